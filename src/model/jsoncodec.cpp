@@ -43,7 +43,8 @@ Json parse(QByteArrayView text)
 {
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only syntax errors: a number such as 1e400 overflows while parsing (out_of_range).
         throw DecodeError(QStringLiteral("malformed JSON: %1").arg(QString::fromUtf8(error.what())));
     }
 }

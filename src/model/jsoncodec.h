@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -118,6 +119,15 @@ struct ListDecoder<QList<T>> {
     }
 };
 
+/// Maps from text to values travel as JSON objects.
+template<typename T>
+struct IsTextMap : std::false_type {
+};
+
+template<typename V>
+struct IsTextMap<QMap<QString, V>> : std::true_type {
+};
+
 template<typename T>
 T decode(const Json& value)
 {
@@ -136,6 +146,17 @@ T decode(const Json& value)
         if (auto parsed = enumFromName<T>(text))
             return *parsed;
         throw DecodeError(QStringLiteral("unknown value \"%1\"").arg(toQString(text)));
+    } else if constexpr (IsTextMap<T>::value) {
+        requireObject(value);
+        T result;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            try {
+                result.insert(toQString(it.key()), JsonCodec::decode<typename T::mapped_type>(it.value()));
+            } catch (const DecodeError& error) {
+                throw error.prefixed(it.key());
+            }
+        }
+        return result;
     } else if constexpr (requires { ListDecoder<T>::decode(value); }) {
         return ListDecoder<T>::decode(value);
     } else {
@@ -179,6 +200,11 @@ Json encode(const T& value)
         return value;
     } else if constexpr (JsonEnum<T>) {
         return std::string(enumName(value));
+    } else if constexpr (IsTextMap<T>::value) {
+        Json object = Json::object();
+        for (auto it = value.cbegin(); it != value.cend(); ++it)
+            object[fromQString(it.key())] = encode(it.value());
+        return object;
     } else if constexpr (requires { value.begin(); value.size(); }) {
         Json array = Json::array();
         for (const auto& element : value)

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "area.h"
+#include "bucket.h"
+#include "delegationstatus.h"
+#include "duestatus.h"
+#include "jsoncodec.h"
+#include "linkpreview.h"
+#include "origin.h"
+#include "reading.h"
+#include "recordsupport.h"
+#include "repeatrule.h"
+#include "taskstatus.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+/// One task, as the server sends it and the snapshot keeps it. Every date is text: timestamps are
+/// ISO-8601, days "yyyy-MM-dd".
+class TaskItem
+{
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString ownerId MEMBER ownerId)
+    Q_PROPERTY(QVariant assigneeId READ qmlAssigneeId)
+    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(TaskStatus status MEMBER status)
+    Q_PROPERTY(QVariant delegationStatus READ qmlDelegationStatus)
+    Q_PROPERTY(Bucket bucket MEMBER bucket)
+    Q_PROPERTY(QVariant day READ qmlDay)
+    Q_PROPERTY(QVariant scheduledAt READ qmlScheduledAt)
+    Q_PROPERTY(QVariant dueDate READ qmlDueDate)
+    Q_PROPERTY(QVariant remindAt READ qmlRemindAt)
+    Q_PROPERTY(QVariant repeat READ qmlRepeat)
+    Q_PROPERTY(QVariant origin READ qmlOrigin)
+    Q_PROPERTY(QVariant readLater READ qmlReadLater)
+    Q_PROPERTY(QVariant reading READ qmlReading)
+    Q_PROPERTY(QVariant durationMin READ qmlDurationMin)
+    Q_PROPERTY(bool important MEMBER important)
+    Q_PROPERTY(QVariant area READ qmlArea)
+    Q_PROPERTY(QString source MEMBER source)
+    Q_PROPERTY(QVariant link READ qmlLink)
+    Q_PROPERTY(QVariant aiSummary READ qmlAiSummary)
+    Q_PROPERTY(QString sortKey MEMBER sortKey)
+    Q_PROPERTY(QVariant completedAt READ qmlCompletedAt)
+    Q_PROPERTY(QString createdAt MEMBER createdAt)
+    Q_PROPERTY(QString updatedAt MEMBER updatedAt)
+    Q_PROPERTY(QVariant deletedAt READ qmlDeletedAt)
+
+public:
+    /// The task's identity; lowercase UUID text when made here.
+    QString id;
+    /// The account owner the task belongs to.
+    QString ownerId;
+    /// The member the task is delegated to.
+    std::optional<QString> assigneeId;
+    QString title;
+    /// Empty when there are none.
+    QString notes;
+    TaskStatus status = TaskStatus::Open;
+    std::optional<DelegationStatus> delegationStatus;
+    /// Set by the server; tasks made here start in the inbox.
+    Bucket bucket = Bucket::Inbox;
+    /// A day the server assigns.
+    std::optional<QString> day;
+    /// A time the server schedules the task for.
+    std::optional<QString> scheduledAt;
+    /// The deadline, "yyyy-MM-dd".
+    std::optional<QString> dueDate;
+    /// The reminder, ISO-8601 with or without fractional seconds.
+    std::optional<QString> remindAt;
+    std::optional<RepeatRule> repeat;
+    std::optional<Origin> origin;
+    /// A link saved for reading later; absent means not saved.
+    std::optional<bool> readLater;
+    std::optional<Reading> reading;
+    /// Expected length in minutes, set by the server.
+    std::optional<qint64> durationMin;
+    /// The flag.
+    bool important = false;
+    std::optional<Area> area;
+    /// How the task came in: "manual", "web", "voice", "shortcut", "granola" or any other text.
+    QString source;
+    std::optional<LinkPreview> link;
+    /// Written by the server.
+    std::optional<QString> aiSummary;
+    /// The server's ordering key.
+    QString sortKey;
+    std::optional<QString> completedAt;
+    QString createdAt;
+    QString updatedAt;
+    /// A task that has one is deleted.
+    std::optional<QString> deletedAt;
+
+    /// "Tomorrow 9:00 AM": the reminder's day and short time, or none when there is no readable reminder.
+    std::optional<QString> reminderLabel() const;
+    /// The state of the deadline against today.
+    DueStatus dueStatus() const;
+    /// An open task whose deadline day has passed or whose reminder lies before now.
+    bool isLate() const;
+    /// Lateness at `at`, whatever the status.
+    bool isLate(const QDateTime& at) const;
+
+    /// Sets the fields that the patch names, under their JSON keys. A key the task does not take,
+    /// or a value of a kind its key does not take, changes nothing; some keys clear their field
+    /// instead (an unknown delegation status or area, a non-text date). The update and completion
+    /// times are the caller's business.
+    void apply(const JSONObject& patch);
+
+    static TaskItem fromJson(const Json& json);
+    Json toJson() const;
+
+    friend bool operator==(const TaskItem&, const TaskItem&) = default;
+
+private:
+    QVariant qmlAssigneeId() const { return RecordSupport::toVariant(assigneeId); }
+    QVariant qmlDelegationStatus() const { return RecordSupport::toVariant(delegationStatus); }
+    QVariant qmlDay() const { return RecordSupport::toVariant(day); }
+    QVariant qmlScheduledAt() const { return RecordSupport::toVariant(scheduledAt); }
+    QVariant qmlDueDate() const { return RecordSupport::toVariant(dueDate); }
+    QVariant qmlRemindAt() const { return RecordSupport::toVariant(remindAt); }
+    QVariant qmlRepeat() const { return RecordSupport::toVariant(repeat); }
+    QVariant qmlOrigin() const { return RecordSupport::toVariant(origin); }
+    QVariant qmlReadLater() const { return RecordSupport::toVariant(readLater); }
+    QVariant qmlReading() const { return RecordSupport::toVariant(reading); }
+    QVariant qmlDurationMin() const { return RecordSupport::toVariant(durationMin); }
+    QVariant qmlArea() const { return RecordSupport::toVariant(area); }
+    QVariant qmlLink() const { return RecordSupport::toVariant(link); }
+    QVariant qmlAiSummary() const { return RecordSupport::toVariant(aiSummary); }
+    QVariant qmlCompletedAt() const { return RecordSupport::toVariant(completedAt); }
+    QVariant qmlDeletedAt() const { return RecordSupport::toVariant(deletedAt); }
+};
+
+size_t qHash(const TaskItem& task, size_t seed = 0);
