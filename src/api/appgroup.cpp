@@ -1,0 +1,182 @@
+#include "appgroup.h"
+
+#include "api/apiclient.h"
+#include "api/outbox.h"
+
+#include <QStandardPaths>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto serverURLKey = "serverURL"_L1;
+constexpr auto pendingActionKey = "pendingAction"_L1;
+constexpr auto legacyTokenKey = "deviceToken"_L1;
+// The account of the token's keyring entry; the service is the group identifier.
+constexpr auto tokenAccount = "token"_L1;
+
+struct Overrides
+{
+    std::mutex mutex;
+    std::optional<QString> container;
+    std::shared_ptr<Keychain> keychain;
+};
+
+Overrides& overrides()
+{
+    static Overrides instance;
+    return instance;
+}
+
+std::shared_ptr<Keychain> keychain()
+{
+    {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        if (o.keychain)
+            return o.keychain;
+    }
+    static const auto shared = std::make_shared<Keychain>(AppGroup::identifier.toString());
+    return shared;
+}
+
+QString outboxFolder()
+{
+    return AppGroup::containerURL() + "/Outbox"_L1;
+}
+
+} // namespace
+
+namespace AppGroup {
+
+QUrl defaultServerURL()
+{
+    return QUrl(u"http://127.0.0.1:8765/"_s);
+}
+
+QUrl serverURL()
+{
+    const QVariant stored = sharedSettings()->value(serverURLKey);
+    if (!stored.isValid())
+        return defaultServerURL();
+    const QUrl url(stored.toString(), QUrl::StrictMode);
+    return url.isValid() && !url.isEmpty() ? url : defaultServerURL();
+}
+
+void setServerURL(const QUrl& url)
+{
+    sharedSettings()->setValue(serverURLKey, url.toString(QUrl::FullyEncoded));
+}
+
+std::optional<PendingAction> pendingAction()
+{
+    const QString stored = sharedSettings()->value(pendingActionKey).toString();
+    if (stored == "voice"_L1)
+        return PendingAction::Voice;
+    if (stored == "newTask"_L1)
+        return PendingAction::NewTask;
+    return std::nullopt;
+}
+
+void setPendingAction(std::optional<PendingAction> action)
+{
+    auto settings = sharedSettings();
+    if (!action)
+        settings->remove(pendingActionKey);
+    else
+        settings->setValue(pendingActionKey, *action == PendingAction::Voice ? u"voice"_s : u"newTask"_s);
+}
+
+QString containerURL()
+{
+    {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        if (o.container)
+            return *o.container;
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty())
+        return data + "/velnor"_L1;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+std::unique_ptr<QSettings> sharedSettings()
+{
+    const QString container = containerURL();
+    if (!container.isEmpty()) {
+        auto settings = std::make_unique<QSettings>(container + u'/' + identifier + ".ini"_L1, QSettings::IniFormat);
+        // isWritable() also creates the folder the file needs.
+        if (settings->status() == QSettings::NoError && settings->isWritable())
+            return settings;
+    }
+    return std::make_unique<QSettings>();
+}
+
+QCoro::Task<TokenRead> token()
+{
+    const auto store = keychain();
+    const QString account = tokenAccount;
+    // Tasks are kept in locals: g++ 12 mishandles temporaries inside co_await expressions.
+    auto reading = store->read(account);
+    const Keychain::ReadResult read = co_await std::move(reading);
+    TokenRead result;
+    result.keyring = read.status;
+    result.message = read.message;
+    if (read.status == Keychain::Status::Ok) {
+        result.token = read.secret;
+        co_return result;
+    }
+
+    const QVariant legacy = sharedSettings()->value(legacyTokenKey);
+    if (!legacy.isValid())
+        co_return result;
+    result.token = legacy.toString();
+    auto moving = store->write(account, *result.token);
+    const Keychain::WriteResult moved = co_await std::move(moving);
+    // Only once the keyring holds it: a token the keyring refuses stays where it is, so it is not lost.
+    if (moved.status == Keychain::Status::Ok)
+        sharedSettings()->remove(legacyTokenKey);
+    co_return result;
+}
+
+QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token)
+{
+    const auto store = keychain();
+    const QString account = tokenAccount;
+    auto change = token ? store->write(account, *token) : store->remove(account);
+    const Keychain::WriteResult result = co_await std::move(change);
+    // No token stays in the settings in the clear, whatever the keyring did.
+    sharedSettings()->remove(legacyTokenKey);
+    co_return result;
+}
+
+void enqueue(const PendingCapture& capture)
+{
+    Outbox(outboxFolder()).enqueue(capture);
+}
+
+QCoro::Task<void> drainOutbox(APIClient client)
+{
+    const Outbox outbox(outboxFolder());
+    Outbox::Poster post = [client](JSONObject body) { return Outbox::postCapture(client, std::move(body)); };
+    auto draining = outbox.drain(std::move(post));
+    co_await std::move(draining);
+}
+
+void setContainerOverride(std::optional<QString> path)
+{
+    auto& o = overrides();
+    std::lock_guard lock(o.mutex);
+    o.container = std::move(path);
+}
+
+void setKeychainOverride(std::shared_ptr<Keychain> keychain)
+{
+    auto& o = overrides();
+    std::lock_guard lock(o.mutex);
+    o.keychain = std::move(keychain);
+}
+
+} // namespace AppGroup
