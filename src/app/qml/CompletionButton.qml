@@ -1,0 +1,245 @@
+import QtQuick
+import Velnor
+
+// The round completion control of task rows, the task detail and the import list. Completing is
+// a small celebration on a fixed timeline: the circle turns into an accent glass disc, the tick
+// draws itself (0.08 s to 0.36 s), a ring and eight particles burst out (0.55 s), and only then,
+// 0.56 s after the tap, the action runs, so the task does not leave its list before the tick was
+// seen. Reopening a done circle runs the action at once. A tap while a check plays is ignored.
+// (Desktop Linux has no haptic engine, so the check plays no haptic.)
+Item {
+    id: root
+
+    /// The owner's state: the circle shows the done face.
+    property bool done: false
+    /// Diameter of the circle in points; every drawn length scales with it.
+    property real size: 24
+    /// The function a completing tap (0.56 s later) or a tap on a done circle calls. It may run
+    /// after this item is gone, so it must not read the row: bind what it needs beforehand,
+    /// e.g. `action: store.toggleDone.bind(store, taskId)`.
+    property var action: null
+
+    property bool checking: false
+    property bool burst: false
+    /// How much of the tick is drawn, 0...1.
+    property real drawn: 0
+    // How far the burst has run, 0...1 (ease-out over its 0.55 s); ring and particles follow it.
+    property real burstProgress: 0
+
+    readonly property bool showsDisc: done || checking
+    readonly property real tickTrim: done && !checking ? 1 : drawn
+    readonly property color emptyTop: Theme.dynamicColor(Theme.appearance, "#111115", "#E4E7EE")
+    readonly property color emptyBottom: Theme.dynamicColor(Theme.appearance, "#24242A", "#FFFFFF")
+    readonly property color emptyShadow: Theme.dynamicColor(Theme.appearance, Qt.rgba(0, 0, 0, 0.7), Qt.rgba(0, 0, 0, 0.28))
+
+    function tap() {
+        switch (CompletionTimeline.decideTap(done, checking)) {
+        case CompletionTimeline.RunNow:
+            if (typeof action === "function")
+                action()
+            return
+        case CompletionTimeline.Ignore:
+            return
+        }
+        tickAnimation.stop()
+        burstAnimation.stop()
+        checking = true
+        drawn = 0
+        burst = false
+        burstProgress = 0
+        tickAnimation.start()
+        burst = true
+        burstAnimation.start()
+        if (typeof action === "function")
+            CompletionTimeline.runLater(action, CompletionTimeline.actionDelay)
+        settle.restart()
+    }
+
+    implicitWidth: size
+    implicitHeight: size
+
+    Timer {
+        id: settle
+
+        interval: CompletionTimeline.actionDelay + CompletionTimeline.settleDelay
+        onTriggered: {
+            root.checking = false
+            root.burst = false
+            root.burstProgress = 0
+        }
+    }
+    SequentialAnimation {
+        id: tickAnimation
+
+        PauseAnimation {
+            duration: CompletionTimeline.tickDelay
+        }
+        NumberAnimation {
+            target: root
+            property: "drawn"
+            from: 0
+            to: 1
+            duration: CompletionTimeline.tickDuration
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+    }
+    NumberAnimation {
+        id: burstAnimation
+
+        target: root
+        property: "burstProgress"
+        from: 0
+        to: 1
+        duration: CompletionTimeline.burstDuration
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+    }
+
+    PressStyle {
+        id: button
+
+        // The clickable circle is 10 points larger in radius than the drawn one.
+        anchors.centerIn: parent
+        width: root.size + 20
+        height: root.size + 20
+        Accessible.name: root.done ? qsTr("Mark as not done") : qsTr("Mark as done")
+        containmentMask: CircleMask {
+            centre: Qt.point(button.width / 2, button.height / 2)
+            radius: root.size / 2 + 10
+        }
+        onClicked: root.tap()
+
+        contentItem: Item {
+            Item {
+                id: face
+
+                anchors.centerIn: parent
+                width: root.size
+                height: root.size
+
+                Rectangle {
+                    id: ring
+
+                    readonly property real lineWidth: root.checking ? 3 - 2 * root.burstProgress : 3
+
+                    anchors.centerIn: parent
+                    width: root.size + lineWidth
+                    height: width
+                    radius: width / 2
+                    color: "transparent"
+                    border.width: lineWidth
+                    border.color: Theme.accent
+                    opacity: root.checking ? 0.55 * (1 - root.burstProgress) : 0
+                    visible: opacity > 0
+                    scale: 1 + 1.3 * root.burstProgress
+                }
+                Repeater {
+                    model: 8
+
+                    Item {
+                        id: particle
+
+                        required property int index
+
+                        anchors.fill: parent
+                        // Scaling about the centre shrinks the particle and its distance alike.
+                        scale: 1 - 0.6 * root.burstProgress
+                        opacity: root.checking ? 1 - root.burstProgress : 0
+                        visible: opacity > 0
+                        rotation: particle.index * 45 + 22.5
+
+                        Rectangle {
+                            width: root.size * 0.18
+                            height: width
+                            radius: width / 2
+                            x: (root.size - width) / 2
+                            y: (root.size - height) / 2 - (0.3 + 0.6 * root.burstProgress) * root.size
+                            color: particle.index % 2 === 1 ? Theme.flag : Theme.accent
+                        }
+                    }
+                }
+                Item {
+                    id: emptyFace
+
+                    anchors.fill: parent
+                    opacity: root.showsDisc ? 0 : 1
+                    visible: opacity > 0.001
+                    Behavior on opacity {
+                        FaceSpring {}
+                    }
+
+                    Rectangle {
+                        // The rim: a light crescent under the lower edge.
+                        anchors.fill: parent
+                        anchors.topMargin: 1
+                        anchors.bottomMargin: -1
+                        radius: width / 2
+                        color: Theme.cardHighlight
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        gradient: Gradient {
+                            GradientStop {
+                                position: 0
+                                color: root.emptyTop
+                            }
+                            GradientStop {
+                                position: 1
+                                color: root.emptyBottom
+                            }
+                        }
+                    }
+                    SoftShape {
+                        anchors.fill: parent
+                        radius: -1
+                        color: root.emptyShadow
+                        strokeWidth: root.size * 0.125
+                        blur: root.size * 0.066
+                        offsetY: root.size * 0.0625
+                        clipToShape: true
+                        fadeToCentre: true
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: width / 2
+                        color: "transparent"
+                        border.width: 0.5
+                        border.color: Theme.hairline
+                    }
+                }
+                Item {
+                    id: doneFace
+
+                    anchors.fill: parent
+                    opacity: root.showsDisc ? 1 : 0
+                    scale: root.showsDisc ? 1 : 0.3
+                    visible: opacity > 0.001
+                    Behavior on opacity {
+                        FaceSpring {}
+                    }
+                    Behavior on scale {
+                        FaceSpring {}
+                    }
+
+                    AccentGlassCircle {
+                        id: disc
+
+                        anchors.fill: parent
+                    }
+                    Checkmark {
+                        readonly property real frameSize: root.size * 0.46
+
+                        anchors.centerIn: parent
+                        lineWidth: root.size * 0.12
+                        width: frameSize + 2 * lineWidth
+                        height: frameSize + 2 * lineWidth
+                        color: disc.foreground
+                        trim: root.tickTrim
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// The neutral glass in a capsule.
+GlassShape {
+    radius: -1
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import Velnor
+
+// The small capsule that carries a task's dates, tags and counts: an optional dot, an optional
+// symbol and the text (verbatim, one line), coloured by its tone.
+Item {
+    id: chip
+
+    enum Tone {
+        Neutral,
+        Late,
+        Soon,
+        Delegate
+    }
+
+    property string symbol: ""
+    /// The colour of a 7-point dot shown first; undefined for none.
+    property var dot: undefined
+    property string text
+    property int tone: MetaChip.Neutral
+
+    readonly property bool hasDot: dot !== undefined && dot !== null
+    readonly property var padding: Theme.chipPaddingFor(hasDot, symbol.length > 0)
+    readonly property real leftPadding: padding.left
+    readonly property real rightPadding: padding.right
+    readonly property real topPadding: padding.top
+    readonly property real bottomPadding: padding.bottom
+    readonly property color ink: [Theme.chipInk, Theme.late, Theme.soon, Theme.delegate][tone]
+    readonly property color fill: [Theme.chipFill, Theme.lateTint, Theme.soonTint, Theme.delegateTint][tone]
+
+    implicitWidth: row.implicitWidth + leftPadding + rightPadding
+    implicitHeight: row.implicitHeight + topPadding + bottomPadding
+
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: chip.fill
+    }
+    SoftShape {
+        // A soft line just inside the top edge.
+        anchors.fill: parent
+        radius: -1
+        color: Theme.hairline
+        strokeWidth: 1
+        blur: 0.5
+        offsetY: 0.5
+        clipToShape: true
+    }
+    Row {
+        id: row
+
+        x: chip.leftPadding
+        y: chip.topPadding
+        spacing: 4
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.hasDot
+            width: 7
+            height: 7
+            radius: 3.5
+            color: chip.hasDot ? chip.dot : "transparent"
+        }
+        SymbolImage {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chip.symbol.length > 0
+            name: chip.symbol
+            size: 9.5
+            color: chip.ink
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: chip.text
+            textFormat: Text.PlainText
+            wrapMode: Text.NoWrap
+            maximumLineCount: 1
+            // Qt Quick sets fonts in whole pixels: 11.5 points round to 12.
+            font.pixelSize: 12
+            font.weight: Font.Medium
+            color: chip.ink
+        }
+    }
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import Velnor
+
+// A system symbol ("sun.max", "xmark", ...) drawn as a glyph of the icon font and tinted by
+// `color`. A change of `name` plays the replace effect as a short cross-fade. A name without a
+// glyph gets a drawn stand-in (a rounded square), so a missing icon never leaves a hole.
+Item {
+    id: root
+
+    property string name
+    property color color: Theme.ink
+    /// The size the symbol is set at, like a font size in points.
+    property real size: 13
+
+    // Material glyphs fill about 20 of their 24 units and are drawn light; 1.25 brings them to the
+    // optical size of a symbol set at `size`.
+    readonly property real glyphPixels: size * 1.25
+
+    property string _shown: name
+    property string _previous: ""
+
+    implicitWidth: glyphPixels
+    implicitHeight: glyphPixels
+    Accessible.ignored: true
+
+    onNameChanged: {
+        if (name === _shown)
+            return
+        _previous = _shown
+        _shown = name
+        replace.restart()
+    }
+
+    component Glyph: Item {
+        id: glyph
+
+        property string symbol
+        readonly property string text: Symbols.glyph(symbol)
+
+        anchors.fill: parent
+
+        Text {
+            anchors.centerIn: parent
+            visible: glyph.text.length > 0
+            text: glyph.text
+            font.family: Symbols.fontFamily
+            font.pixelSize: Math.round(root.glyphPixels)
+            color: root.color
+            textFormat: Text.PlainText
+            renderType: Text.QtRendering
+        }
+        Rectangle {
+            // The stand-in.
+            anchors.centerIn: parent
+            visible: glyph.symbol.length > 0 && glyph.text.length === 0
+            width: root.glyphPixels * 0.62
+            height: width
+            radius: width * 0.25
+            color: "transparent"
+            border.color: root.color
+            border.width: Math.max(1, root.size * 0.1)
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.width * 0.28
+                height: width
+                radius: width / 2
+                color: root.color
+            }
+        }
+        Rectangle {
+            // The font has no crossed-out form of some glyphs: the stroke is drawn over them.
+            anchors.centerIn: parent
+            visible: glyph.text.length > 0 && Symbols.slashed(glyph.symbol)
+            width: root.glyphPixels * 0.95
+            height: Math.max(1.5, root.size * 0.12)
+            radius: height / 2
+            rotation: 45
+            color: root.color
+        }
+    }
+
+    Glyph {
+        id: previousGlyph
+        symbol: root._previous
+        opacity: 0
+    }
+    Glyph {
+        id: currentGlyph
+        symbol: root._shown
+    }
+
+    ParallelAnimation {
+        id: replace
+
+        NumberAnimation {
+            target: currentGlyph
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+        NumberAnimation {
+            target: previousGlyph
+            property: "opacity"
+            from: 1
+            to: 0
+            duration: 180
+            easing.type: Easing.OutCubic
+        }
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// Loads components of the Velnor QML module into an offscreen window and records every QML or Qt
+// warning raised meanwhile, so a test can fail on any of them.
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+class QmlHarness
+{
+public:
+    QmlHarness()
+    {
+        s_warnings.clear();
+        s_previousHandler = qInstallMessageHandler(&QmlHarness::handleMessage);
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QObject::connect(m_engine.get(), &QQmlEngine::warnings, m_engine.get(), [](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                s_warnings.append(error.toString());
+        });
+        m_window = std::make_unique<QQuickWindow>();
+        m_window->resize(640, 480);
+    }
+
+    ~QmlHarness()
+    {
+        // Items first: their animations must not outlive the engine that runs them.
+        for (const QPointer<QQuickItem>& item : std::as_const(m_items))
+            delete item.data();
+        m_window.reset();
+        m_engine.reset();
+        qInstallMessageHandler(s_previousHandler);
+    }
+
+    QQmlEngine& engine() { return *m_engine; }
+    QQuickWindow& window() { return *m_window; }
+
+    /// Creates the component given as QML source inside the window; nullptr (and the errors in
+    /// `warnings()`) when it does not build.
+    QQuickItem* create(const QByteArray& source)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData(source, QUrl(QStringLiteral("qrc:/tests/Subject.qml")));
+        if (component.isError()) {
+            for (const QQmlError& error : component.errors())
+                s_warnings.append(error.toString());
+            return nullptr;
+        }
+        QObject* object = component.create();
+        auto* item = qobject_cast<QQuickItem*>(object);
+        if (!item) {
+            delete object;
+            s_warnings.append(QStringLiteral("the component is not an item"));
+            return nullptr;
+        }
+        item->setParentItem(m_window->contentItem());
+        m_items.append(item);
+        return item;
+    }
+
+    /// Shows the window and waits until it has been exposed and rendered.
+    bool show()
+    {
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window.get());
+    }
+
+    static QStringList warnings() { return s_warnings; }
+    static void clearWarnings() { s_warnings.clear(); }
+
+private:
+    static void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            s_warnings.append(message);
+        if (s_previousHandler)
+            s_previousHandler(type, context, message);
+    }
+
+    static inline QStringList s_warnings;
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    QList<QPointer<QQuickItem>> m_items;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+/// Fails the current test when any warning was recorded.
+#define VERIFY_NO_QML_WARNINGS()                                                                                       \
+    QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')))

@@ -1,0 +1,144 @@
+#include "app/softshape.h"
+
+#include "model/environment.h"
+
+#include <QPainterPath>
+#include <QTest>
+
+namespace {
+int alphaAt(const QImage& image, QPointF point)
+{
+    const qreal dpr = image.devicePixelRatio();
+    return qAlpha(image.pixel((point * dpr).toPoint()));
+}
+} // namespace
+
+class SoftShapeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Environment::Pin> m_pin;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_pin = std::make_unique<Environment::Pin>(
+            QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris"));
+    }
+
+    // The well's inner shadow: a blurred edge line moved down, kept inside the shape only.
+    void anInnerShadowStaysInsideTheShape_data()
+    {
+        QTest::addColumn<qreal>("devicePixelRatio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void anInnerShadowStaysInsideTheShape()
+    {
+        QFETCH(qreal, devicePixelRatio);
+        SoftShape well;
+        well.setSize(QSizeF(200, 60));
+        well.setRadius(16);
+        well.setColor(QColor(0, 0, 0, 36));
+        well.setStrokeWidth(2);
+        well.setBlur(1.5);
+        well.setOffsetY(1);
+        well.setClipToShape(true);
+        QCOMPARE(well.extent(), 0.0);
+        const QImage image = well.render(devicePixelRatio);
+        QCOMPARE(image.size(), QSize(200, 60) * devicePixelRatio);
+
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(0, 0, 200, 60), 16, 16);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPointF centre = (QPointF(x, y) + QPointF(0.5, 0.5)) / devicePixelRatio;
+                // Half a pixel of antialiasing along the edge is part of the shape.
+                if (!shape.contains(centre) && !shape.intersects(QRectF(centre - QPointF(0.6, 0.6), QSizeF(1.2, 1.2))))
+                    QVERIFY2(qAlpha(image.pixel(x, y)) == 0,
+                        qPrintable(
+                            QStringLiteral("pixel %1,%2 alpha %3").arg(x).arg(y).arg(qAlpha(image.pixel(x, y)))));
+            }
+        // Moved down: the line shows inside the top edge and clears away from the bottom edge.
+        QVERIFY(alphaAt(image, QPointF(100, 1.5)) > alphaAt(image, QPointF(100, 58.5)));
+        QVERIFY(alphaAt(image, QPointF(100, 1.5)) > 0);
+        QCOMPARE(alphaAt(image, QPointF(100, 30)), 0);
+    }
+
+    void aDropShadowReachesBeyondTheShape()
+    {
+        // The card's first shadow: radius 6, 4 points down.
+        SoftShape shadow;
+        shadow.setRadius(22);
+        shadow.setColor(QColor(0x1A, 0x20, 0x33, 20));
+        shadow.setBlur(6);
+        shadow.setOffsetY(4);
+        const qreal extent = shadow.extent();
+        QCOMPARE(extent, 22.0);
+        shadow.setSize(QSizeF(300 + 2 * extent, 80 + 2 * extent));
+        const QImage image = shadow.render(1);
+        const QPointF shapeBottom(extent + 150, extent + 80);
+        QVERIFY2(alphaAt(image, shapeBottom + QPointF(0, 6)) > 0, "the shadow shows below the shape");
+        QVERIFY(alphaAt(image, shapeBottom + QPointF(0, 6)) > alphaAt(image, QPointF(extent + 150, extent - 6)));
+        QCOMPARE(alphaAt(image, QPointF(0, 0)), 0);
+    }
+
+    void aKnockoutLeavesTheShapeClear()
+    {
+        SoftShape shadow;
+        shadow.setRadius(-1);
+        shadow.setColor(Qt::black);
+        shadow.setBlur(2.5);
+        shadow.setOffsetY(1);
+        shadow.setKnockout(true);
+        const qreal extent = shadow.extent();
+        shadow.setSize(QSizeF(34 + 2 * extent, 34 + 2 * extent));
+        const QImage image = shadow.render(1);
+        QCOMPARE(alphaAt(image, QPointF(extent + 17, extent + 17)), 0);
+        QVERIFY(alphaAt(image, QPointF(extent + 17, extent + 34 + 2)) > 0);
+    }
+
+    void aFadedStrokeEndsAtTheCentre()
+    {
+        // The card's highlight: full at the top edge, gone from half height down.
+        SoftShape highlight;
+        highlight.setRadius(20);
+        highlight.setColor(Qt::white);
+        highlight.setStrokeWidth(1);
+        highlight.setFadeToCentre(true);
+        const qreal extent = highlight.extent();
+        highlight.setSize(QSizeF(200 + 2 * extent, 100 + 2 * extent));
+        const QImage image = highlight.render(1);
+        QVERIFY(alphaAt(image, QPointF(extent + 100, extent)) > 100);
+        for (int y = int(extent + 50); y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+        QVERIFY(alphaAt(image, QPointF(extent, extent + 25)) > 0);
+    }
+
+    void blurKeepsTheAmountOfColour()
+    {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        for (int y = 28; y < 36; ++y)
+            for (int x = 28; x < 36; ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 255));
+        const auto total = [](const QImage& img) {
+            qint64 sum = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    sum += qAlpha(img.pixel(x, y));
+            return sum;
+        };
+        const qint64 before = total(image);
+        SoftShape::blurImage(image, 3);
+        QVERIFY(qAbs(total(image) - before) < before / 50);
+        QVERIFY(qAlpha(image.pixel(32, 32)) < 255);
+        QVERIFY(qAlpha(image.pixel(32, 22)) > 0);
+    }
+};
+
+QTEST_MAIN(SoftShapeTest)
+#include "softshapetest.moc"
