@@ -22,6 +22,8 @@ HttpFrontend::HttpFrontend(ApiService& service, Options options)
     m_server->new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
     m_server->set_payload_max_length(m_options.maxBodyBytes);
     m_server->set_keep_alive_max_count(1000);
+    // Replies are small and written in one go: without this every answer waits ~40 ms for a delayed ACK.
+    m_server->set_tcp_nodelay(true);
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { serve(request, response); };
     m_server->Get(".*", handler);
     m_server->Post(".*", handler);

@@ -3,7 +3,8 @@
 #include <mutex>
 
 namespace {
-struct Overrides {
+struct Overrides
+{
     std::mutex mutex;
     std::optional<QDateTime> now;
     std::optional<QTimeZone> zone;
@@ -15,7 +16,7 @@ Overrides& overrides()
     static Overrides instance;
     return instance;
 }
-}
+} // namespace
 
 namespace Environment {
 
@@ -68,6 +69,13 @@ void setLocaleOverride(std::optional<QLocale> locale)
 
 Pin::Pin(const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 {
+    {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        m_previousNow = o.now;
+        m_previousZone = o.zone;
+        m_previousLocale = o.locale;
+    }
     setNowOverride(now);
     setTimeZoneOverride(zone);
     setLocaleOverride(locale);
@@ -75,9 +83,10 @@ Pin::Pin(const QDateTime& now, const QTimeZone& zone, const QLocale& locale)
 
 Pin::~Pin()
 {
-    setNowOverride(std::nullopt);
-    setTimeZoneOverride(std::nullopt);
-    setLocaleOverride(std::nullopt);
+    // Restores an outer pin rather than unpinning everything, so pins nest.
+    setNowOverride(m_previousNow);
+    setTimeZoneOverride(m_previousZone);
+    setLocaleOverride(m_previousLocale);
 }
 
 void Pin::setNow(const QDateTime& now)

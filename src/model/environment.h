@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
-
 #include <optional>
 
 /// The current time, the user's time zone and the user's locale, read afresh at every call.
@@ -27,12 +26,18 @@ void setLocaleOverride(std::optional<QLocale> locale);
 class Pin
 {
 public:
-    Pin(const QDateTime& now, const QTimeZone& zone, const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates));
+    Pin(const QDateTime& now, const QTimeZone& zone,
+        const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates));
     ~Pin();
     Pin(const Pin&) = delete;
     Pin& operator=(const Pin&) = delete;
 
     void setNow(const QDateTime& now);
+
+private:
+    std::optional<QDateTime> m_previousNow;
+    std::optional<QTimeZone> m_previousZone;
+    std::optional<QLocale> m_previousLocale;
 };
 
 } // namespace Environment

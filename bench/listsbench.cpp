@@ -1,0 +1,208 @@
+#include "api/appgroup.h"
+#include "model/environment.h"
+#include "model/isodates.h"
+#include "model/taskorder.h"
+#include "store/listmembership.h"
+#include "store/store.h"
+#include "store/storelists.h"
+#include "store/tasklistmodel.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDateTime benchNow = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
+
+// A busy owner's account: mostly ordinary tasks spread over tags, flags, reminders and
+// deadlines around now, some repeating, read-later, mail and Slack tasks, a tenth completed, a
+// few delegated to two assistants.
+QHash<QString, TaskItem> makeTasks(int count)
+{
+    QHash<QString, TaskItem> tasks;
+    tasks.reserve(count);
+    Origin gmail;
+    gmail.provider = Origin::Provider::Gmail;
+    Origin slack;
+    slack.provider = Origin::Provider::Slack;
+    for (int i = 0; i < count; ++i) {
+        TaskItem task;
+        task.id = QStringLiteral("3f2b%1-8d2a-4c6f-9b7e-2a1d4e6f8a90").arg(i, 6, 16, QLatin1Char('0'));
+        task.ownerId = QStringLiteral("u-1");
+        task.title = QStringLiteral("Follow up about order %1").arg(i);
+        task.createdAt = formatISOFractional(benchNow.addSecs(-60 * (i % 40000)));
+        task.updatedAt = task.createdAt;
+        task.status = i % 10 == 0 ? TaskStatus::Done : TaskStatus::Open;
+        if (task.status == TaskStatus::Done)
+            task.completedAt = formatISOFractional(benchNow.addSecs(-97 * i));
+        if (i % 5 == 0)
+            task.remindAt = formatISOFractional(benchNow.addSecs(3600 * ((i % 400) - 200)));
+        if (i % 4 == 1)
+            task.dueDate = benchNow.addDays((i % 60) - 20).toString(QStringLiteral("yyyy-MM-dd"));
+        task.important = i % 9 == 0;
+        if (i % 3 != 2)
+            task.area = i % 3 == 0 ? Area::Work : Area::Perso;
+        if (i % 23 == 0)
+            task.repeat = RepeatRule::rule(RepeatRule::Preset::Weekly);
+        if (i % 29 == 0)
+            task.readLater = true;
+        if (i % 31 == 0)
+            task.origin = gmail;
+        if (i % 37 == 0)
+            task.origin = slack;
+        if (i % 13 == 0)
+            task.assigneeId = i % 2 ? QStringLiteral("u-2") : QStringLiteral("u-3");
+        if (i % 211 == 0)
+            task.status = TaskStatus::Canceled;
+        tasks.insert(task.id, task);
+    }
+    return tasks;
+}
+
+Me owner()
+{
+    Me me;
+    me.id = QStringLiteral("u-1");
+    me.role = QStringLiteral("owner");
+    return me;
+}
+
+QList<ListFilter> everyList()
+{
+    QList<ListFilter> lists = ListFilter::fixedLists();
+    lists.append(ListFilter::delegated(QStringLiteral("u-2")));
+    lists.append(ListFilter::delegated(QStringLiteral("u-3")));
+    return lists;
+}
+
+// A store with the tasks, in a private container.
+struct BenchStore
+{
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store;
+
+    explicit BenchStore(int count)
+    {
+        AppGroup::setContainerOverride(dir.path());
+        StoreOptions options;
+        options.pushDelay = std::chrono::hours(1);
+        options.persistDelay = std::chrono::hours(1);
+        options.sideEffectsDelay = std::chrono::hours(1);
+        store = std::make_unique<Store>(options);
+        store->setMe(owner());
+        store->setTasks(makeTasks(count));
+    }
+    ~BenchStore() { AppGroup::setContainerOverride(std::nullopt); }
+};
+
+// Every sidebar list with its count, recomputed from an emptied cache, as after any change.
+void BM_AllListsRecomputed(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    const QList<ListFilter> lists = everyList();
+    for (auto _ : state) {
+        bench.store->listCache().clear();
+        qsizetype total = 0;
+        for (const ListFilter& list : lists)
+            total += StoreLists::listCount(*bench.store, list);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_AllListsRecomputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same without copying tasks into per-list arrays: one build, then each list's count and ids.
+void BM_AllListsFromIndex(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const QList<ListFilter> lists = everyList();
+    for (auto _ : state) {
+        const ListMembership membership(tasks, owner(), benchNow, QTimeZone("Europe/Paris"));
+        qsizetype total = 0;
+        for (const ListFilter& list : lists)
+            total += membership.count(list);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["taskItemBytes"] = double(sizeof(TaskItem));
+}
+BENCHMARK(BM_AllListsFromIndex)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One list computed alone (the whole build plus one walk), for comparison.
+void BM_OneListComputed(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    for (auto _ : state) {
+        const QList<TaskItem> today
+            = computeList(tasks, ListFilter::today(), owner(), benchNow, QTimeZone("Europe/Paris"));
+        benchmark::DoNotOptimize(today.size());
+    }
+}
+BENCHMARK(BM_OneListComputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The smart order through the comparator, which reads the dates at every comparison.
+void BM_SortWithComparator(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const QList<TaskItem> list(tasks.cbegin(), tasks.cend());
+    for (auto _ : state) {
+        QList<TaskItem> sorted = list;
+        std::stable_sort(sorted.begin(), sorted.end(), taskOrder);
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_SortWithComparator)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SortWithKeys(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const QList<TaskItem> list(tasks.cbegin(), tasks.cend());
+    for (auto _ : state) {
+        QList<TaskItem> sorted = list;
+        sortInTaskOrder(sorted, benchNow, QTimeZone("Europe/Paris"));
+        benchmark::DoNotOptimize(sorted.data());
+    }
+}
+BENCHMARK(BM_SortWithKeys)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// Switching the task list between All and Work through the list model, with the cache cold.
+void BM_ListSwitchThroughModel(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    TaskListModel model;
+    model.setStore(bench.store.get());
+    bool work = false;
+    for (auto _ : state) {
+        bench.store->listCache().clear();
+        work = !work;
+        model.setFilter(work ? ListFilter::work() : ListFilter::all());
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ListSwitchThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One task flagged and unflagged in a 50k store: recompute and apply the row move.
+void BM_ListChangeThroughModel(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    TaskListModel model;
+    model.setFilter(ListFilter::all());
+    model.setStore(bench.store.get());
+    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    bool flagged = true;
+    for (auto _ : state) {
+        QHash<QString, TaskItem> tasks = bench.store->tasks();
+        tasks[id].important = flagged;
+        flagged = !flagged;
+        bench.store->setTasks(tasks);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ListChangeThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,170 @@
+#include "api/appgroup.h"
+#include "model/me.h"
+#include "model/syncpage.h"
+#include "store/store.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString ownerId = u"8c1e4f0a-27b3-4d59-a6e2-5b9d0c7f1e34"_s;
+
+QString taskId(int i)
+{
+    return u"3f2b%1-8d2a-4c6f-9b7e-2a1d4e6f8a90"_s.arg(i, 6, 16, QLatin1Char('0'));
+}
+
+// Tasks shaped like a busy account: most plain, some with reminders, deadlines, repeat rules and notes.
+TaskItem makeTask(int i, int revision)
+{
+    TaskItem task;
+    task.id = taskId(i);
+    task.ownerId = ownerId;
+    task.title = u"Follow up with the supplier about order %1 (revision %2)"_s.arg(i).arg(revision);
+    task.notes = i % 3 == 0 ? u"Ask for the updated invoice; the last one had the wrong VAT number."_s : QString();
+    task.status = i % 7 == 0 ? TaskStatus::Done : TaskStatus::Open;
+    if (i % 5 == 0)
+        task.remindAt = u"2025-03-%1T08:00:00.000Z"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+    if (i % 4 == 0)
+        task.dueDate = u"2025-04-%1"_s.arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+    if (i % 10 == 0) {
+        RepeatRule rule;
+        rule.freq = RepeatRule::Freq::Weekly;
+        rule.weekdays = QList<qint64>{2, 4};
+        task.repeat = rule;
+    }
+    task.important = i % 9 == 0;
+    task.source = u"web"_s;
+    task.sortKey = u"a%1"_s.arg(i);
+    task.createdAt = u"2025-02-01T08:00:00.000Z"_s;
+    task.updatedAt = u"2025-02-%1T08:00:00.000Z"_s.arg(1 + revision % 28, 2, 10, QLatin1Char('0'));
+    return task;
+}
+
+QHash<QString, TaskItem> makeTasks(int count)
+{
+    QHash<QString, TaskItem> tasks;
+    tasks.reserve(count);
+    for (int i = 0; i < count; ++i)
+        tasks.insert(taskId(i), makeTask(i, 0));
+    return tasks;
+}
+
+Me owner()
+{
+    Me me;
+    me.id = ownerId;
+    me.email = u"olivia@example.com"_s;
+    me.name = u"Olivia"_s;
+    me.role = u"owner"_s;
+    me.timezone = u"Europe/Paris"_s;
+    return me;
+}
+
+// The store's tasks, unshared, so the first write does not pay for copying the whole map.
+void resetTasks(Store& store, const QHash<QString, TaskItem>& tasks)
+{
+    QHash<QString, TaskItem> copy = tasks;
+    copy.detach();
+    store.setTasks(copy);
+}
+
+struct Bench
+{
+    QTemporaryDir container;
+    Bench() { AppGroup::setContainerOverride(container.path()); }
+    ~Bench() { AppGroup::setContainerOverride(std::nullopt); }
+};
+
+// A page of `pageSize` tasks merged into a store of `storeSize`: half of them changed copies of
+// stored tasks, half new ones (arguments: store size, page size).
+void BM_StoreApplyPage(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    Bench bench;
+    const QHash<QString, TaskItem> tasks = makeTasks(storeSize);
+    SyncPage page;
+    for (int i = 0; i < pageSize; ++i)
+        page.tasks.append(i % 2 == 0 ? makeTask(i, 1) : makeTask(storeSize + i, 0));
+    page.cursor = 1;
+
+    Store store;
+    store.setMe(owner());
+    for (auto _ : state) {
+        state.PauseTiming();
+        resetTasks(store, tasks);
+        store.setCursor(0);
+        state.ResumeTiming();
+        store.applyPage(page);
+    }
+    state.counters["tasks"] = double(store.tasks().size());
+}
+BENCHMARK(BM_StoreApplyPage)->Args({50000, 10000})->Args({10000, 10000})->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same page again: every entry equals the stored one, so nothing is written.
+void BM_StoreApplyUnchangedPage(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    Bench bench;
+    Store store;
+    store.setMe(owner());
+    resetTasks(store, makeTasks(storeSize));
+    SyncPage page;
+    for (int i = 0; i < pageSize; ++i)
+        page.tasks.append(makeTask(i, 0));
+    for (auto _ : state)
+        store.applyPage(page);
+}
+BENCHMARK(BM_StoreApplyUnchangedPage)->Args({50000, 10000})->Unit(benchmark::kMillisecond);
+
+// One edit from a view: the patch applied, the task stored, the mutation queued and the
+// snapshot, side effects and sync armed.
+void BM_StoreLocalEdit(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    Bench bench;
+    Store store;
+    store.setMe(owner());
+    resetTasks(store, makeTasks(storeSize));
+    int round = 0;
+    for (auto _ : state) {
+        const QString id = taskId(round % storeSize);
+        store.update(id, {{u"title"_s, u"Renamed %1"_s.arg(round)}});
+        ++round;
+        if (store.queue().size() >= 10000) {
+            state.PauseTiming();
+            store.setQueue({});
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_StoreLocalEdit)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// The first edit while a snapshot write still holds the state: the tasks are copied once.
+void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    Bench bench;
+    Store store;
+    store.setMe(owner());
+    resetTasks(store, makeTasks(storeSize));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QHash<QString, TaskItem> held = store.tasks();
+        state.ResumeTiming();
+        store.update(taskId(round % storeSize), {{u"title"_s, u"Renamed %1"_s.arg(round)}});
+        ++round;
+        state.PauseTiming();
+        held = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreLocalEditDuringSnapshotWrite)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

@@ -1,0 +1,13 @@
+#include "reminderscheduling.h"
+
+ReminderScheduling::~ReminderScheduling() = default;
+
+QCoro::Task<> ReminderScheduling::rescheduleTaskReminders(QList<TaskItem>, std::optional<QString>)
+{
+    co_return;
+}
+
+QCoro::Task<> ReminderScheduling::requestNotificationPermissionIfNeeded()
+{
+    co_return;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/taskitem.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <optional>
+
+/// The local reminder notifications that follow the store's tasks. This base does nothing; the
+/// desktop notification scheduler overrides it, and tests count the calls.
+class ReminderScheduling
+{
+public:
+    virtual ~ReminderScheduling();
+
+    /// Brings the pending reminders in line with `tasks` for the user `userId`; with no user it
+    /// removes every pending task reminder. Never fails.
+    virtual QCoro::Task<> rescheduleTaskReminders(QList<TaskItem> tasks, std::optional<QString> userId);
+    /// Asks the user once for permission to show notifications. Never fails.
+    virtual QCoro::Task<> requestNotificationPermissionIfNeeded();
+};

@@ -1,0 +1,5 @@
+#include "widgetreloader.h"
+
+WidgetReloader::~WidgetReloader() = default;
+
+void WidgetReloader::reloadAllTimelines() { }

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "model/appnotification.h"
+#include "model/comment.h"
+#include "model/jsoncodec.h"
+#include "model/me.h"
+#include "model/member.h"
+#include "model/mutation.h"
+#include "model/taskitem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+/// The part of the store that survives a restart: the signed-in user's data and the mutations not
+/// yet sent. The maps are keyed by the records' ids.
+struct StoreSnapshot
+{
+    /// None when nobody is signed in.
+    std::optional<Me> me;
+    QHash<QString, TaskItem> tasks;
+    QHash<QString, Comment> comments;
+    QHash<QString, Member> members;
+    /// Absent when the file has no feed; the store reads absent as empty.
+    std::optional<QHash<QString, AppNotification>> notifications;
+    /// The sync cursor of the next pull.
+    qint64 cursor = 0;
+    /// Oldest first.
+    QList<Mutation> queue;
+
+    /// Reads the seven keys in any order and ignores others; "me" and "notifications" may be
+    /// missing or null. Any bad value at any depth throws `DecodeError`.
+    static StoreSnapshot fromJson(const Json& json);
+    /// Reads the file's text as `fromJson` reads its document, record by record without building
+    /// the whole document. Malformed text throws `DecodeError` as well.
+    static StoreSnapshot decode(QByteArrayView text);
+    Json toJson() const;
+    /// The file's bytes: one compact JSON object with the keys in declaration order, "me" left out
+    /// when absent.
+    QByteArray encoded() const;
+
+    friend bool operator==(const StoreSnapshot&, const StoreSnapshot&) = default;
+};
+
+/// "store.json" in the shared container. Writes replace the file atomically, off the calling
+/// thread, and the last one asked for is the one that stays.
+class SnapshotFile
+{
+public:
+    static constexpr QStringView fileName = u"store.json";
+
+    /// The file's path inside `containerDir`.
+    static QString path(const QString& containerDir);
+
+    /// The stored snapshot, or none when the file is missing, unreadable or does not decode. A file
+    /// that does not decode is left where it is.
+    static std::optional<StoreSnapshot> load(const QString& containerDir);
+
+    /// Encodes and writes the snapshot on a background thread, creating the folder when needed.
+    /// The file is replaced whole or not at all, and never by a snapshot older than the one it
+    /// holds: a write overtaken by a later one is dropped and still reports true. The result is
+    /// false when the encoding or the disk failed (the previous file stays), or when `remove` was
+    /// called for the folder after this write was asked for.
+    static QFuture<bool> write(const QString& containerDir, StoreSnapshot snapshot);
+
+    /// Deletes the file; a missing file is fine. Writes asked for before this call never land.
+    static void remove(const QString& containerDir);
+};

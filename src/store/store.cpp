@@ -1,0 +1,569 @@
+#include "store.h"
+
+#include "model/environment.h"
+#include "platform/pushregistrar.h"
+#include "platform/reminderscheduling.h"
+#include "platform/widgetreloader.h"
+
+#include <QCoreApplication>
+#include <QHashSeed>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename Map> QVariantMap toVariantMap(const Map& map)
+{
+    QVariantMap result;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        result.insert(it.key(), QVariant::fromValue(it.value()));
+    return result;
+}
+
+template <typename List> QVariantList toVariantList(const List& list)
+{
+    QVariantList result;
+    result.reserve(list.size());
+    for (const auto& element : list)
+        result.append(QVariant::fromValue(element));
+    return result;
+}
+
+} // namespace
+
+Store::Store(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_clock(Environment::now())
+{
+    if (!m_options.reminders)
+        m_options.reminders = std::make_shared<ReminderScheduling>();
+    if (!m_options.widgets)
+        m_options.widgets = std::make_shared<WidgetReloader>();
+    if (!m_options.push)
+        m_options.push = std::make_shared<PushRegistrar>();
+
+    auto makeTimer = [this](std::chrono::milliseconds delay) {
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(delay);
+        return timer;
+    };
+    m_pushTimer = makeTimer(m_options.pushDelay);
+    m_persistTimer = makeTimer(m_options.persistDelay);
+    m_sideEffectsTimer = makeTimer(m_options.sideEffectsDelay);
+    connect(m_pushTimer, &QTimer::timeout, this, [this] { sync(); });
+    connect(m_persistTimer, &QTimer::timeout, this, &Store::persist);
+    connect(m_sideEffectsTimer, &QTimer::timeout, this, [this] { runSideEffects(); });
+}
+
+Store::~Store()
+{
+    flushSnapshot();
+}
+
+Store* Store::shared()
+{
+    // Never destroyed: the last snapshot is written when the application quits.
+    static Store* const instance = [] {
+        auto* store = new Store();
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, store, &Store::flushSnapshot);
+        return store;
+    }();
+    return instance;
+}
+
+// Observed fields
+
+void Store::setPhase(Phase phase)
+{
+    if (m_phase == phase)
+        return;
+    m_phase = phase;
+    Q_EMIT phaseChanged();
+}
+
+void Store::setMe(const std::optional<Me>& me)
+{
+    const bool changed = m_me != me;
+    m_me = me;
+    m_listCache.clear();
+    if (changed)
+        Q_EMIT meChanged();
+}
+
+void Store::setTasks(const QHash<QString, TaskItem>& tasks)
+{
+    const bool changed = m_tasks != tasks;
+    m_tasks = tasks;
+    if (changed)
+        rehashTasks();
+    tasksWritten();
+    if (changed)
+        Q_EMIT tasksChanged();
+}
+
+void Store::setComments(const QHash<QString, Comment>& comments)
+{
+    const bool changed = m_comments != comments;
+    m_comments = comments;
+    commentsWritten();
+    if (changed)
+        Q_EMIT commentsChanged();
+}
+
+void Store::setMembers(const QHash<QString, Member>& members)
+{
+    if (m_members == members)
+        return;
+    m_members = members;
+    Q_EMIT membersChanged();
+}
+
+void Store::setNotifications(const QHash<QString, AppNotification>& notifications)
+{
+    const bool changed = m_notifications != notifications;
+    m_notifications = notifications;
+    notificationsWritten();
+    if (changed)
+        Q_EMIT notificationsChanged();
+}
+
+void Store::modifyNotification(const QString& id, const std::function<void(AppNotification&)>& change)
+{
+    const auto it = m_notifications.find(id);
+    if (it != m_notifications.end())
+        change(*it);
+    notificationsWritten();
+    Q_EMIT notificationsChanged();
+}
+
+void Store::setOnline(bool online)
+{
+    if (m_online == online)
+        return;
+    m_online = online;
+    Q_EMIT onlineChanged();
+}
+
+void Store::setConnections(const QList<Connection>& connections)
+{
+    if (m_connections == connections)
+        return;
+    m_connections = connections;
+    Q_EMIT connectionsChanged();
+}
+
+void Store::setConnectionsAvailable(Available available)
+{
+    m_connectionsAvailable = available;
+    Q_EMIT connectionsAvailableChanged();
+}
+
+void Store::setLastSyncedAt(const std::optional<QDateTime>& at)
+{
+    if (m_lastSyncedAt == at)
+        return;
+    m_lastSyncedAt = at;
+    Q_EMIT lastSyncedAtChanged();
+}
+
+void Store::setCursor(qint64 cursor)
+{
+    if (m_cursor == cursor)
+        return;
+    m_cursor = cursor;
+    Q_EMIT cursorChanged();
+}
+
+void Store::setQueue(const QList<Mutation>& queue)
+{
+    if (m_queue == queue)
+        return;
+    m_queue = queue;
+    Q_EMIT queueChanged();
+}
+
+void Store::setClock(const QDateTime& clock)
+{
+    if (m_clock == clock)
+        return;
+    m_clock = clock;
+    Q_EMIT clockChanged();
+}
+
+// Writes of single entries, and the caches and key that follow them
+
+void Store::tasksWritten()
+{
+    m_listCache.clear();
+    m_unreadTasksCache.reset();
+}
+
+void Store::commentsWritten()
+{
+    m_commentCountsCache.reset();
+    m_firstCommentCache.reset();
+}
+
+void Store::notificationsWritten()
+{
+    m_unreadTasksCache.reset();
+}
+
+size_t Store::taskEntryHash(const TaskItem& task)
+{
+    // The id is one of the task's fields, so hashing the record covers the entry.
+    return qHash(task, QHashSeed::globalSeed());
+}
+
+void Store::rehashTasks()
+{
+    size_t combined = 0;
+    for (const TaskItem& task : std::as_const(m_tasks))
+        combined ^= taskEntryHash(task);
+    m_tasksHash = combined;
+}
+
+void Store::storeTask(const TaskItem& task)
+{
+    auto it = m_tasks.find(task.id);
+    if (it == m_tasks.end()) {
+        m_tasks.insert(task.id, task);
+        m_tasksHash ^= taskEntryHash(task);
+    } else if (*it != task) {
+        m_tasksHash ^= taskEntryHash(*it) ^ taskEntryHash(task);
+        *it = task;
+    }
+}
+
+void Store::removeTask(const QString& id)
+{
+    const auto it = m_tasks.constFind(id);
+    if (it == m_tasks.cend())
+        return;
+    m_tasksHash ^= taskEntryHash(*it);
+    m_tasks.erase(it);
+}
+
+qint64 Store::sideEffectsKey() const
+{
+    size_t key = QtPrivate::QHashCombine{}(QHashSeed::globalSeed(), m_tasksHash);
+    if (m_me) {
+        key = QtPrivate::QHashCombine{}(key, 1);
+        key = QtPrivate::QHashCombine{}(key, m_me->id);
+    } else {
+        key = QtPrivate::QHashCombine{}(key, 0);
+    }
+    return qint64(key);
+}
+
+void Store::emptyUserData()
+{
+    setMe(std::nullopt);
+    setTasks({});
+    setComments({});
+    setMembers({});
+    setNotifications({});
+    setCursor(0);
+    setQueue({});
+}
+
+void Store::beginSession()
+{
+    ++m_session;
+    // The run keeps going to its end but changes nothing any more; the new session starts its own.
+    if (m_syncRun) {
+        m_syncRun.reset();
+        Q_EMIT syncTaskChanged();
+    }
+}
+
+// Start-up, sign-in and connections
+
+APIClient Store::client(const std::optional<QString>& token) const
+{
+    return APIClient{AppGroup::serverURL(), token};
+}
+
+QCoro::Task<AppGroup::TokenRead> Store::readToken()
+{
+    // A token written a moment ago must be the one read.
+    if (const auto writing = m_lastTokenWrite)
+        co_await Completion::wait(writing);
+    auto reading = AppGroup::token();
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<> Store::writeToken(std::optional<QString> token)
+{
+    // Keyring writes go out in the order they were made, so a sign-out followed by a sign-in
+    // never ends with the token removed.
+    const auto previous = m_lastTokenWrite;
+    const auto mine = std::make_shared<Completion>();
+    m_lastTokenWrite = mine;
+    if (previous)
+        co_await Completion::wait(previous);
+    auto writing = AppGroup::setToken(std::move(token));
+    co_await std::move(writing);
+    mine->finish();
+}
+
+void Store::startDetached(QCoro::Task<> (Store::*operation)())
+{
+    QPointer<Store> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, operation] {
+            if (self)
+                (self.data()->*operation)();
+        },
+        Qt::QueuedConnection);
+}
+
+QCoro::Task<> Store::start()
+{
+    if (const auto running = m_startup) {
+        co_await Completion::wait(running);
+        co_return;
+    }
+    const auto startup = std::make_shared<Completion>();
+    m_startup = startup;
+    // Everything after the first suspension may outlive the store.
+    auto body = runStart();
+    co_await std::move(body);
+    startup->finish();
+}
+
+QCoro::Task<> Store::runStart()
+{
+    QPointer<Store> self(this);
+    const quint64 session = m_session;
+    auto stale = [&] { return !self || self->m_session != session; };
+
+    auto reading = readToken();
+    const AppGroup::TokenRead stored = co_await std::move(reading);
+    if (stale())
+        co_return;
+    if (!stored.keyringReadable()) {
+        // A locked or unreachable keyring is not a sign-out: keep the user and the queue, work
+        // offline, and let a later sync try the keyring again.
+        loadSnapshot();
+        setOnline(false);
+        setPhase(m_me ? Phase::Ready : Phase::SignedOut);
+        co_return;
+    }
+    if (!stored.token) {
+        setPhase(Phase::SignedOut);
+        co_return;
+    }
+
+    loadSnapshot();
+    const quint64 loaded = m_session;
+    if (m_me)
+        setPhase(Phase::Ready);
+
+    std::optional<Me> fetched;
+    bool unauthorized = false;
+    try {
+        auto again = readToken();
+        const AppGroup::TokenRead current = co_await std::move(again);
+        if (!self || self->m_session != loaded)
+            co_return;
+        if (!current.keyringReadable())
+            throw std::runtime_error("the keyring cannot be read");
+        auto fetching = client(current.token).sendFetchMe();
+        fetched = co_await std::move(fetching);
+    } catch (const APIError& error) {
+        unauthorized = error.kind() == APIError::Kind::Unauthorized;
+    } catch (...) { }
+    if (!self || self->m_session != loaded)
+        co_return;
+
+    if (!fetched) {
+        if (unauthorized) {
+            signOut();
+        } else {
+            setOnline(false);
+            setPhase(m_me ? Phase::Ready : Phase::SignedOut);
+        }
+        co_return;
+    }
+
+    if (m_me && m_me->id != fetched->id) {
+        // The snapshot belongs to another account: none of it may reach this one.
+        emptyUserData();
+        beginSession();
+    }
+    const quint64 signedIn = m_session;
+    setMe(fetched);
+    setPhase(Phase::Ready);
+    startDetached(&Store::loadConnections);
+
+    const QString deviceZone = QString::fromUtf8(Environment::timeZone().id());
+    if (m_me && m_me->timezone != deviceZone) {
+        try {
+            auto again = readToken();
+            const AppGroup::TokenRead current = co_await std::move(again);
+            if (current.keyringReadable() && self && self->m_session == signedIn) {
+                auto updating = client(current.token).updateTimezone(QString::fromUtf8(Environment::timeZone().id()));
+                const Me updated = co_await std::move(updating);
+                if (self && self->m_session == signedIn && self->m_me && self->m_me->id == updated.id)
+                    setMe(updated);
+            }
+        } catch (...) {
+            // The user keeps the stored time zone.
+        }
+        if (!self || self->m_session != signedIn)
+            co_return;
+    }
+
+    schedulePersist();
+    auto syncing = sync();
+    co_await std::move(syncing);
+}
+
+QCoro::Task<> Store::didSignIn(QString token, Me me)
+{
+    QPointer<Store> self(this);
+    beginSession();
+    // A start-up that has not run yet must never load a snapshot over this session.
+    if (!m_startup) {
+        m_startup = std::make_shared<Completion>();
+        m_startup->finish();
+    }
+    auto storing = writeToken(std::move(token));
+    setMe(me);
+    setTasks({});
+    setComments({});
+    setMembers({});
+    setNotifications({});
+    setCursor(0);
+    setQueue({});
+    setPhase(Phase::Ready);
+    const auto push = m_options.push;
+    QMetaObject::invokeMethod(
+        this, [push] { push->registerForPushIfAuthorized(); }, Qt::QueuedConnection);
+
+    co_await std::move(storing);
+    if (!self)
+        co_return;
+    auto syncing = sync();
+    co_await std::move(syncing);
+}
+
+void Store::tick()
+{
+    const QDateTime now = Environment::now();
+    if (Environment::toLocal(now).time().minute() == Environment::toLocal(m_clock).time().minute())
+        return;
+    m_listCache.clear();
+    setClock(now);
+}
+
+QCoro::Task<> Store::loadConnections()
+{
+    QPointer<Store> self(this);
+    try {
+        auto reading = readToken();
+        const AppGroup::TokenRead stored = co_await std::move(reading);
+        if (!self || !stored.keyringReadable())
+            co_return;
+        auto loading = client(stored.token).sendListConnections();
+        const APIClient::ConnectionsReply reply = co_await std::move(loading);
+        if (!self)
+            co_return;
+        setConnections(reply.connections);
+        setConnectionsAvailable(reply.available);
+    } catch (...) {
+        // The previous connections stay.
+    }
+}
+
+QCoro::Task<> Store::syncConnections()
+{
+    QPointer<Store> self(this);
+    try {
+        auto reading = readToken();
+        const AppGroup::TokenRead stored = co_await std::move(reading);
+        if (self && stored.keyringReadable()) {
+            auto asking = client(stored.token).sendSyncConnections();
+            co_await std::move(asking);
+        }
+    } catch (...) { }
+    if (!self)
+        co_return;
+    auto syncing = sync();
+    co_await std::move(syncing);
+}
+
+// Sign-out
+
+void Store::signOut()
+{
+    beginSession();
+    writeToken(std::nullopt);
+    removeSnapshotFile();
+    // Captures left by the shortcuts belong to the account that is leaving; the next sign-in may
+    // be someone else's.
+    removeWaitingCaptures();
+    emptyUserData();
+    setPhase(Phase::SignedOut);
+    scheduleSideEffects();
+}
+
+// Views
+
+QVariant Store::qmlMe() const
+{
+    return m_me ? QVariant::fromValue(*m_me) : QVariant();
+}
+
+QVariantMap Store::qmlTasks() const
+{
+    return toVariantMap(m_tasks);
+}
+
+QVariantMap Store::qmlComments() const
+{
+    return toVariantMap(m_comments);
+}
+
+QVariantMap Store::qmlMembers() const
+{
+    return toVariantMap(m_members);
+}
+
+QVariantMap Store::qmlNotifications() const
+{
+    return toVariantMap(m_notifications);
+}
+
+QVariantList Store::qmlConnections() const
+{
+    return toVariantList(m_connections);
+}
+
+QVariantMap Store::qmlConnectionsAvailable() const
+{
+    return {{u"gmail"_s, m_connectionsAvailable.gmail}, {u"slack"_s, m_connectionsAvailable.slack}};
+}
+
+QVariant Store::qmlLastSyncedAt() const
+{
+    return m_lastSyncedAt ? QVariant(*m_lastSyncedAt) : QVariant();
+}
+
+QVariantList Store::qmlQueue() const
+{
+    return toVariantList(m_queue);
+}
+
+QVariant Store::qmlLastSideEffectsKey() const
+{
+    return m_lastSideEffectsKey ? QVariant(*m_lastSideEffectsKey) : QVariant();
+}

@@ -1,0 +1,324 @@
+#pragma once
+
+#include "api/apiclient.h"
+#include "api/appgroup.h"
+#include "model/appnotification.h"
+#include "model/area.h"
+#include "model/comment.h"
+#include "model/connection.h"
+#include "model/jsonvalue.h"
+#include "model/me.h"
+#include "model/member.h"
+#include "model/mutation.h"
+#include "model/repeatrule.h"
+#include "model/syncpage.h"
+#include "model/taskitem.h"
+#include "store/completion.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+class ReminderScheduling;
+class WidgetReloader;
+class PushRegistrar;
+struct StoreSnapshot;
+
+/// What a `Store` is built with. The app takes the defaults; tests shorten the waits and count the
+/// side effects. The container folder, the keyring and the server address come from `AppGroup`.
+struct StoreOptions
+{
+    /// The sync that follows the last queued mutation.
+    std::chrono::milliseconds pushDelay{400};
+    /// The snapshot write that follows the last request to persist.
+    std::chrono::milliseconds persistDelay{250};
+    /// The reminder rescheduling and widget reload that follow a change of the tasks or the user.
+    std::chrono::milliseconds sideEffectsDelay{600};
+    /// Null means the do-nothing base of each interface.
+    std::shared_ptr<ReminderScheduling> reminders;
+    std::shared_ptr<WidgetReloader> widgets;
+    std::shared_ptr<PushRegistrar> push;
+};
+
+/// The application state: the signed-in user, every task, comment, member and notification, the
+/// offline mutation queue and the sync with the server. One object on the main thread. Every edit
+/// applies at once and queues one mutation; a debounced sync sends the queue and pulls the server's
+/// changes; a debounced snapshot keeps the state across restarts.
+///
+/// Each observed field is a property whose setter notifies only when the value changed, while the
+/// caches derived from the field are emptied on every write, equal or not.
+class Store : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QVariant me READ qmlMe NOTIFY meChanged)
+    Q_PROPERTY(QVariantMap tasks READ qmlTasks NOTIFY tasksChanged)
+    Q_PROPERTY(QVariantMap comments READ qmlComments NOTIFY commentsChanged)
+    Q_PROPERTY(QVariantMap members READ qmlMembers NOTIFY membersChanged)
+    Q_PROPERTY(QVariantMap notifications READ qmlNotifications NOTIFY notificationsChanged)
+    /// Whether the application is active; written by the shell, read by its polling loop. Not observed.
+    Q_PROPERTY(bool inForeground READ inForeground WRITE setInForeground)
+    Q_PROPERTY(bool online READ online NOTIFY onlineChanged)
+    Q_PROPERTY(QVariantList connections READ qmlConnections NOTIFY connectionsChanged)
+    /// {gmail, slack}: the providers the server offers to connect.
+    Q_PROPERTY(QVariantMap connectionsAvailable READ qmlConnectionsAvailable NOTIFY connectionsAvailableChanged)
+    /// The time of the last successful sync, or undefined.
+    Q_PROPERTY(QVariant lastSyncedAt READ qmlLastSyncedAt NOTIFY lastSyncedAtChanged)
+    Q_PROPERTY(qint64 cursor READ cursor NOTIFY cursorChanged)
+    Q_PROPERTY(QVariantList queue READ qmlQueue NOTIFY queueChanged)
+    /// Whether a sync is running.
+    Q_PROPERTY(bool syncing READ isSyncing NOTIFY syncTaskChanged)
+    /// Numbers of the latest armed debounced jobs; a new number means a new job replaced the old one.
+    Q_PROPERTY(qint64 pushDebounce READ pushDebounceJob NOTIFY pushDebounceChanged)
+    Q_PROPERTY(qint64 sideEffects READ sideEffectsJob NOTIFY sideEffectsChanged)
+    Q_PROPERTY(qint64 persistDebounce READ persistDebounceJob NOTIFY persistDebounceChanged)
+    Q_PROPERTY(QVariant lastSideEffectsKey READ qmlLastSideEffectsKey NOTIFY lastSideEffectsKeyChanged)
+    /// The minute clock: the time of the last minute change seen by `tick()`.
+    Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
+
+public:
+    enum class Phase
+    {
+        /// The start-up has not decided yet.
+        Loading,
+        /// Nobody is signed in.
+        SignedOut,
+        /// A user is known.
+        Ready,
+    };
+    Q_ENUM(Phase)
+
+    using Options = StoreOptions;
+    using Available = APIClient::ConnectionsReply::Available;
+    /// Each list's ordered content, by the list's key.
+    using ListCache = QHash<QString, QList<TaskItem>>;
+
+    /// At most this many mutations travel in one push request.
+    static constexpr qsizetype pushBatchSize = 200;
+
+    explicit Store(Options options = {}, QObject* parent = nullptr);
+    /// Writes a snapshot that is still waiting for its debounce, so a quit keeps the last edits.
+    ~Store() override;
+
+    /// The application's store, made on first use and kept for the life of the process.
+    static Store* shared();
+
+    // Observed fields
+
+    Phase phase() const { return m_phase; }
+    const std::optional<Me>& me() const { return m_me; }
+    const QHash<QString, TaskItem>& tasks() const { return m_tasks; }
+    const QHash<QString, Comment>& comments() const { return m_comments; }
+    const QHash<QString, Member>& members() const { return m_members; }
+    const QHash<QString, AppNotification>& notifications() const { return m_notifications; }
+    bool online() const { return m_online; }
+    const QList<Connection>& connections() const { return m_connections; }
+    Available connectionsAvailable() const { return m_connectionsAvailable; }
+    const std::optional<QDateTime>& lastSyncedAt() const { return m_lastSyncedAt; }
+    qint64 cursor() const { return m_cursor; }
+    const QList<Mutation>& queue() const { return m_queue; }
+    bool isSyncing() const { return m_syncRun != nullptr; }
+    qint64 pushDebounceJob() const { return m_pushDebounceJob; }
+    qint64 sideEffectsJob() const { return m_sideEffectsJob; }
+    qint64 persistDebounceJob() const { return m_persistDebounceJob; }
+    std::optional<qint64> lastSideEffectsKey() const { return m_lastSideEffectsKey; }
+    QDateTime clock() const { return m_clock; }
+
+    // Writes of the observed fields, used by the operations below (and by tests). Each notifies
+    // only on a real change and empties the field's caches on every call.
+
+    void setPhase(Phase phase);
+    void setMe(const std::optional<Me>& me);
+    void setTasks(const QHash<QString, TaskItem>& tasks);
+    void setComments(const QHash<QString, Comment>& comments);
+    void setMembers(const QHash<QString, Member>& members);
+    void setNotifications(const QHash<QString, AppNotification>& notifications);
+    void setOnline(bool online);
+    void setConnections(const QList<Connection>& connections);
+    /// Notifies on every write, equal or not.
+    void setConnectionsAvailable(Available available);
+    void setLastSyncedAt(const std::optional<QDateTime>& at);
+    void setCursor(qint64 cursor);
+    void setQueue(const QList<Mutation>& queue);
+    void setClock(const QDateTime& clock);
+    /// In-place change of one notification: notifies on every use.
+    void modifyNotification(const QString& id, const std::function<void(AppNotification&)>& change);
+
+    bool inForeground() const { return m_inForeground; }
+    void setInForeground(bool inForeground) { m_inForeground = inForeground; }
+
+    // Derived caches, filled by the list and comment queries. Emptying one never changes what a
+    // view shows; it only makes the next reader rebuild it.
+
+    ListCache& listCache() { return m_listCache; }
+    std::optional<QHash<QString, qint64>>& commentCountsCache() { return m_commentCountsCache; }
+    std::optional<QHash<QString, Comment>>& firstCommentCache() { return m_firstCommentCache; }
+    std::optional<QSet<QString>>& unreadTasksCache() { return m_unreadTasksCache; }
+
+    // Start-up, sign-in and connections
+
+    /// Decides the phase from the stored token, the snapshot and the server's user, then syncs.
+    /// Runs once per store: a later call waits for the first one and changes nothing.
+    QCoro::Task<> start();
+    /// Takes over after a successful sign-in: stores the token, starts from empty data and syncs.
+    QCoro::Task<> didSignIn(QString token, Me me);
+    /// Advances the minute clock; a new minute empties the list cache.
+    Q_INVOKABLE void tick();
+    /// Reloads the connected accounts; a failure keeps the previous ones.
+    QCoro::Task<> loadConnections();
+    /// Asks the server to fetch starred items now, then syncs.
+    QCoro::Task<> syncConnections();
+
+    // Task edits: applied at once, each queueing one mutation.
+
+    /// Applies `patch` to the task and queues it unchanged. Nothing happens for an unknown id.
+    void update(const QString& id, const JSONObject& patch);
+    void setReminder(const QString& id, const std::optional<QDateTime>& at);
+    void setDueDate(const QString& id, const std::optional<QDateTime>& date);
+    void setArea(const QString& id, std::optional<Area> area);
+    void setRepeat(const QString& id, const std::optional<RepeatRule>& rule);
+    Q_INVOKABLE void toggleDone(const QString& id);
+    /// Removes the task and queues its deletion, also for an id the store does not hold.
+    Q_INVOKABLE void deleteTask(const QString& id);
+    /// Makes a task of the signed-in user; the result is its id, or empty when nobody is signed in.
+    QString addTask(const QString& title, const JSONObject& patch = {});
+    /// Marks the notifications read now, queueing one mutation per notification still unread.
+    void markNotificationsRead(const QStringList& ids);
+
+    /// Forgets the token, the snapshot, the waiting captures and all of the user's data.
+    Q_INVOKABLE void signOut();
+
+    // Queue, sync and persistence
+
+    /// Appends a mutation, then schedules the snapshot, the side effects and the sync.
+    void enqueue(const Mutation& mutation);
+    /// Runs one whole sync (push, outbox, pull), or joins the one that is running, and returns
+    /// when it has ended. Its outcome shows in `online`, `lastSyncedAt` and a sign-out on 401.
+    QCoro::Task<> sync();
+    /// Merges one page of the server's changes.
+    void applyPage(const SyncPage& page);
+    /// Writes the snapshot after the persist delay, with the state at the end of the wait.
+    void schedulePersist();
+    /// Writes a snapshot still waiting for its delay now and waits for it; used when quitting.
+    void flushSnapshot();
+    /// Reschedules reminders and reloads widgets after the side-effect delay, when the tasks or the
+    /// user's id changed since the last call.
+    void scheduleSideEffects();
+
+Q_SIGNALS:
+    void phaseChanged();
+    void meChanged();
+    void tasksChanged();
+    void commentsChanged();
+    void membersChanged();
+    void notificationsChanged();
+    void onlineChanged();
+    void connectionsChanged();
+    void connectionsAvailableChanged();
+    void lastSyncedAtChanged();
+    void cursorChanged();
+    void queueChanged();
+    void syncTaskChanged();
+    void pushDebounceChanged();
+    void sideEffectsChanged();
+    void persistDebounceChanged();
+    void lastSideEffectsKeyChanged();
+    void clockChanged();
+
+private:
+    // One store or removal in `tasks`, with its caches and the side-effect key kept up to date.
+    void storeTask(const TaskItem& task);
+    void removeTask(const QString& id);
+    void tasksWritten();
+    void commentsWritten();
+    void notificationsWritten();
+    static size_t taskEntryHash(const TaskItem& task);
+    void rehashTasks();
+    qint64 sideEffectsKey() const;
+
+    void emptyUserData();
+    // A sign-in, sign-out or a replaced queue: a sync still running belongs to the old session and
+    // may no longer change the state.
+    void beginSession();
+
+    QCoro::Task<> runStart();
+    QCoro::Task<AppGroup::TokenRead> readToken();
+    QCoro::Task<> writeToken(std::optional<QString> token);
+    APIClient client(const std::optional<QString>& token) const;
+    void startDetached(QCoro::Task<> (Store::*operation)());
+
+    void loadSnapshot();
+    StoreSnapshot takeSnapshot() const;
+    void persist();
+    void removeSnapshotFile();
+    void removeWaitingCaptures();
+
+    QCoro::Task<> runSideEffects();
+
+    QCoro::Task<> performSync();
+    // False when the run was overtaken by a session change or the store went away.
+    QCoro::Task<bool> push(APIClient client, quint64 session);
+    QCoro::Task<bool> pull(APIClient client, quint64 session);
+
+    QVariant qmlMe() const;
+    QVariantMap qmlTasks() const;
+    QVariantMap qmlComments() const;
+    QVariantMap qmlMembers() const;
+    QVariantMap qmlNotifications() const;
+    QVariantList qmlConnections() const;
+    QVariantMap qmlConnectionsAvailable() const;
+    QVariant qmlLastSyncedAt() const;
+    QVariantList qmlQueue() const;
+    QVariant qmlLastSideEffectsKey() const;
+
+    Options m_options;
+
+    Phase m_phase = Phase::Loading;
+    std::optional<Me> m_me;
+    QHash<QString, TaskItem> m_tasks;
+    QHash<QString, Comment> m_comments;
+    QHash<QString, Member> m_members;
+    QHash<QString, AppNotification> m_notifications;
+    ListCache m_listCache;
+    bool m_inForeground = true;
+    std::optional<QHash<QString, qint64>> m_commentCountsCache;
+    std::optional<QHash<QString, Comment>> m_firstCommentCache;
+    std::optional<QSet<QString>> m_unreadTasksCache;
+    bool m_online = true;
+    QList<Connection> m_connections;
+    Available m_connectionsAvailable;
+    std::optional<QDateTime> m_lastSyncedAt;
+    qint64 m_cursor = 0;
+    QList<Mutation> m_queue;
+    std::shared_ptr<Completion> m_syncRun;
+    qint64 m_pushDebounceJob = 0;
+    qint64 m_sideEffectsJob = 0;
+    std::optional<qint64> m_lastSideEffectsKey;
+    qint64 m_persistDebounceJob = 0;
+    QDateTime m_clock;
+
+    // The exclusive or of the hashes of every task entry, kept with each write of `tasks`.
+    size_t m_tasksHash = 0;
+    quint64 m_session = 0;
+    std::shared_ptr<Completion> m_startup;
+    std::shared_ptr<Completion> m_lastTokenWrite;
+
+    QTimer* m_pushTimer = nullptr;
+    QTimer* m_persistTimer = nullptr;
+    QTimer* m_sideEffectsTimer = nullptr;
+
+    // The latest snapshot write; the file writes them one at a time in the order asked.
+    QFuture<bool> m_write;
+};

@@ -1,0 +1,168 @@
+#include "model/environment.h"
+#include "model/isodates.h"
+#include "platform/reminderscheduling.h"
+#include "store.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Mutation taskMutation(const QString& id, const QString& op, const JSONObject& patch)
+{
+    return Mutation{u"task"_s, id, op, patch};
+}
+
+} // namespace
+
+void Store::update(const QString& id, const JSONObject& patch)
+{
+    const auto stored = m_tasks.constFind(id);
+    if (stored == m_tasks.cend())
+        return;
+    const TaskStatus statusBefore = stored->status;
+    TaskItem task = *stored;
+    task.apply(patch);
+    const bool justCompleted = task.status == TaskStatus::Done && statusBefore != TaskStatus::Done;
+
+    if (justCompleted && task.repeat) {
+        const auto next = task.repeat->advance(parseISODate(task.remindAt), task.dueDate, Environment::timeZone());
+        if (next) {
+            task.status = TaskStatus::Open;
+            task.remindAt
+                = next->reminder ? std::optional<QString>(formatISOFractional(*next->reminder)) : std::nullopt;
+            task.dueDate = next->deadline;
+            if (task.assigneeId)
+                task.delegationStatus = DelegationStatus::Todo;
+            storeTask(task);
+            tasksWritten();
+            Q_EMIT tasksChanged();
+            enqueue(taskMutation(id, u"upsert"_s, patch));
+            return;
+        }
+    }
+
+    const QString now = formatISOFractional(Environment::now());
+    task.updatedAt = now;
+    if (justCompleted)
+        task.completedAt = now;
+    else if (task.status != TaskStatus::Done)
+        task.completedAt.reset();
+
+    if (patch.contains(u"assigneeId"_s)) {
+        if (!task.assigneeId)
+            task.delegationStatus.reset();
+        else if (!task.delegationStatus)
+            task.delegationStatus = DelegationStatus::Todo;
+    }
+
+    storeTask(task);
+    tasksWritten();
+    Q_EMIT tasksChanged();
+    enqueue(taskMutation(id, u"upsert"_s, patch));
+}
+
+void Store::setReminder(const QString& id, const std::optional<QDateTime>& at)
+{
+    update(id, {{u"remindAt"_s, at ? JSONValue(formatISOFractional(*at)) : JSONValue()}});
+    if (at) {
+        const auto reminders = m_options.reminders;
+        QMetaObject::invokeMethod(
+            this, [reminders] { reminders->requestNotificationPermissionIfNeeded(); }, Qt::QueuedConnection);
+    }
+}
+
+void Store::setDueDate(const QString& id, const std::optional<QDateTime>& date)
+{
+    update(id, {{u"dueDate"_s, date ? JSONValue(dayKey(*date)) : JSONValue()}});
+}
+
+void Store::setArea(const QString& id, std::optional<Area> area)
+{
+    update(id, {{u"area"_s, area ? JSONValue(rawValue(*area)) : JSONValue()}});
+}
+
+void Store::setRepeat(const QString& id, const std::optional<RepeatRule>& rule)
+{
+    const auto stored = m_tasks.constFind(id);
+    if (stored == m_tasks.cend())
+        return;
+    JSONObject patch{{u"repeat"_s, rule ? rule->jsonValue() : JSONValue()}};
+    const bool firstReminder = rule && !stored->remindAt && !stored->dueDate;
+    if (firstReminder) {
+        const QDateTime first = rule->firstFire(Environment::now(), Environment::timeZone());
+        patch.insert(u"remindAt"_s, formatISOFractional(first));
+        const auto reminders = m_options.reminders;
+        QMetaObject::invokeMethod(
+            this, [reminders] { reminders->requestNotificationPermissionIfNeeded(); }, Qt::QueuedConnection);
+    }
+    update(id, patch);
+}
+
+void Store::toggleDone(const QString& id)
+{
+    const auto stored = m_tasks.constFind(id);
+    if (stored == m_tasks.cend())
+        return;
+    update(id, {{u"status"_s, stored->status == TaskStatus::Done ? u"open"_s : u"done"_s}});
+}
+
+void Store::deleteTask(const QString& id)
+{
+    removeTask(id);
+    tasksWritten();
+    Q_EMIT tasksChanged();
+    enqueue(taskMutation(id, u"delete"_s, {}));
+}
+
+QString Store::addTask(const QString& title, const JSONObject& patch)
+{
+    if (!m_me)
+        return {};
+    const Me& me = *m_me;
+    const bool owner = me.role == u"owner"_s;
+    const QString now = formatISOFractional(Environment::now());
+
+    TaskItem task;
+    task.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    task.ownerId = owner ? me.id : me.ownerId.value_or(me.id);
+    if (!owner) {
+        task.assigneeId = me.id;
+        task.delegationStatus = DelegationStatus::Todo;
+    }
+    task.title = title;
+    task.status = TaskStatus::Open;
+    task.bucket = Bucket::Inbox;
+    task.important = false;
+    task.source = u"manual"_s;
+    task.sortKey = u"m"_s;
+    task.createdAt = now;
+    task.updatedAt = now;
+    task.apply(patch);
+
+    storeTask(task);
+    tasksWritten();
+    Q_EMIT tasksChanged();
+
+    JSONObject sent = patch;
+    sent.insert(u"title"_s, title);
+    sent.insert(u"source"_s, u"manual"_s);
+    enqueue(taskMutation(task.id, u"upsert"_s, sent));
+    return task.id;
+}
+
+void Store::markNotificationsRead(const QStringList& ids)
+{
+    if (ids.isEmpty())
+        return;
+    const QString now = formatISOFractional(Environment::now());
+    for (const QString& id : ids) {
+        const auto stored = m_notifications.constFind(id);
+        if (stored != m_notifications.cend() && stored->readAt)
+            continue;
+        if (stored != m_notifications.cend())
+            modifyNotification(id, [&now](AppNotification& notification) { notification.readAt = now; });
+        enqueue(Mutation{u"notification"_s, id, u"upsert"_s, {{u"readAt"_s, now}}});
+    }
+}

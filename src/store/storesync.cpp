@@ -1,0 +1,222 @@
+#include "model/environment.h"
+#include "store.h"
+
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+void Store::enqueue(const Mutation& mutation)
+{
+    m_queue.append(mutation);
+    Q_EMIT queueChanged();
+    schedulePersist();
+    scheduleSideEffects();
+    m_pushTimer->start();
+    ++m_pushDebounceJob;
+    Q_EMIT pushDebounceChanged();
+}
+
+QCoro::Task<> Store::sync()
+{
+    if (const auto running = m_syncRun) {
+        co_await Completion::wait(running);
+        co_return;
+    }
+    const auto run = std::make_shared<Completion>();
+    m_syncRun = run;
+    Q_EMIT syncTaskChanged();
+    QPointer<Store> self(this);
+    auto body = performSync();
+    co_await std::move(body);
+    // A session change may have let a newer run take the field.
+    if (self && self->m_syncRun == run) {
+        self->m_syncRun.reset();
+        Q_EMIT self->syncTaskChanged();
+    }
+    run->finish();
+}
+
+QCoro::Task<> Store::performSync()
+{
+    QPointer<Store> self(this);
+    const quint64 session = m_session;
+    auto current = [&] { return self && self->m_session == session; };
+
+    enum class Outcome
+    {
+        Success,
+        Unauthorized,
+        Failure,
+        Overtaken,
+    };
+    Outcome outcome = Outcome::Failure;
+    try {
+        auto reading = readToken();
+        const AppGroup::TokenRead stored = co_await std::move(reading);
+        if (!current()) {
+            outcome = Outcome::Overtaken;
+        } else if (!stored.keyringReadable()) {
+            // Without a readable keyring the server would only see a missing token and sign the
+            // user out; this is a failure like an unreachable server.
+            outcome = Outcome::Failure;
+        } else {
+            const APIClient runClient = client(stored.token);
+            auto pushing = push(runClient, session);
+            if (!co_await std::move(pushing)) {
+                outcome = Outcome::Overtaken;
+            } else {
+                auto draining = AppGroup::drainOutbox(runClient);
+                co_await std::move(draining);
+                if (!current()) {
+                    outcome = Outcome::Overtaken;
+                } else {
+                    auto pulling = pull(runClient, session);
+                    outcome = co_await std::move(pulling) ? Outcome::Success : Outcome::Overtaken;
+                }
+            }
+        }
+    } catch (const APIError& error) {
+        outcome = error.kind() == APIError::Kind::Unauthorized ? Outcome::Unauthorized : Outcome::Failure;
+    } catch (...) {
+        outcome = Outcome::Failure;
+    }
+    if (!self)
+        co_return;
+
+    // A run overtaken by a sign-in or sign-out leaves the new session's state alone: a 401 of the
+    // old token must not sign the new user out.
+    if (current()) {
+        switch (outcome) {
+        case Outcome::Success:
+            setOnline(true);
+            setLastSyncedAt(Environment::now());
+            break;
+        case Outcome::Unauthorized:
+            signOut();
+            break;
+        case Outcome::Failure:
+            setOnline(false);
+            break;
+        case Outcome::Overtaken:
+            break;
+        }
+    }
+    schedulePersist();
+    scheduleSideEffects();
+}
+
+QCoro::Task<bool> Store::push(APIClient client, quint64 session)
+{
+    QPointer<Store> self(this);
+    while (!m_queue.isEmpty()) {
+        const QList<Mutation> batch = m_queue.first(std::min(m_queue.size(), pushBatchSize));
+        auto sending = client.sendPushMutations(batch);
+        try {
+            co_await std::move(sending);
+        } catch (const DecodeError&) {
+            // Only a 2xx reply fails to decode: the server saved the batch. Sending it again would
+            // apply it twice (a completed repeating task would move forward twice).
+        }
+        if (!self || self->m_session != session)
+            co_return false;
+        // The queue is only appended to meanwhile, so its front is still this batch.
+        m_queue.remove(0, std::min(batch.size(), m_queue.size()));
+        Q_EMIT queueChanged();
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
+{
+    QPointer<Store> self(this);
+    for (;;) {
+        const qint64 since = m_cursor;
+        auto fetching = client.sendPullSync(since);
+        const SyncPage page = co_await std::move(fetching);
+        if (!self || self->m_session != session)
+            co_return false;
+        applyPage(page);
+        // A server that claims more without moving on would be asked for the same page forever.
+        if (!page.hasMore || page.cursor == since)
+            co_return true;
+    }
+}
+
+void Store::applyPage(const SyncPage& page)
+{
+    QSet<QString> pending;
+    pending.reserve(m_queue.size());
+    for (const Mutation& mutation : std::as_const(m_queue))
+        pending.insert(mutation.id);
+
+    const std::optional<QString> userId = m_me ? std::optional(m_me->id) : std::nullopt;
+    bool tasksTouched = false;
+    for (const TaskItem& task : page.tasks) {
+        if (pending.contains(task.id))
+            continue;
+        const bool ours = (userId && *userId == task.ownerId) || task.assigneeId == userId;
+        const auto stored = m_tasks.constFind(task.id);
+        if (!task.deletedAt && ours) {
+            if (stored == m_tasks.cend() || *stored != task) {
+                storeTask(task);
+                tasksTouched = true;
+            }
+        } else if (stored != m_tasks.cend()) {
+            removeTask(task.id);
+            tasksTouched = true;
+        }
+    }
+    if (tasksTouched) {
+        tasksWritten();
+        Q_EMIT tasksChanged();
+    }
+
+    bool commentsTouched = false;
+    for (const Comment& comment : page.comments) {
+        const auto stored = m_comments.constFind(comment.id);
+        if (comment.deletedAt) {
+            if (stored != m_comments.cend()) {
+                m_comments.erase(stored);
+                commentsTouched = true;
+            }
+        } else if (stored == m_comments.cend() || *stored != comment) {
+            m_comments.insert(comment.id, comment);
+            commentsTouched = true;
+        }
+    }
+    if (commentsTouched) {
+        commentsWritten();
+        Q_EMIT commentsChanged();
+    }
+
+    bool notificationsTouched = false;
+    if (page.notifications) {
+        for (const AppNotification& notification : *page.notifications) {
+            if (pending.contains(notification.id))
+                continue;
+            const auto stored = m_notifications.constFind(notification.id);
+            if (stored == m_notifications.cend() || *stored != notification) {
+                m_notifications.insert(notification.id, notification);
+                notificationsTouched = true;
+            }
+        }
+    }
+    if (notificationsTouched) {
+        notificationsWritten();
+        Q_EMIT notificationsChanged();
+    }
+
+    bool membersTouched = false;
+    for (const Member& member : page.users) {
+        const auto stored = m_members.constFind(member.id);
+        if (stored == m_members.cend() || *stored != member) {
+            m_members.insert(member.id, member);
+            membersTouched = true;
+        }
+    }
+    if (membersTouched)
+        Q_EMIT membersChanged();
+
+    setCursor(page.cursor);
+}

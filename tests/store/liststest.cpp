@@ -1,0 +1,493 @@
+// test-labels: unit
+#include "model/environment.h"
+#include "model/isodates.h"
+#include "model/taskorder.h"
+#include "store/listfilter.h"
+#include "store/listmembership.h"
+#include "store/quickdate.h"
+#include "store/storelists.h"
+#include "storetesting.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+// Wednesday 12 March 2025, 14:30 in Paris.
+const QDateTime pinnedNow = QDateTime::fromString(u"2025-03-12T13:30:00Z"_s, Qt::ISODate);
+const QTimeZone paris("Europe/Paris");
+
+QHash<QString, TaskItem> fixtureTasks()
+{
+    QHash<QString, TaskItem> tasks;
+    const Json document = fixture(u"lists-tasks.json"_s);
+    for (const Json& entry : document.at("tasks")) {
+        const TaskItem task = TaskItem::fromJson(entry);
+        tasks.insert(task.id, task);
+    }
+    return tasks;
+}
+
+std::optional<Me> viewer(const QString& who)
+{
+    if (who == u"nobody"_s)
+        return std::nullopt;
+    Me me;
+    me.id = who == u"owner"_s ? u"u-1"_s : u"u-2"_s;
+    me.name = u"Ada"_s;
+    me.role = who == u"owner"_s ? u"owner"_s : u"assistant"_s;
+    me.timezone = u"Europe/Paris"_s;
+    return me;
+}
+
+QStringList idsOf(const QList<TaskItem>& tasks)
+{
+    QStringList ids;
+    for (const TaskItem& task : tasks)
+        ids.append(task.id);
+    return ids;
+}
+
+QDateTime paris_(const QString& local)
+{
+    return QDateTime(
+        QDate::fromString(local.left(10), u"yyyy-MM-dd"_s), QTime::fromString(local.mid(11), u"HH:mm:ss"_s), paris)
+        .toUTC();
+}
+
+// A varied collection for comparing the keyed sort with the comparator: late and future
+// reminders and deadlines, flags, unreadable dates, reminder and deadline on one task, and
+// repeated creation times so that ties occur.
+QList<TaskItem> variedTasks(int count)
+{
+    QRandomGenerator random(42);
+    QList<TaskItem> tasks;
+    for (int i = 0; i < count; ++i) {
+        TaskItem task;
+        task.id = u"v-%1"_s.arg(i);
+        task.important = random.bounded(4) == 0;
+        task.createdAt = u"2025-03-%1T10:00:00.000Z"_s.arg(1 + random.bounded(5), 2, 10, QLatin1Char('0'));
+        switch (random.bounded(6)) {
+        case 0:
+            task.dueDate = pinnedNow.addDays(random.bounded(-5, 6)).toString(u"yyyy-MM-dd"_s);
+            break;
+        case 1:
+            task.remindAt = formatISOPlain(pinnedNow.addSecs(3600 * random.bounded(-72, 72)));
+            break;
+        case 2:
+            task.dueDate = pinnedNow.addDays(random.bounded(-3, 3)).toString(u"yyyy-MM-dd"_s);
+            task.remindAt = formatISOFractional(pinnedNow.addSecs(1800 * random.bounded(-48, 48)));
+            break;
+        case 3:
+            task.dueDate = u"soon"_s;
+            break;
+        default:
+            break;
+        }
+        tasks.append(task);
+    }
+    return tasks;
+}
+
+} // namespace
+
+class ListsTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, paris};
+
+private Q_SLOTS:
+    void init() { m_pin.setNow(pinnedNow); }
+
+    void membership_data()
+    {
+        QTest::addColumn<QString>("who");
+        QTest::addColumn<ListFilter>("list");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("today: late first, then flagged, then by date")
+            << u"owner"_s << ListFilter::today()
+            << QStringList{
+                   u"ord-remind-3days-ago"_s, u"ord-due-yesterday"_s, u"ord-due-today"_s, u"ord-remind-tonight"_s};
+        QTest::newRow("all: ordinary open tasks, undated ones newest first")
+            << u"owner"_s << ListFilter::all()
+            << QStringList{u"ord-remind-3days-ago"_s, u"ord-due-yesterday"_s, u"ord-due-today"_s,
+                   u"ord-remind-tonight"_s, u"ord-due-tomorrow"_s, u"read-false"_s, u"ord-assigned"_s,
+                   u"ord-plain-old"_s};
+        QTest::newRow("work") << u"owner"_s << ListFilter::work()
+                              << QStringList{u"ord-remind-3days-ago"_s, u"read-false"_s};
+        QTest::newRow("personal") << u"owner"_s << ListFilter::perso() << QStringList{u"ord-due-yesterday"_s};
+        QTest::newRow("flagged: no repeating or e-mail task")
+            << u"owner"_s << ListFilter::flagged() << QStringList{u"ord-due-today"_s};
+        QTest::newRow("repeating: not the read-later or Slack ones")
+            << u"owner"_s << ListFilter::repeating() << QStringList{u"repeat-flagged"_s, u"repeat-due-today"_s};
+        QTest::newRow("read later") << u"owner"_s << ListFilter::reading() << QStringList{u"read-repeat"_s};
+        QTest::newRow("email: not the deleted one") << u"owner"_s << ListFilter::email() << QStringList{u"gmail"_s};
+        QTest::newRow("slack wins over read later and repeat")
+            << u"owner"_s << ListFilter::slack() << QStringList{u"slack-read-repeat"_s};
+        QTest::newRow("completed: newest first, undated last, every kind")
+            << u"owner"_s << ListFilter::completed()
+            << QStringList{u"done-late"_s, u"done-early"_s, u"done-assigned"_s, u"done-slack-repeat"_s, u"done-none"_s};
+        QTest::newRow("delegated to a member")
+            << u"owner"_s << ListFilter::delegated(u"u-2"_s) << QStringList{u"ord-assigned"_s};
+        QTest::newRow("delegated to nobody known") << u"owner"_s << ListFilter::delegated(u"u-9"_s) << QStringList{};
+        QTest::newRow("assistant: all") << u"assistant"_s << ListFilter::all() << QStringList{u"ord-assigned"_s};
+        QTest::newRow("assistant: completed")
+            << u"assistant"_s << ListFilter::completed() << QStringList{u"done-assigned"_s};
+        QTest::newRow("assistant: today") << u"assistant"_s << ListFilter::today() << QStringList{};
+        QTest::newRow("assistant: own delegated list")
+            << u"assistant"_s << ListFilter::delegated(u"u-2"_s) << QStringList{u"ord-assigned"_s};
+        QTest::newRow("signed out: all") << u"nobody"_s << ListFilter::all() << QStringList{};
+        QTest::newRow("signed out: completed") << u"nobody"_s << ListFilter::completed() << QStringList{};
+    }
+
+    void membership()
+    {
+        QFETCH(QString, who);
+        QFETCH(ListFilter, list);
+        QFETCH(QStringList, expected);
+
+        const QHash<QString, TaskItem> tasks = fixtureTasks();
+        const ListMembership lists(tasks, viewer(who), pinnedNow, paris);
+        QCOMPARE(lists.ids(list), expected);
+        QCOMPARE(lists.count(list), expected.size());
+        QCOMPARE(idsOf(computeList(tasks, list, viewer(who), pinnedNow, paris)), expected);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setTasks(tasks);
+        store.setMe(viewer(who));
+        QCOMPARE(idsOf(StoreLists::listTasks(store, list)), expected);
+        QCOMPARE(StoreLists::listCount(store, list), expected.size());
+    }
+
+    void keyedOrderMatchesComparator_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("small") << 40;
+        QTest::newRow("many ties") << 2000;
+    }
+
+    void keyedOrderMatchesComparator()
+    {
+        QFETCH(int, count);
+        const QList<TaskItem> tasks = variedTasks(count);
+        QList<TaskItem> expected = tasks;
+        std::stable_sort(expected.begin(), expected.end(), taskOrder);
+        QList<TaskItem> keyed = tasks;
+        sortInTaskOrder(keyed, pinnedNow, paris);
+        QCOMPARE(idsOf(keyed), idsOf(expected));
+
+        // The All list keeps the collection's own order between equal tasks.
+        QHash<QString, TaskItem> collection;
+        for (const TaskItem& task : tasks)
+            collection.insert(task.id, task);
+        QList<TaskItem> collected(collection.cbegin(), collection.cend());
+        std::stable_sort(collected.begin(), collected.end(), taskOrder);
+        Me owner = *viewer(u"owner"_s);
+        QCOMPARE(ListMembership(collection, owner, pinnedNow, paris).ids(ListFilter::all()), idsOf(collected));
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<ListFilter>("list");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<ListFilter::Tint>("tint");
+        QTest::addColumn<QString>("identity");
+
+        QTest::newRow("today") << ListFilter::today() << u"Today"_s << u"sun.max"_s << ListFilter::Tint::Flag
+                               << u"today"_s;
+        QTest::newRow("all") << ListFilter::all() << u"All"_s << u"tray"_s << ListFilter::Tint::Accent << u"all"_s;
+        QTest::newRow("work") << ListFilter::work() << u"Work"_s << u"briefcase"_s << ListFilter::Tint::Work
+                              << u"work"_s;
+        QTest::newRow("perso") << ListFilter::perso() << u"Personal"_s << u"house"_s << ListFilter::Tint::Personal
+                               << u"perso"_s;
+        QTest::newRow("flagged") << ListFilter::flagged() << u"Flagged"_s << u"flag"_s << ListFilter::Tint::Flag
+                                 << u"flagged"_s;
+        QTest::newRow("repeating") << ListFilter::repeating() << u"Repeating"_s << u"repeat"_s
+                                   << ListFilter::Tint::Repeating << u"repeating"_s;
+        QTest::newRow("reading") << ListFilter::reading() << u"Read later"_s << u"book"_s << ListFilter::Tint::Reading
+                                 << u"reading"_s;
+        QTest::newRow("email") << ListFilter::email() << u"Starred emails"_s << u"envelope"_s << ListFilter::Tint::Email
+                               << u"email"_s;
+        QTest::newRow("slack") << ListFilter::slack() << u"Slack"_s << u"number"_s << ListFilter::Tint::Slack
+                               << u"slack"_s;
+        QTest::newRow("delegated") << ListFilter::delegated(u"u-2"_s) << u"Delegated"_s << u"person"_s
+                                   << ListFilter::Tint::Delegate << u"delegated(\"u-2\")"_s;
+        QTest::newRow("completed") << ListFilter::completed() << u"Completed"_s << u"checkmark"_s
+                                   << ListFilter::Tint::InkFaint << u"completed"_s;
+    }
+
+    void filters()
+    {
+        QFETCH(ListFilter, list);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(ListFilter::Tint, tint);
+        QFETCH(QString, identity);
+        QCOMPARE(list.title(), title);
+        QCOMPARE(list.symbol(), symbol);
+        QCOMPARE(list.tint(), tint);
+        QCOMPARE(list.identity(), identity);
+    }
+
+    void ownTints()
+    {
+        QCOMPARE(ListFilter::ownTint(ListFilter::Tint::Repeating), (ListFilter::OwnTint{0x2E8C87, 0x5CC4BD}));
+        QCOMPARE(ListFilter::ownTint(ListFilter::Tint::Reading), (ListFilter::OwnTint{0xB0662A, 0xE6A468}));
+        QCOMPARE(ListFilter::ownTint(ListFilter::Tint::Email), (ListFilter::OwnTint{0xD9402F, 0xF07A6C}));
+        QCOMPARE(ListFilter::ownTint(ListFilter::Tint::Slack), (ListFilter::OwnTint{0x4A154B, 0xC58BC7}));
+        QVERIFY(!ListFilter::ownTint(ListFilter::Tint::Flag));
+    }
+
+    void filterKeys()
+    {
+        QCOMPARE(ListFilter::delegated(u"u-2"_s), ListFilter::delegated(u"u-2"_s));
+        QCOMPARE(qHash(ListFilter::delegated(u"u-2"_s)), qHash(ListFilter::delegated(u"u-2"_s)));
+        QVERIFY(ListFilter::delegated(u"u-2"_s) != ListFilter::delegated(u"u-3"_s));
+        QVERIFY(ListFilter::delegated(u"u-2"_s).identity() != ListFilter::delegated(u"u-3"_s).identity());
+        QVERIFY(ListFilter::today() != ListFilter::flagged()); // same tint, different lists
+        QSet<ListFilter> keys{ListFilter::delegated(u"u-2"_s), ListFilter::delegated(u"u-3"_s)};
+        const QList<ListFilter> fixed = ListFilter::fixedLists();
+        keys.unite(QSet<ListFilter>(fixed.cbegin(), fixed.cend()));
+        QCOMPARE(keys.size(), 12);
+    }
+
+    void titlesAndSources()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        Member member;
+        member.id = u"u-2"_s;
+        member.name = u"Grace"_s;
+        store.setMembers({{member.id, member}});
+        QCOMPARE(StoreLists::listTitle(store, ListFilter::delegated(u"u-2"_s)), u"Grace"_s);
+        QCOMPARE(StoreLists::listTitle(store, ListFilter::delegated(u"u-9"_s)), u"Delegated"_s);
+        QCOMPARE(StoreLists::listTitle(store, ListFilter::perso()), u"Personal"_s);
+
+        QVERIFY(!StoreLists::hasEmailSource(store));
+        QVERIFY(!StoreLists::hasSlackSource(store));
+        Connection gmail;
+        gmail.id = u"k-1"_s;
+        gmail.provider = Origin::Provider::Gmail;
+        store.setConnections({gmail});
+        QVERIFY(StoreLists::hasEmailSource(store));
+        QVERIFY(!StoreLists::hasSlackSource(store));
+        store.setConnections({});
+        // Only the deleted task still carries a Gmail origin.
+        QHash<QString, TaskItem> tasks = fixtureTasks();
+        tasks.remove(u"gmail"_s);
+        store.setTasks(tasks);
+        QVERIFY(StoreLists::hasEmailSource(store));
+        tasks.remove(u"deleted"_s);
+        store.setTasks(tasks);
+        QVERIFY(!StoreLists::hasEmailSource(store));
+        QVERIFY(StoreLists::hasSlackSource(store)); // a completed Slack task counts too
+    }
+
+    void cacheFollowsChangesAndTheMinute()
+    {
+        Environment::Pin& pin = m_pin;
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.tick();
+        store.setMe(viewer(u"owner"_s));
+        QHash<QString, TaskItem> tasks = fixtureTasks();
+        store.setTasks(tasks);
+
+        const QStringList before = idsOf(StoreLists::listTasks(store, ListFilter::all()));
+        QVERIFY(store.listCache().contains(u"all"_s));
+        // A second read is served from the cache: a planted entry comes back unchanged.
+        store.listCache()[u"all"_s] = {};
+        QVERIFY(StoreLists::listTasks(store, ListFilter::all()).isEmpty());
+
+        // Any write of the tasks recomputes.
+        store.setTasks(tasks);
+        QCOMPARE(idsOf(StoreLists::listTasks(store, ListFilter::all())), before);
+        QCOMPARE(before.indexOf(u"ord-remind-tonight"_s), 3);
+
+        // Reminder 21:00 local passes; the same minute keeps the cached order, a new minute moves
+        // the task into the late group.
+        pin.setNow(QDateTime::fromString(u"2025-03-12T20:00:30Z"_s, Qt::ISODate));
+        store.tick();
+        store.tick();
+        pin.setNow(QDateTime::fromString(u"2025-03-12T20:01:00Z"_s, Qt::ISODate));
+        store.tick();
+        const QStringList after = idsOf(StoreLists::listTasks(store, ListFilter::all()));
+        QCOMPARE(after.indexOf(u"ord-remind-tonight"_s), 2);
+        QVERIFY(StoreLists::listTasks(store, ListFilter::today()).contains(tasks.value(u"ord-remind-tonight"_s)));
+
+        // Sign-out empties every list even with a filled cache.
+        store.setMe(std::nullopt);
+        QVERIFY(StoreLists::listTasks(store, ListFilter::all()).isEmpty());
+    }
+
+    void drop_data()
+    {
+        QTest::addColumn<QString>("taskId");
+        QTest::addColumn<ListFilter>("list");
+        QTest::addColumn<QByteArray>("patch"); // empty: nothing queued
+
+        QTest::newRow("all") << u"ord-due-today"_s << ListFilter::all() << QByteArray();
+        QTest::newRow("email") << u"ord-due-today"_s << ListFilter::email() << QByteArray();
+        QTest::newRow("slack") << u"ord-due-today"_s << ListFilter::slack() << QByteArray();
+        QTest::newRow("work") << u"ord-due-today"_s << ListFilter::work() << QByteArray(R"({"area":"work"})");
+        QTest::newRow("perso") << u"ord-due-today"_s << ListFilter::perso() << QByteArray(R"({"area":"perso"})");
+        QTest::newRow("flagged, already flagged")
+            << u"ord-due-today"_s << ListFilter::flagged() << QByteArray(R"({"important":true})");
+        QTest::newRow("read later") << u"ord-plain-old"_s << ListFilter::reading()
+                                    << QByteArray(R"({"readLater":true})");
+        QTest::newRow("read later, marked false")
+            << u"read-false"_s << ListFilter::reading() << QByteArray(R"({"readLater":true})");
+        QTest::newRow("read later, already") << u"read-repeat"_s << ListFilter::reading() << QByteArray();
+        QTest::newRow("repeating, already") << u"repeat-flagged"_s << ListFilter::repeating() << QByteArray();
+        QTest::newRow("repeating, dated") << u"ord-due-today"_s << ListFilter::repeating()
+                                          << QByteArray(R"({"repeat":{"freq":"weekly","interval":1}})");
+        QTest::newRow("completed") << u"ord-due-today"_s << ListFilter::completed()
+                                   << QByteArray(R"({"status":"done"})");
+        QTest::newRow("delegated") << u"ord-due-today"_s << ListFilter::delegated(u"u-2"_s)
+                                   << QByteArray(R"({"assigneeId":"u-2"})");
+        // 14:30: the default slot is the next whole hour.
+        QTest::newRow("today replaces the reminder") << u"ord-remind-tonight"_s << ListFilter::today()
+                                                     << QByteArray(R"({"remindAt":"2025-03-12T14:00:00.000Z"})");
+        QTest::newRow("today, e-mail task")
+            << u"gmail"_s << ListFilter::today() << QByteArray(R"({"remindAt":"2025-03-12T14:00:00.000Z"})");
+    }
+
+    void drop()
+    {
+        QFETCH(QString, taskId);
+        QFETCH(ListFilter, list);
+        QFETCH(QByteArray, patch);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(viewer(u"owner"_s));
+        store.setTasks(fixtureTasks());
+        StoreLists::dropTask(store, taskId, list);
+        if (patch.isEmpty()) {
+            QVERIFY(store.queue().isEmpty());
+            QCOMPARE(store.tasks().value(taskId), fixtureTasks().value(taskId));
+            return;
+        }
+        QCOMPARE(store.queue().size(), 1);
+        QCOMPARE(store.queue().first().id, taskId);
+        QCOMPARE(JsonCodec::serialize(JSONValue(store.queue().first().patch).toJson()),
+            JsonCodec::serialize(JsonCodec::parse(patch)));
+        if (list.kind() == ListFilter::Kind::Today && taskId == u"gmail"_s)
+            QVERIFY(!StoreLists::listTasks(store, list).contains(store.tasks().value(taskId)));
+        else if (list.kind() != ListFilter::Kind::Completed)
+            QVERIFY(idsOf(StoreLists::listTasks(store, list)).contains(taskId));
+    }
+
+    void dropCompletesRepeatingTaskForward()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(viewer(u"owner"_s));
+        store.setTasks(fixtureTasks());
+        StoreLists::dropTask(store, u"repeat-due-today"_s, ListFilter::completed());
+        const TaskItem task = store.tasks().value(u"repeat-due-today"_s);
+        QCOMPARE(task.status, TaskStatus::Open);
+        QCOMPARE(task.dueDate, std::optional<QString>(u"2025-03-19"_s));
+        QCOMPARE(store.queue().size(), 1);
+    }
+
+    void dropUnknownTask()
+    {
+        QVERIFY(dropOnList(nullptr, ListFilter::repeating()).rule);
+        QCOMPARE(dropOnList(nullptr, ListFilter::reading()).action, ListDrop::Action::Patch);
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(viewer(u"owner"_s));
+        StoreLists::dropTask(store, u"missing"_s, ListFilter::work());
+        StoreLists::dropTask(store, u"missing"_s, ListFilter::repeating());
+        QVERIFY(store.queue().isEmpty());
+        QVERIFY(store.tasks().isEmpty());
+    }
+
+    void quickDates_data()
+    {
+        QTest::addColumn<QString>("now"); // Paris wall time
+        QTest::addColumn<QuickDate>("date");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("tonight before 19")
+            << u"2025-03-12 18:59:00"_s << QuickDate(QuickDate::Case::Tonight) << u"2025-03-12 19:00:00"_s;
+        QTest::newRow("tonight at 19 sharp")
+            << u"2025-03-12 19:00:00"_s << QuickDate(QuickDate::Case::Tonight) << u"2025-03-13 19:00:00"_s;
+        QTest::newRow("later today crosses midnight")
+            << u"2025-03-12 22:00:00"_s << QuickDate(QuickDate::Case::LaterToday) << u"2025-03-13 01:00:00"_s;
+        QTest::newRow("tomorrow morning")
+            << u"2025-03-12 23:30:00"_s << QuickDate(QuickDate::Case::TomorrowMorning) << u"2025-03-13 09:00:00"_s;
+        QTest::newRow("next week on a Monday")
+            << u"2025-03-10 08:00:00"_s << QuickDate(QuickDate::Case::NextWeek) << u"2025-03-17 09:00:00"_s;
+        QTest::newRow("next Monday on a Monday")
+            << u"2025-03-10 08:00:00"_s << QuickDate(QuickDate::Case::NextMonday) << u"2025-03-17 12:00:00"_s;
+        QTest::newRow("next Monday on a Sunday")
+            << u"2025-03-16 23:00:00"_s << QuickDate(QuickDate::Case::NextMonday) << u"2025-03-17 12:00:00"_s;
+        QTest::newRow("today at noon, evening")
+            << u"2025-03-12 21:00:00"_s << QuickDate(QuickDate::Case::Today) << u"2025-03-12 12:00:00"_s;
+        QTest::newRow("tomorrow") << u"2025-03-12 09:00:00"_s << QuickDate(QuickDate::Case::Tomorrow)
+                                  << u"2025-03-13 12:00:00"_s;
+        QTest::newRow("end of week on Friday evening")
+            << u"2025-03-14 20:00:00"_s << QuickDate(QuickDate::Case::EndOfWeek) << u"2025-03-14 12:00:00"_s;
+        QTest::newRow("end of week on Saturday")
+            << u"2025-03-15 10:00:00"_s << QuickDate(QuickDate::Case::EndOfWeek) << u"2025-03-21 12:00:00"_s;
+        QTest::newRow("end of week on Thursday")
+            << u"2025-03-13 10:00:00"_s << QuickDate(QuickDate::Case::EndOfWeek) << u"2025-03-14 12:00:00"_s;
+        // The clocks go forward on 30 March: 24 hours after 20:00 is 21:00 the next evening.
+        QTest::newRow("tomorrow morning over the clock change")
+            << u"2025-03-29 23:30:00"_s << QuickDate(QuickDate::Case::TomorrowMorning) << u"2025-03-31 09:00:00"_s;
+        QTest::newRow("tonight over the clock change")
+            << u"2025-03-29 20:00:00"_s << QuickDate(QuickDate::Case::Tonight) << u"2025-03-30 19:00:00"_s;
+    }
+
+    void quickDates()
+    {
+        QFETCH(QString, now);
+        QFETCH(QuickDate, date);
+        QFETCH(QString, expected);
+        m_pin.setNow(paris_(now));
+        QCOMPARE(date.date(), paris_(expected));
+    }
+
+    void quickDatePresets()
+    {
+        using C = QuickDate::Case;
+        QCOMPARE(QuickDate::reminderPresets(),
+            (QList<QuickDate>{C::LaterToday, C::Tonight, C::TomorrowMorning, C::NextWeek}));
+        QCOMPARE(QuickDate::deadlinePresets(), (QList<QuickDate>{C::Today, C::Tomorrow, C::EndOfWeek, C::NextMonday}));
+        QStringList labels;
+        for (const QuickDate& date : QuickDate::reminderPresets() + QuickDate::deadlinePresets())
+            labels.append(date.label());
+        QCOMPARE(labels,
+            (QStringList{u"In 3 hours"_s, u"Tonight (7 PM)"_s, u"Tomorrow morning (9 AM)"_s, u"Next Monday (9 AM)"_s,
+                u"Today"_s, u"Tomorrow"_s, u"This Friday"_s, u"Next Monday"_s}));
+    }
+
+    void calendarSteps()
+    {
+        // 30 March 2025, 02:00 does not exist in Paris: the next existing time is taken.
+        const QDateTime sunday = paris_(u"2025-03-30 10:00:00"_s);
+        QCOMPARE(QuickDates::atHour(sunday, 2, paris), paris_(u"2025-03-30 03:00:00"_s));
+        QCOMPARE(QuickDates::weekday(sunday, paris), 1);
+        QCOMPARE(QuickDates::nextWeekday(1, paris, sunday), paris_(u"2025-04-06 00:00:00"_s));
+        QCOMPARE(QuickDates::nextWeekday(8, paris, sunday), sunday);
+        QCOMPARE(QuickDates::nextWeekday(7, paris, paris_(u"2025-03-28 23:59:59"_s)), paris_(u"2025-03-29 00:00:00"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(ListsTest)
+#include "liststest.moc"

@@ -1,0 +1,463 @@
+// test-labels: integration
+#include "model/environment.h"
+#include "store/snapshot.h"
+#include "storetesting.h"
+#include "testlib/coro.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+const QDateTime pinnedNow(QDate(2025, 3, 14), QTime(9, 30, 15), Qt::UTC);
+const QUrl deadServer(u"http://127.0.0.1:1/"_s);
+
+TaskItem makeTask(const QString& id, const QString& ownerId, const QString& title)
+{
+    Json json = Json::parse(R"({"notes": "", "status": "open", "bucket": "inbox", "important": false,
+        "source": "manual", "sortKey": "m", "createdAt": "2025-03-01T08:00:00.000Z",
+        "updatedAt": "2025-03-01T08:00:00.000Z"})");
+    json["id"] = id.toStdString();
+    json["ownerId"] = ownerId.toStdString();
+    json["title"] = title.toStdString();
+    return TaskItem::fromJson(json);
+}
+
+Me makeMe(const QString& id, const QString& timezone = u"Europe/Paris"_s)
+{
+    Me me;
+    me.id = id;
+    me.email = u"someone@example.com"_s;
+    me.name = u"Someone"_s;
+    me.role = u"owner"_s;
+    me.timezone = timezone;
+    return me;
+}
+
+// A snapshot of `me` holding one task and one queued edit of it.
+StoreSnapshot snapshotOf(const Me& me, const QString& taskId = u"11111111-1111-4111-8111-111111111111"_s)
+{
+    StoreSnapshot snapshot;
+    snapshot.me = me;
+    snapshot.tasks.insert(taskId, makeTask(taskId, me.id, u"Stored task"_s));
+    snapshot.cursor = 0;
+    snapshot.queue.append(Mutation{u"task"_s, taskId, u"upsert"_s, {{u"title"_s, u"Stored task"_s}}});
+    return snapshot;
+}
+
+void writeSnapshot(const Container& container, const StoreSnapshot& snapshot)
+{
+    QVERIFY(SnapshotFile::write(container.dir.path(), snapshot).result());
+}
+
+} // namespace
+
+class StoreStartupTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+    ServerProcess m_server;
+    int m_accounts = 0;
+
+    Account newAccount() { return signIn(m_server, u"startup%1@example.com"_s.arg(++m_accounts)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(m_server.launch(), qPrintable(m_server.errorText()));
+    }
+
+    void cleanup() { m_server.clearFaults(); }
+
+    void start_withoutTokenSendsNothing()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        writeSnapshot(container, snapshotOf(makeMe(u"u-1"_s)));
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(network.exchanges.isEmpty());
+        QVERIFY(store.tasks().isEmpty());
+        QVERIFY(QFile::exists(container.snapshotPath()));
+    }
+
+    void start_storedUserWhileTheServerIsUnreachable()
+    {
+        Container container;
+        container.setToken(u"token"_s);
+        AppGroup::setServerURL(deadServer);
+        const StoreSnapshot stored = snapshotOf(makeMe(u"u-1"_s));
+        writeSnapshot(container, stored);
+        const QByteArray fileBefore = readFile(container.snapshotPath());
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+        QList<Store::Phase> phaseAtRequests;
+        network.refuse = [&](const RecordingNetwork::Exchange&) {
+            phaseAtRequests.append(store.phase());
+            return false;
+        };
+
+        Coro::waitFor(store.start());
+
+        // The window shows the stored data while the server is asked.
+        QCOMPARE(phaseAtRequests, QList<Store::Phase>{Store::Phase::Ready});
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QVERIFY(!store.online());
+        QCOMPARE(store.tasks(), stored.tasks);
+        QCOMPARE(store.queue(), stored.queue);
+        QCOMPARE(network.exchanges.size(), 1);
+        QCOMPARE(network.exchanges.first().path, u"api/me"_s);
+        QTest::qWait(100);
+        QCOMPARE(readFile(container.snapshotPath()), fileBefore);
+        QCOMPARE(container.token(), std::optional(u"token"_s));
+    }
+
+    void start_withoutStoredUserWhileTheServerIsUnreachable()
+    {
+        Container container;
+        container.setToken(u"token"_s);
+        AppGroup::setServerURL(deadServer);
+        Effects effects;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!store.online());
+        QCOMPARE(container.token(), std::optional(u"token"_s));
+    }
+
+    void start_refusedTokenSignsOut()
+    {
+        Container container;
+        container.setToken(u"not-a-token"_s);
+        AppGroup::setServerURL(m_server.baseUrl());
+        writeSnapshot(container, snapshotOf(makeMe(u"u-1"_s)));
+        Effects effects;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!store.me());
+        QVERIFY(store.tasks().isEmpty());
+        QVERIFY(store.queue().isEmpty());
+        QVERIFY(!container.token());
+        QVERIFY(!QFile::exists(container.snapshotPath()));
+    }
+
+    void start_fetchesTheUserLoadsConnectionsAndSyncs()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        const StoreSnapshot stored = snapshotOf(account.me);
+        writeSnapshot(container, stored);
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+        QSignalSpy available(&store, &Store::connectionsAvailableChanged);
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QVERIFY(store.online());
+        QCOMPARE(store.me()->id, account.me.id);
+        // The queue of the snapshot reached the server, and the pull brought its copy back.
+        QVERIFY(store.queue().isEmpty());
+        QCOMPARE(concatenatedPushes(network), stored.queue);
+        QCOMPARE(store.tasks(), serverTasks(m_server, account.token));
+        QCOMPARE(store.lastSyncedAt(), std::optional(pinnedNow));
+        QTRY_COMPARE(available.size(), 1);
+        QVERIFY(store.connectionsAvailable().gmail && store.connectionsAvailable().slack);
+        QTRY_VERIFY(SnapshotFile::load(container.dir.path()).value_or(StoreSnapshot()).queue.isEmpty());
+    }
+
+    // The device's time zone goes to the server when the user's differs.
+    void start_timeZone_data()
+    {
+        QTest::addColumn<QString>("serverZone");
+        QTest::addColumn<bool>("failure");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("zoneAfter");
+
+        QTest::newRow("same zone") << u"Europe/Paris"_s << false << false << u"Europe/Paris"_s;
+        QTest::newRow("other zone") << u"America/New_York"_s << false << true << u"Europe/Paris"_s;
+        QTest::newRow("the update fails") << u"America/New_York"_s << true << true << u"America/New_York"_s;
+    }
+
+    void start_timeZone()
+    {
+        QFETCH(QString, serverZone);
+        QFETCH(bool, failure);
+        QFETCH(bool, sent);
+        QFETCH(QString, zoneAfter);
+
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        QCOMPARE(
+            m_server.request("PATCH", u"api/me"_s, Json{{"timezone", serverZone.toStdString()}}, account.token).status,
+            200);
+        container.setToken(account.token);
+        if (failure)
+            QVERIFY(m_server.injectFault({{u"path"_s, u"api/me"_s}, {u"method"_s, u"PATCH"_s}, {u"status"_s, 500}}));
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(network.matching("PATCH", u"api/me"_s).size(), sent ? 1 : 0);
+        if (sent)
+            QVERIFY(network.matching("PATCH", u"api/me"_s).first().json() == Json({{"timezone", "Europe/Paris"}}));
+        QCOMPARE(store.me()->timezone, zoneAfter);
+        // A failed update is not a failed start-up.
+        QVERIFY(store.online());
+        QCOMPARE(network.pulls().size(), 1);
+        QTRY_VERIFY(QFile::exists(container.snapshotPath()));
+    }
+
+    // A second window, or a second call, must not load the snapshot over the live state.
+    void start_runsOncePerStore()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options(std::chrono::hours(1), std::chrono::hours(1)));
+
+        auto first = store.start();
+        auto second = store.start();
+        Coro::waitFor(std::move(second));
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        Coro::waitFor(std::move(first));
+        QCOMPARE(network.matching("GET", u"api/me"_s).size(), 1);
+
+        // An edit still inside the snapshot's wait, and an older file on disk.
+        const QString id = store.addTask(u"Edited just now"_s);
+        writeSnapshot(container, snapshotOf(account.me));
+        Coro::waitFor(store.start());
+
+        QCOMPARE(network.matching("GET", u"api/me"_s).size(), 1);
+        QCOMPARE(store.queue().size(), 1);
+        QCOMPARE(store.queue().first().id, id);
+        QCOMPARE(store.tasks().size(), 1);
+        QVERIFY(store.tasks().contains(id));
+    }
+
+    // A snapshot left by another account is dropped, so none of it reaches this account.
+    void start_snapshotOfAnotherUserIsDiscarded()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        writeSnapshot(container, snapshotOf(makeMe(u"someone-else"_s)));
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+
+        QCOMPARE(store.me()->id, account.me.id);
+        QVERIFY(network.pushes().isEmpty());
+        QVERIFY(store.queue().isEmpty());
+        QVERIFY(store.tasks().isEmpty());
+        QVERIFY(serverTasks(m_server, account.token).isEmpty());
+        // The first pull starts from the beginning, not from the other account's cursor.
+        QCOMPARE(network.pulls().first().path, u"api/sync?since=0"_s);
+    }
+
+    // A keyring that cannot be read is not a sign-out: the user and the queue stay.
+    void start_lockedKeyringKeepsTheUserAndTheQueue_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("locked") << int(Keychain::Status::Locked);
+        QTest::newRow("unreachable") << int(Keychain::Status::Unavailable);
+    }
+
+    void start_lockedKeyringKeepsTheUserAndTheQueue()
+    {
+        QFETCH(int, failure);
+
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        const StoreSnapshot stored = snapshotOf(account.me);
+        writeSnapshot(container, stored);
+        container.keychain->readFailure = Keychain::Status(failure);
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+
+        Coro::waitFor(store.start());
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(store.me(), std::optional(account.me));
+        QCOMPARE(store.queue(), stored.queue);
+        QVERIFY(!store.online());
+
+        Coro::waitFor(store.sync());
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(store.queue(), stored.queue);
+        QVERIFY(network.exchanges.isEmpty());
+        QCOMPARE(container.keychain->removals, 0);
+        QCOMPARE(container.token(), std::optional(account.token));
+        QVERIFY(QFile::exists(container.snapshotPath()));
+
+        // Once the keyring opens, the next sync sends the queue.
+        container.keychain->readFailure.reset();
+        Coro::waitFor(store.sync());
+        QVERIFY(store.online());
+        QVERIFY(store.queue().isEmpty());
+        QCOMPARE(concatenatedPushes(network), stored.queue);
+    }
+
+    void signOut_forgetsEverythingOfTheAccount()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        Effects effects;
+        Store store(effects.options());
+        Coro::waitFor(store.didSignIn(account.token, account.me));
+        store.addTask(u"Call the bank"_s);
+        Coro::waitFor(store.sync());
+        QTRY_VERIFY(QFile::exists(container.snapshotPath()));
+        AppGroup::enqueue(
+            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        store.setConnectionsAvailable({true, true});
+        const auto synced = store.lastSyncedAt();
+        QVERIFY(synced);
+        QSignalSpy phase(&store, &Store::phaseChanged);
+
+        store.signOut();
+
+        QCOMPARE(phase.size(), 1);
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!QFile::exists(container.snapshotPath()));
+        QTRY_VERIFY(!container.token());
+        // Captures waiting in the outbox would otherwise be posted into the next account.
+        QVERIFY(QDir(container.outboxPath()).entryList(QDir::Files).isEmpty());
+        QVERIFY(!store.me());
+        QVERIFY(store.tasks().isEmpty() && store.comments().isEmpty() && store.members().isEmpty()
+            && store.notifications().isEmpty());
+        QCOMPARE(store.cursor(), 0);
+        QVERIFY(store.queue().isEmpty());
+        QVERIFY(store.online());
+        QCOMPARE(store.lastSyncedAt(), synced);
+        QVERIFY(store.connectionsAvailable().gmail);
+        QTRY_VERIFY(!effects.reminders->runs.isEmpty() && !effects.reminders->runs.last().userId);
+        QCOMPARE(effects.reminders->runs.last().tasks, 0);
+
+        // Signing out again, with nothing left on disk, is fine.
+        store.signOut();
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+    }
+
+    void didSignIn_startsFromEmptyDataAndSyncs()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account first = newAccount();
+        const Account second = newAccount();
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+        Coro::waitFor(store.didSignIn(first.token, first.me));
+        store.addTask(u"First account's task"_s);
+        Coro::waitFor(store.sync());
+        QVERIFY(store.cursor() > 0);
+        store.signOut();
+        network.exchanges.clear();
+        QSignalSpy phase(&store, &Store::phaseChanged);
+
+        auto signingIn = store.didSignIn(second.token, second.me);
+        // The main window shows at once; the first sync follows.
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(store.me(), std::optional(second.me));
+        QVERIFY(store.tasks().isEmpty());
+        Coro::waitFor(std::move(signingIn));
+
+        QCOMPARE(phase.size(), 1);
+        QCOMPARE(container.token(), std::optional(second.token));
+        QCOMPARE(network.pulls().first().path, u"api/sync?since=0"_s);
+        QVERIFY(store.tasks().isEmpty());
+        QVERIFY(store.online());
+        QCOMPARE(effects.push->registrations, 2);
+    }
+
+    void loadConnections_keepsThePreviousOnFailure()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        Effects effects;
+        Store store(effects.options());
+        Connection stored;
+        stored.id = u"k-1"_s;
+        store.setConnections({stored});
+        store.setConnectionsAvailable({true, false});
+        QVERIFY(m_server.injectFault({{u"path"_s, u"api/connections"_s}, {u"status"_s, 500}}));
+        QSignalSpy available(&store, &Store::connectionsAvailableChanged);
+
+        Coro::waitFor(store.loadConnections());
+        QCOMPARE(store.connections().size(), 1);
+        QVERIFY(!store.connectionsAvailable().slack);
+        QCOMPARE(available.size(), 0);
+
+        Coro::waitFor(store.loadConnections());
+        QVERIFY(store.connections().isEmpty());
+        QVERIFY(store.connectionsAvailable().slack);
+        QCOMPARE(available.size(), 1);
+    }
+
+    void syncConnections_syncsEvenWhenTheServerRefuses()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        Effects effects;
+        Store store(effects.options());
+        Coro::waitFor(store.didSignIn(account.token, account.me));
+        QVERIFY(m_server.injectFault({{u"path"_s, u"api/connections/sync"_s}, {u"status"_s, 500}}));
+        RecordingNetwork network;
+
+        Coro::waitFor(store.syncConnections());
+
+        QCOMPARE(network.exchanges.size(), 2);
+        QCOMPARE(network.exchanges[0].path, u"api/connections/sync"_s);
+        QVERIFY(network.exchanges[1].path.startsWith(u"api/sync"_s));
+        QVERIFY(store.online());
+    }
+
+private:
+    static QList<Mutation> concatenatedPushes(const RecordingNetwork& network)
+    {
+        QList<Mutation> all;
+        for (const auto& push : network.pushes())
+            all += push.mutations();
+        return all;
+    }
+};
+
+QTEST_GUILESS_MAIN(StoreStartupTest)
+#include "storestartuptest.moc"

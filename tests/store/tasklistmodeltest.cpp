@@ -1,0 +1,182 @@
+// test-labels: unit
+#include "store/tasklistmodel.h"
+
+#include "model/environment.h"
+#include "store/storelists.h"
+#include "storetesting.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+const QDateTime pinnedNow = QDateTime::fromString(u"2025-03-12T13:30:00Z"_s, Qt::ISODate);
+
+// Task "<id>" with the given creation day of March: undated tasks list newest first, so a
+// larger day goes higher.
+TaskItem task(const QString& id, int day, bool important = false)
+{
+    TaskItem item;
+    item.id = id;
+    item.ownerId = u"u-1"_s;
+    item.title = id;
+    item.important = important;
+    item.createdAt = u"2025-03-%1T10:00:00.000Z"_s.arg(day, 2, 10, QLatin1Char('0'));
+    item.updatedAt = item.createdAt;
+    return item;
+}
+
+// "a1 b2 c3": tasks a, b, c created on days 1, 2, 3; "a1!" is flagged.
+QHash<QString, TaskItem> parse(const QString& spec)
+{
+    QHash<QString, TaskItem> tasks;
+    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
+        const bool flagged = word.endsWith(u'!');
+        const QString core = flagged ? word.chopped(1) : word;
+        tasks.insert(core.left(1), task(core.left(1), core.mid(1).toInt(), flagged));
+    }
+    return tasks;
+}
+
+QStringList rows(const TaskListModel& model)
+{
+    QStringList ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.append(model.data(model.index(row), TaskListModel::IdRole).toString());
+    return ids;
+}
+
+} // namespace
+
+class TaskListModelTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+
+private Q_SLOTS:
+    void followsChangesWithoutReset_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("moves");
+
+        QTest::newRow("insert at top") << u"a1 b2"_s << u"a1 b2 c3"_s << QStringList{u"c"_s, u"b"_s, u"a"_s} << 0;
+        QTest::newRow("insert in the middle and at the end")
+            << u"a1 c3 e5"_s << u"a1 b2 c3 d4 e5 z0"_s << QStringList{u"e"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s, u"z"_s}
+            << 0;
+        QTest::newRow("remove scattered") << u"a1 b2 c3 d4 e5"_s << u"b2 d4"_s << QStringList{u"d"_s, u"b"_s} << 0;
+        QTest::newRow("flag moves one row up")
+            << u"a1 b2 c3 d4"_s << u"a1! b2 c3 d4"_s << QStringList{u"a"_s, u"d"_s, u"c"_s, u"b"_s} << 1;
+        QTest::newRow("unflag moves one row down")
+            << u"a1 b2! c3 d4"_s << u"a1 b2 c3 d4"_s << QStringList{u"d"_s, u"c"_s, u"b"_s, u"a"_s} << 1;
+        QTest::newRow("swap ends") << u"a1 b2 c3 d4"_s << u"a1! b2 c3 d4!"_s
+                                   << QStringList{u"d"_s, u"a"_s, u"c"_s, u"b"_s} << 1;
+        QTest::newRow("remove, move and insert at once")
+            << u"a1 b2 c3 d4"_s << u"a1! c3 d4 e5"_s << QStringList{u"a"_s, u"e"_s, u"d"_s, u"c"_s} << 1;
+        QTest::newRow("empty to full") << u""_s << u"a1 b2"_s << QStringList{u"b"_s, u"a"_s} << 0;
+        QTest::newRow("full to empty") << u"a1 b2"_s << u""_s << QStringList{} << 0;
+    }
+
+    void followsChangesWithoutReset()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QStringList, expected);
+        QFETCH(int, moves);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        Me me;
+        me.id = u"u-1"_s;
+        me.role = u"owner"_s;
+        store.setMe(me);
+        store.setTasks(parse(before));
+
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setFilter(ListFilter::all());
+        model.setStore(&store);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+
+        store.setTasks(parse(after));
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moved.size(), moves);
+    }
+
+    void rolesAndDataChanges()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        Me me;
+        me.id = u"u-1"_s;
+        me.role = u"owner"_s;
+        store.setMe(me);
+        store.setTasks(parse(u"a1 b2"_s));
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStore(&store);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        store.update(u"a"_s, {{u"title"_s, u"Renamed"_s}});
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        const QModelIndex renamed = model.index(1);
+        QCOMPARE(model.data(renamed, TaskListModel::TitleRole).toString(), u"Renamed"_s);
+        QCOMPARE(model.data(renamed, Qt::DisplayRole).toString(), u"Renamed"_s);
+        QCOMPARE(model.data(renamed, TaskListModel::TaskRole).value<TaskItem>().id, u"a"_s);
+        QCOMPARE(model.data(renamed, TaskListModel::ImportantRole).toBool(), false);
+        QCOMPARE(model.roleNames().value(TaskListModel::IdRole), QByteArray("taskId"));
+
+        // Completing moves the row out of All and into Completed.
+        store.toggleDone(u"a"_s);
+        QCOMPARE(rows(model), QStringList{u"b"_s});
+        model.setFilter(ListFilter::completed());
+        QCOMPARE(rows(model), QStringList{u"a"_s});
+        QVERIFY(model.data(model.index(0), TaskListModel::DoneRole).toBool());
+
+        store.setMe(std::nullopt);
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void manyChangesResetOnce()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        Me me;
+        me.id = u"u-1"_s;
+        me.role = u"owner"_s;
+        store.setMe(me);
+        QHash<QString, TaskItem> tasks;
+        for (int i = 0; i < 4 * TaskListModel::maxOperations; ++i)
+            tasks.insert(u"t%1"_s.arg(i), task(u"t%1"_s.arg(i), 1 + i % 28));
+        store.setTasks(tasks);
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStore(&store);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        for (auto it = tasks.begin(); it != tasks.end(); ++it)
+            it->important = it.key().back().digitValue() % 2 == 0;
+        store.setTasks(tasks);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(rows(model), [&] {
+            QStringList ids;
+            for (const TaskItem& item : StoreLists::listTasks(store, ListFilter()))
+                ids.append(item.id);
+            return ids;
+        }());
+    }
+};
+
+QTEST_GUILESS_MAIN(TaskListModelTest)
+#include "tasklistmodeltest.moc"
