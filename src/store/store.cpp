@@ -81,10 +81,7 @@ Store* Store::shared()
 
 void Store::setPhase(Phase phase)
 {
-    if (m_phase == phase)
-        return;
-    m_phase = phase;
-    Q_EMIT phaseChanged();
+    writeObserved(m_phase, phase, &Store::phaseChanged);
 }
 
 void Store::setMe(const std::optional<Me>& me)
@@ -118,10 +115,7 @@ void Store::setComments(const QHash<QString, Comment>& comments)
 
 void Store::setMembers(const QHash<QString, Member>& members)
 {
-    if (m_members == members)
-        return;
-    m_members = members;
-    Q_EMIT membersChanged();
+    writeObserved(m_members, members, &Store::membersChanged);
 }
 
 void Store::setNotifications(const QHash<QString, AppNotification>& notifications)
@@ -144,18 +138,12 @@ void Store::modifyNotification(const QString& id, const std::function<void(AppNo
 
 void Store::setOnline(bool online)
 {
-    if (m_online == online)
-        return;
-    m_online = online;
-    Q_EMIT onlineChanged();
+    writeObserved(m_online, online, &Store::onlineChanged);
 }
 
 void Store::setConnections(const QList<Connection>& connections)
 {
-    if (m_connections == connections)
-        return;
-    m_connections = connections;
-    Q_EMIT connectionsChanged();
+    writeObserved(m_connections, connections, &Store::connectionsChanged);
 }
 
 void Store::setConnectionsAvailable(Available available)
@@ -166,34 +154,22 @@ void Store::setConnectionsAvailable(Available available)
 
 void Store::setLastSyncedAt(const std::optional<QDateTime>& at)
 {
-    if (m_lastSyncedAt == at)
-        return;
-    m_lastSyncedAt = at;
-    Q_EMIT lastSyncedAtChanged();
+    writeObserved(m_lastSyncedAt, at, &Store::lastSyncedAtChanged);
 }
 
 void Store::setCursor(qint64 cursor)
 {
-    if (m_cursor == cursor)
-        return;
-    m_cursor = cursor;
-    Q_EMIT cursorChanged();
+    writeObserved(m_cursor, cursor, &Store::cursorChanged);
 }
 
 void Store::setQueue(const QList<Mutation>& queue)
 {
-    if (m_queue == queue)
-        return;
-    m_queue = queue;
-    Q_EMIT queueChanged();
+    writeObserved(m_queue, queue, &Store::queueChanged);
 }
 
 void Store::setClock(const QDateTime& clock)
 {
-    if (m_clock == clock)
-        return;
-    m_clock = clock;
-    Q_EMIT clockChanged();
+    writeObserved(m_clock, clock, &Store::clockChanged);
 }
 
 // Writes of single entries, and the caches and key that follow them

@@ -238,6 +238,15 @@ Q_SIGNALS:
     void clockChanged();
 
 private:
+    // The write rule of the fields without a cache: store, and notify only when the value changed.
+    template <typename T, typename Signal> void writeObserved(T& field, const T& value, Signal changed)
+    {
+        if (field == value)
+            return;
+        field = value;
+        Q_EMIT(this->*changed)();
+    }
+
     // One store or removal in `tasks`, with its caches and the side-effect key kept up to date.
     void storeTask(const TaskItem& task);
     void removeTask(const QString& id);
