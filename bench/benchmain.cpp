@@ -1,5 +1,4 @@
 #include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)

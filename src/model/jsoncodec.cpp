@@ -7,14 +7,13 @@ std::string describe(const QString& message, const QString& path)
 {
     return (path.isEmpty() ? message : path + QStringLiteral(": ") + message).toStdString();
 }
-}
+} // namespace
 
 DecodeError::DecodeError(const QString& message, const QString& path)
     : std::runtime_error(describe(message, path))
     , m_message(message)
     , m_path(path)
-{
-}
+{ }
 
 namespace {
 QString joinPath(const QString& segment, const QString& rest)
@@ -25,7 +24,7 @@ QString joinPath(const QString& segment, const QString& rest)
         return segment + rest;
     return segment + u'.' + rest;
 }
-}
+} // namespace
 
 DecodeError DecodeError::prefixed(std::string_view key) const
 {

@@ -4,10 +4,8 @@
 #include <QList>
 #include <QMap>
 #include <QString>
-
-#include <nlohmann/json.hpp>
-
 #include <concepts>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -35,16 +33,23 @@ private:
 
 /// Names of an enumeration carried in JSON as strings. Specialise with
 /// `static constexpr std::pair<E, std::string_view> values[] = {...};`
-template<typename E>
-struct JsonEnumNames;
+template <typename E> struct JsonEnumNames;
 
-template<typename E>
-concept JsonEnum = std::is_enum_v<E> && requires { JsonEnumNames<E>::values; };
+template <typename E>
+concept JsonEnum = std::is_enum_v<E> && requires
+{
+    JsonEnumNames<E>::values;
+};
 
-template<typename T>
-concept JsonRecord = requires(const Json& json, const T& value) {
-    { T::fromJson(json) } -> std::same_as<T>;
-    { value.toJson() } -> std::same_as<Json>;
+template <typename T>
+concept JsonRecord = requires(const Json& json, const T& value)
+{
+    {
+        T::fromJson(json)
+        } -> std::same_as<T>;
+    {
+        value.toJson()
+        } -> std::same_as<Json>;
 };
 
 /// Strict reading and writing of records: required keys must be present and not null, optional
@@ -63,9 +68,8 @@ std::string fromQString(const QString& text);
 const Json* member(const Json& object, std::string_view key);
 void requireObject(const Json& value);
 
-template<typename E>
-    requires JsonEnum<E>
-std::string_view enumName(E value)
+template <typename E>
+requires JsonEnum<E> std::string_view enumName(E value)
 {
     for (const auto& [candidate, name] : JsonEnumNames<E>::values) {
         if (candidate == value)
@@ -74,9 +78,8 @@ std::string_view enumName(E value)
     return {};
 }
 
-template<typename E>
-    requires JsonEnum<E>
-std::optional<E> enumFromName(std::string_view name)
+template <typename E>
+requires JsonEnum<E> std::optional<E> enumFromName(std::string_view name)
 {
     for (const auto& [candidate, candidateName] : JsonEnumNames<E>::values) {
         if (candidateName == name)
@@ -85,21 +88,19 @@ std::optional<E> enumFromName(std::string_view name)
     return std::nullopt;
 }
 
-template<typename T>
-T decode(const Json& value);
+template <typename T> T decode(const Json& value);
 
 namespace detail {
 QString decodeString(const Json& value);
 qint64 decodeInt(const Json& value);
 bool decodeBool(const Json& value);
 double decodeDouble(const Json& value);
-}
+} // namespace detail
 
-template<typename T>
-struct ListDecoder;
+template <typename T> struct ListDecoder;
 
-template<typename T>
-struct ListDecoder<QList<T>> {
+template <typename T> struct ListDecoder<QList<T>>
+{
     static QList<T> decode(const Json& value)
     {
         if (!value.is_array())
@@ -120,16 +121,15 @@ struct ListDecoder<QList<T>> {
 };
 
 /// Maps from text to values travel as JSON objects.
-template<typename T>
-struct IsTextMap : std::false_type {
+template <typename T> struct IsTextMap : std::false_type
+{
 };
 
-template<typename V>
-struct IsTextMap<QMap<QString, V>> : std::true_type {
+template <typename V> struct IsTextMap<QMap<QString, V>> : std::true_type
+{
 };
 
-template<typename T>
-T decode(const Json& value)
+template <typename T> T decode(const Json& value)
 {
     if constexpr (std::is_same_v<T, QString>) {
         return detail::decodeString(value);
@@ -165,8 +165,7 @@ T decode(const Json& value)
     }
 }
 
-template<typename T>
-T required(const Json& object, std::string_view key)
+template <typename T> T required(const Json& object, std::string_view key)
 {
     const Json* value = member(object, key);
     if (!value)
@@ -178,8 +177,7 @@ T required(const Json& object, std::string_view key)
     }
 }
 
-template<typename T>
-std::optional<T> optional(const Json& object, std::string_view key)
+template <typename T> std::optional<T> optional(const Json& object, std::string_view key)
 {
     const Json* value = member(object, key);
     if (!value)
@@ -191,8 +189,7 @@ std::optional<T> optional(const Json& object, std::string_view key)
     }
 }
 
-template<typename T>
-Json encode(const T& value)
+template <typename T> Json encode(const T& value)
 {
     if constexpr (std::is_same_v<T, QString>) {
         return fromQString(value);
@@ -205,7 +202,10 @@ Json encode(const T& value)
         for (auto it = value.cbegin(); it != value.cend(); ++it)
             object[fromQString(it.key())] = encode(it.value());
         return object;
-    } else if constexpr (requires { value.begin(); value.size(); }) {
+    } else if constexpr (requires {
+                             value.begin();
+                             value.size();
+                         }) {
         Json array = Json::array();
         for (const auto& element : value)
             array.push_back(encode(element));
@@ -215,23 +215,20 @@ Json encode(const T& value)
     }
 }
 
-template<typename T>
-void put(Json& object, std::string_view key, const T& value)
+template <typename T> void put(Json& object, std::string_view key, const T& value)
 {
     object[std::string(key)] = encode(value);
 }
 
 /// Writes the value when present; an absent value leaves the key out (never null).
-template<typename T>
-void put(Json& object, std::string_view key, const std::optional<T>& value)
+template <typename T> void put(Json& object, std::string_view key, const std::optional<T>& value)
 {
     if (value)
         object[std::string(key)] = encode(*value);
 }
 
 /// Parses text and decodes a record (or list) from it.
-template<typename T>
-T decodeDocument(QByteArrayView text)
+template <typename T> T decodeDocument(QByteArrayView text)
 {
     return decode<T>(parse(text));
 }

@@ -50,10 +50,7 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodeError, JsonCodec::required<QString>(doc, "a"));
     }
 
-    void malformedTextIsADecodeError()
-    {
-        QVERIFY_THROWS_EXCEPTION(DecodeError, JsonCodec::parse("{\"a\": "));
-    }
+    void malformedTextIsADecodeError() { QVERIFY_THROWS_EXCEPTION(DecodeError, JsonCodec::parse("{\"a\": ")); }
 };
 
 QTEST_GUILESS_MAIN(JsonCodecTest)
