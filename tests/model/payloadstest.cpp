@@ -4,6 +4,7 @@
 #include "model/environment.h"
 #include "model/morningbrief.h"
 #include "model/periodreview.h"
+#include "testlib/fixtures.h"
 
 #include <QFile>
 #include <QTest>
@@ -14,13 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VELNOR_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return JsonCodec::parse(file.readAll());
-}
+using Fixtures::fixture;
 
 // Reads a document as the reply of one screen and writes it back.
 Json readAndWrite(const QString& kind, const Json& document)

@@ -6,6 +6,7 @@
 #include "model/me.h"
 #include "model/member.h"
 #include "model/syncpage.h"
+#include "testlib/fixtures.h"
 
 #include <QFile>
 #include <QTest>
@@ -21,13 +22,7 @@ QString dumped(const Json& json)
     return QString::fromStdString(json.dump());
 }
 
-Json fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VELNOR_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return JsonCodec::parse(file.readAll());
-}
+using Fixtures::fixture;
 
 Json edited(Json json, const QString& pointer, const QByteArray& value)
 {

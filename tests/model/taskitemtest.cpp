@@ -1,6 +1,7 @@
 #include "model/taskitem.h"
 
 #include "model/environment.h"
+#include "testlib/fixtures.h"
 
 #include <QFile>
 #include <QMetaProperty>
@@ -16,13 +17,7 @@ QString dumped(const Json& json)
     return QString::fromStdString(json.dump());
 }
 
-Json fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VELNOR_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return JsonCodec::parse(file.readAll());
-}
+using Fixtures::fixture;
 
 // The path of the decoding error, or an empty optional when the task reads.
 std::optional<QString> failurePath(const Json& json)

@@ -1,5 +1,6 @@
 #include "model/environment.h"
 #include "model/taskitem.h"
+#include "testlib/fixtures.h"
 
 #include <QFile>
 #include <QTest>
@@ -9,13 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json fixture(const QString& name)
-{
-    QFile file(QStringLiteral(VELNOR_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return JsonCodec::parse(file.readAll());
-}
+using Fixtures::fixture;
 
 // The base document with each key of `changes` set, or removed where `changes` holds null. Nested
 // objects are replaced whole, as the patch replaces a link or a repeat rule whole.

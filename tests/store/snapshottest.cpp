@@ -1,6 +1,7 @@
 #include "store/snapshot.h"
 
 #include "model/environment.h"
+#include "testlib/fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,13 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(QStringLiteral(VELNOR_TEST_DATA_DIR "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
-}
+using Fixtures::fixtureBytes;
 
 Json fixture()
 {
