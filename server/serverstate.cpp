@@ -1,5 +1,8 @@
 #include "serverstate.h"
 
+#include "model/me.h"
+#include "model/member.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -12,27 +15,28 @@ constexpr qint64 formatVersion = 1;
 
 }
 
+// The wire form of users is the client's own records, so the two can't drift apart.
 Json ServerState::User::meJson() const
 {
-    Json me = Json::object();
-    JsonCodec::put(me, "id", id);
-    JsonCodec::put(me, "email", email);
-    JsonCodec::put(me, "name", name);
-    JsonCodec::put(me, "role", role);
+    Me me;
+    me.id = id;
+    me.email = email;
+    me.name = name;
+    me.role = role;
     if (!ownerId.isEmpty())
-        JsonCodec::put(me, "ownerId", ownerId);
-    JsonCodec::put(me, "timezone", timezone);
-    return me;
+        me.ownerId = ownerId;
+    me.timezone = timezone;
+    return me.toJson();
 }
 
 Json ServerState::User::memberJson() const
 {
-    Json member = Json::object();
-    JsonCodec::put(member, "id", id);
-    JsonCodec::put(member, "email", email);
-    JsonCodec::put(member, "name", name);
-    JsonCodec::put(member, "role", role);
-    return member;
+    Member member;
+    member.id = id;
+    member.email = email;
+    member.name = name;
+    member.role = role;
+    return member.toJson();
 }
 
 Json ServerState::StoredComment::toJson() const
