@@ -1,5 +1,6 @@
-// velnor-gallery: every component of the design system on one page, in the desktop's appearance
-// (or VELNOR_APPEARANCE). With --screenshot FILE it saves the window once it has settled and quits.
+// velnor-gallery: every component of the design system on one page, and the main screens on pages of
+// their own (--page), in the desktop's appearance (or VELNOR_APPEARANCE). With --screenshot FILE it saves the window
+// once it has settled and quits.
 
 #include "app/desktopappearance.h"
 #include "app/imagememory.h"
@@ -48,6 +49,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     const QCommandLineOption screenshot(u"screenshot"_s, u"Save the settled window to <file> and quit."_s, u"file"_s);
     parser.addOption(screenshot);
+    const QCommandLineOption page(u"page"_s, u"Show the page <name> (default: Gallery)."_s, u"name"_s, u"Gallery"_s);
+    parser.addOption(page);
     parser.process(app);
 
     DesktopAppearance desktop(Theme::instance());
@@ -57,7 +60,7 @@ int main(int argc, char* argv[])
 
     QQmlApplicationEngine engine;
     engine.addImportPath(u"qrc:/qt/qml"_s);
-    engine.load(QUrl(u"qrc:/gallery/Gallery.qml"_s));
+    engine.load(QUrl(u"qrc:/gallery/"_s + parser.value(page) + u".qml"_s));
     if (engine.rootObjects().isEmpty())
         return 1;
 
