@@ -95,8 +95,27 @@ struct BenchStore
     ~BenchStore() { AppGroup::setContainerOverride(std::nullopt); }
 };
 
-// Every sidebar list with its count, recomputed from an emptied cache, as after any change.
+// Every sidebar list with its count, recomputed from an emptied cache, as after any change: each
+// list is cut and counted through the store, as the task list and the sidebar ask for them.
 void BM_AllListsRecomputed(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    const QList<ListFilter> lists = everyList();
+    for (auto _ : state) {
+        bench.store->listCache().clear();
+        qsizetype total = 0;
+        for (const ListFilter& list : lists) {
+            total += StoreLists::listTasks(*bench.store, list).size();
+            total += StoreLists::listCount(*bench.store, list);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_AllListsRecomputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// What the sidebar alone asks after a change: every count, no list cut.
+void BM_AllListCountsRecomputed(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
     BenchStore bench(int(state.range(0)));
@@ -109,9 +128,9 @@ void BM_AllListsRecomputed(benchmark::State& state)
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_AllListsRecomputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllListCountsRecomputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
-// The same without copying tasks into per-list arrays: one build, then each list's count and ids.
+// The index alone: one build, then every list cut from it and counted.
 void BM_AllListsFromIndex(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
@@ -121,7 +140,7 @@ void BM_AllListsFromIndex(benchmark::State& state)
         const ListMembership membership(tasks, owner(), benchNow, QTimeZone("Europe/Paris"));
         qsizetype total = 0;
         for (const ListFilter& list : lists)
-            total += membership.count(list);
+            total += membership.tasks(list).size() + membership.count(list);
         benchmark::DoNotOptimize(total);
     }
     state.counters["taskItemBytes"] = double(sizeof(TaskItem));
@@ -134,8 +153,7 @@ void BM_OneListComputed(benchmark::State& state)
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
     const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
     for (auto _ : state) {
-        const QList<TaskItem> today
-            = computeList(tasks, ListFilter::today(), owner(), benchNow, QTimeZone("Europe/Paris"));
+        const TaskList today = computeList(tasks, ListFilter::today(), owner(), benchNow, QTimeZone("Europe/Paris"));
         benchmark::DoNotOptimize(today.size());
     }
 }
@@ -204,5 +222,51 @@ void BM_ListChangeThroughModel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ListChangeThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The same change seen by the list model alone: the store holds the edited collection already,
+// the model recomputes its list and applies the one move and the one data change.
+void BM_ListRefreshThroughModel(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    TaskListModel model;
+    model.setFilter(ListFilter::all());
+    model.setStore(bench.store.get());
+    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    QHash<QString, TaskItem> versions[2] = {bench.store->tasks(), bench.store->tasks()};
+    versions[1][id].important = !versions[0].value(id).important;
+    int version = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        version = 1 - version;
+        bench.store->blockSignals(true);
+        bench.store->setTasks(versions[version]);
+        bench.store->blockSignals(false);
+        state.ResumeTiming();
+        model.refresh();
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_ListRefreshThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One edit through the store while a list is shown: the write itself, the store's own upkeep
+// and the list model's refresh. While any list holds the collection, the store's first write
+// after it copies the collection (the lists keep the state they were cut from).
+void BM_EditWhileListShown(benchmark::State& state)
+{
+    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
+    BenchStore bench(int(state.range(0)));
+    TaskListModel model;
+    model.setFilter(ListFilter::all());
+    model.setStore(bench.store.get());
+    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    bool flagged = true;
+    for (auto _ : state) {
+        bench.store->update(id, {{QStringLiteral("important"), flagged}});
+        flagged = !flagged;
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+BENCHMARK(BM_EditWhileListShown)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

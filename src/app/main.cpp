@@ -1,13 +1,195 @@
-#include <QCoreApplication>
-#include <QTextStream>
+// velnor: the composition root. Builds the desktop services, the store and the router, makes this
+// launch the session's one instance (or hands it to the running one), and opens the first window.
+
+#include "account/onboardingcontroller.h"
+#include "app/desktopappearance.h"
+#include "app/router.h"
+#include "app/theme.h"
+#include "app/velnorapp.h"
+#include "platform/desktoppushregistrar.h"
+#include "platform/notificationcenter.h"
+#include "platform/notificationresponder.h"
+#include "platform/singleinstance.h"
+#include "store/reminderscheduler.h"
+#include "store/store.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <cstring>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The desktop actions of the launcher, as the URLs they stand for.
+struct DesktopAction
+{
+    QString name;
+    QString url;
+};
+
+QList<DesktopAction> desktopActions()
+{
+    return {{u"add-task"_s, u"velnor://new"_s}, {u"dictate-task"_s, u"velnor://voice"_s}};
+}
+
+bool hasArgument(int argc, char* argv[], const char* argument)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], argument) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList s_warnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+// What the QML engine and the views report; the platform's own notices (a missing runtime folder,
+// an offscreen screen) are not the interface's faults.
+bool isQmlMessage(const QMessageLogContext& context, const QString& message)
+{
+    const QLatin1StringView category(context.category ? context.category : "");
+    return category.startsWith("qml"_L1) || category.startsWith("js"_L1) || category.startsWith("qt.qml"_L1)
+        || category.startsWith("qt.quick"_L1) || message.contains(u".qml"_s);
+}
+
+void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && isQmlMessage(context, message))
+        s_warnings.append(message);
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+}
+
+// Loads a window offscreen, lets it settle, and passes when nothing warned meanwhile. Starts no
+// task: no keyring, no server, no settings written.
+int runSelfTest(QGuiApplication& app)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    s_previousHandler = qInstallMessageHandler(&recordWarning);
+    VelnorApp::Services services;
+    services.store = Store::shared();
+    services.router = Router::shared();
+    VelnorApp velnor(std::move(services));
+    QObject::connect(&velnor.engine(), &QQmlEngine::warnings, &app, [](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            s_warnings.append(error.toString());
+    });
+    if (velnor.createWindow()) {
+        QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+        app.exec();
+    } else {
+        s_warnings.append(u"the window did not load"_s);
+    }
+    qInstallMessageHandler(s_previousHandler);
+    if (!s_warnings.isEmpty()) {
+        qCritical("self-test failed with %lld warning(s)", static_cast<long long>(s_warnings.size()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Velnor"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Velnor"));
-    if (app.arguments().contains(QStringLiteral("--self-test")))
+    const bool selfTest = hasArgument(argc, argv, "--self-test");
+    if (selfTest)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(u"Velnor"_s);
+    QGuiApplication::setOrganizationName(u"Velnor"_s);
+    QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
+    QGuiApplication::setDesktopFileName(u"velnor"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Velnor, a local-first task manager."_s);
+    parser.addHelpOption();
+    const QCommandLineOption selfTestOption(
+        u"self-test"_s, u"Load the interface offscreen and exit: 0 without warnings."_s);
+    parser.addOption(selfTestOption);
+    parser.addPositionalArgument(u"urls"_s, u"velnor:// URLs to open."_s, u"[urls...]"_s);
+    parser.process(app);
+    if (selfTest)
+        return runSelfTest(app);
+    const QStringList urls = parser.positionalArguments();
+
+    SingleInstance instance;
+    QStringList actionNames;
+    for (const DesktopAction& action : desktopActions())
+        actionNames.append(action.name);
+    instance.setActions(actionNames);
+    switch (instance.claim()) {
+    case SingleInstance::Role::Secondary:
+        if (!instance.forward(urls)) {
+            qCritical("Velnor is running but did not answer: %s", qPrintable(instance.errorText()));
+            return 1;
+        }
         return 0;
-    QTextStream(stdout) << "Velnor: the main window arrives with the application shell.\n";
-    return 0;
+    case SingleInstance::Role::Standalone:
+        qWarning("Velnor runs without the session bus (%s): later launches start their own instance.",
+            qPrintable(instance.errorText()));
+        break;
+    case SingleInstance::Role::Primary:
+    case SingleInstance::Role::Undecided:
+        break;
+    }
+
+    DesktopAppearance appearance(Theme::instance());
+    appearance.start();
+
+    NotificationCenter notifications;
+    auto reminders = std::make_shared<ReminderScheduler>(&notifications);
+    auto push = std::make_shared<DesktopPushRegistrar>(&notifications);
+    StoreOptions storeOptions;
+    storeOptions.reminders = reminders;
+    storeOptions.push = push;
+    Store::setSharedOptions(std::move(storeOptions));
+    OnboardingController::Services onboardingServices;
+    onboardingServices.notifications = &notifications;
+    onboardingServices.push = push;
+    OnboardingController::setDefaultServices(std::move(onboardingServices));
+
+    VelnorApp::Services services;
+    services.store = Store::shared();
+    services.router = Router::shared();
+    services.notifications = &notifications;
+    services.reminders = reminders.get();
+    services.responder = std::make_shared<NotificationResponder>();
+    services.push = push;
+    VelnorApp velnor(std::move(services));
+    notifications.start();
+
+    QObject::connect(&instance, &SingleInstance::activateRequested, &velnor, &VelnorApp::activate);
+    QObject::connect(&instance, &SingleInstance::openRequested, &velnor, [&velnor](const QStringList& uris) {
+        for (const QString& uri : uris)
+            velnor.openUrl(uri);
+        velnor.activate();
+    });
+    QObject::connect(&instance, &SingleInstance::actionRequested, &velnor, [&velnor](const QString& name) {
+        for (const DesktopAction& action : desktopActions()) {
+            if (action.name == name)
+                velnor.openUrl(action.url);
+        }
+        velnor.activate();
+    });
+
+    if (!velnor.openWindow())
+        return 1;
+    for (const QString& url : urls)
+        velnor.openUrl(url);
+
+    const int status = app.exec();
+    // The last edits reach the snapshot file before the process ends.
+    Store::shared()->flushSnapshot();
+    return status;
 }

@@ -25,6 +25,7 @@ constexpr std::array table{
     Entry{"arrow.up", 0xe5d8}, // arrow_upward
     Entry{"arrow.up.right", 0xf1e1}, // north_east
     Entry{"arrow.uturn.backward", 0xe166}, // undo
+    Entry{"at", 0xe0e6}, // alternate_email
     Entry{"bell", 0xe7f5}, // notifications_none
     Entry{"bell.badge", 0xe7f7}, // notifications_active
     Entry{"bell.badge.fill", 0xe7f7}, // notifications_active

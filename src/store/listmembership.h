@@ -5,13 +5,14 @@
 #include "model/repeatrule.h"
 #include "model/taskitem.h"
 #include "store/listfilter.h"
+#include "store/tasklist.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QTimeZone>
+#include <memory>
 #include <optional>
-#include <vector>
 
 /// The family of lists an open task is routed to; the first rule that applies wins.
 enum class TaskKind
@@ -28,10 +29,12 @@ TaskKind taskKind(const TaskItem& task);
 /// The order of the Completed list: latest completion first, tasks without one last.
 bool completedAtDescending(const TaskItem& a, const TaskItem& b);
 
-/// Every list of one task collection for one user at one instant. Built once (one walk, one
-/// parse of each task's dates, one sort), then each list is a filtered walk of that order, so
-/// the sidebar's eleven lists cost about one sort rather than eleven. Holds a shared copy of the
-/// collection: later writes to the caller's collection do not reach it.
+/// Every list of one task collection for one user at one instant. Built once: one walk that reads
+/// each task's dates and routes it to its family, then one sort per family. A family list (All's
+/// ordinary tasks, Repeating, Read later, Starred emails, Slack, Completed) is then shared as it
+/// is, the other lists are cut from the ordinary family by flags kept per row, and every count is
+/// known without cutting anything. Holds a shared copy of the collection, which every list taken
+/// from it shares: later writes to the caller's collection reach neither. Copies share the index.
 class ListMembership
 {
 public:
@@ -40,32 +43,22 @@ public:
         const QTimeZone& zone);
 
     /// The list's tasks in display order.
-    QList<TaskItem> tasks(const ListFilter& list) const;
+    TaskList tasks(const ListFilter& list) const;
+    /// How many tasks the list holds, without cutting the list.
     qsizetype count(const ListFilter& list) const;
     /// The ids of the list's tasks in display order.
     QStringList ids(const ListFilter& list) const;
 
     /// Whether `tasks` was the collection this was built from (and nothing has written it since).
-    bool builtFrom(const QHash<QString, TaskItem>& tasks) const { return m_source.isSharedWith(tasks); }
+    bool builtFrom(const QHash<QString, TaskItem>& tasks) const;
 
 private:
-    struct Entry
-    {
-        const TaskItem* task;
-        TaskKind kind;
-        bool today;
-    };
-    template <typename Visit> void walk(const ListFilter& list, Visit&& visit) const;
-
-    QHash<QString, TaskItem> m_source;
-    // Open tasks the user sees, in the smart order.
-    std::vector<Entry> m_open;
-    // Done tasks the user sees, latest completion first.
-    std::vector<const TaskItem*> m_done;
+    struct Index;
+    std::shared_ptr<const Index> m_index;
 };
 
 /// A list's tasks in display order, computed without any cache.
-QList<TaskItem> computeList(const QHash<QString, TaskItem>& tasks, const ListFilter& list, const std::optional<Me>& me,
+TaskList computeList(const QHash<QString, TaskItem>& tasks, const ListFilter& list, const std::optional<Me>& me,
     const QDateTime& now, const QTimeZone& zone);
 
 /// Sorts `tasks` stably in the smart order of `taskOrder` at `now`, reading each task's dates

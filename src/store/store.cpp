@@ -65,11 +65,24 @@ Store::~Store()
     flushSnapshot();
 }
 
+namespace {
+StoreOptions& sharedOptions()
+{
+    static StoreOptions options;
+    return options;
+}
+} // namespace
+
+void Store::setSharedOptions(Options options)
+{
+    sharedOptions() = std::move(options);
+}
+
 Store* Store::shared()
 {
     // Never destroyed: the last snapshot is written when the application quits.
     static Store* const instance = [] {
-        auto* store = new Store();
+        auto* store = new Store(sharedOptions());
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, store, &Store::flushSnapshot);
         return store;

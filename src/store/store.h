@@ -13,7 +13,10 @@
 #include "model/repeatrule.h"
 #include "model/syncpage.h"
 #include "model/taskitem.h"
+#include "store/captureoutcome.h"
 #include "store/completion.h"
+#include "store/listcache.h"
+#include "store/taskpreview.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -88,6 +91,16 @@ class Store : public QObject
     /// The minute clock: the time of the last minute change seen by `tick()`.
     Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
 
+    // Feed, due items and assistants, computed afresh at each read
+    /// The feed: `AppNotification`s whose task is present, newest first.
+    Q_PROPERTY(QVariantList inbox READ qmlInbox NOTIFY inboxChanged)
+    /// The unread entries of `inbox`.
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY inboxChanged)
+    /// The `TaskItem`s due at the minute clock, earliest first.
+    Q_PROPERTY(QVariantList dueItems READ qmlDueItems NOTIFY dueItemsChanged)
+    /// The `Member`s whose role is exactly "assistant", by name.
+    Q_PROPERTY(QVariantList assistants READ qmlAssistants NOTIFY membersChanged)
+
 public:
     enum class Phase
     {
@@ -102,8 +115,8 @@ public:
 
     using Options = StoreOptions;
     using Available = APIClient::ConnectionsReply::Available;
-    /// Each list's ordered content, by the list's key.
-    using ListCache = QHash<QString, QList<TaskItem>>;
+    /// Each list's ordered content, by the list's key, sharing one copy of the tasks.
+    using ListCache = ::ListCache;
 
     /// At most this many mutations travel in one push request.
     static constexpr qsizetype pushBatchSize = 200;
@@ -114,6 +127,8 @@ public:
 
     /// The application's store, made on first use and kept for the life of the process.
     static Store* shared();
+    /// What `shared()` builds its store with; set by the composition root before the first use.
+    static void setSharedOptions(Options options);
 
     // Observed fields
 
@@ -217,6 +232,56 @@ public:
     /// user's id changed since the last call.
     void scheduleSideEffects();
 
+    // Capture
+
+    /// Makes a task of one captured sentence at once, then lets the server make it and puts the
+    /// server's copy in its place. When the server cannot be reached or refuses, the task is queued
+    /// for the next sync and the store goes offline. The result is the sentence to show: the
+    /// server's message, the offline notice, or empty when nobody is signed in. Never fails.
+    /// `title` absent or empty takes `text` as the title; only the day of `dueDate` counts.
+    QCoro::Task<QString> capture(QString text, QString source, std::optional<Area> area,
+        std::optional<QDateTime> remindAt, std::optional<QDateTime> dueDate, std::optional<RepeatRule> repeatRule,
+        std::optional<QString> title);
+    /// `capture`, also telling where the task lives afterwards.
+    QCoro::Task<CaptureOutcome> captureTask(QString text, QString source, std::optional<Area> area,
+        std::optional<QDateTime> remindAt, std::optional<QDateTime> dueDate, std::optional<RepeatRule> repeatRule,
+        std::optional<QString> title);
+    /// `capture` for views: returns the new task's id at once (empty when nobody is signed in) and
+    /// reports the end with `captureFinished`. `area` is "work" or "perso", `repeatRule` a
+    /// `RepeatRule` or its JSON object, `title` a string; anything else counts as absent.
+    Q_INVOKABLE QString startCapture(const QString& text, const QString& source, const QVariant& area,
+        const QVariant& remindAt, const QVariant& dueDate, const QVariant& repeatRule, const QVariant& title);
+
+    // Comments, unread state and previews. The counts, first comments and unread tasks are
+    // kept in caches that each write of their collection empties; views re-read on
+    // `commentsChanged`, `notificationsChanged`, `membersChanged` and `meChanged`.
+
+    /// Adds the signed-in user's comment to a task and queues it. Nothing happens while signed out.
+    Q_INVOKABLE void addComment(const QString& taskId, const QString& body);
+    /// The task's comments, oldest first.
+    QList<Comment> comments(const QString& taskId) const;
+    /// `comments(taskId)` as `Comment` values.
+    Q_INVOKABLE QVariantList commentsFor(const QString& taskId) const;
+    Q_INVOKABLE qint64 commentCount(const QString& taskId);
+    /// Marks every unread notification about the task read.
+    Q_INVOKABLE void markRead(const QString& taskId);
+    /// Whether a notification about the task is unread, whether or not the task is present.
+    Q_INVOKABLE bool hasUnread(const QString& taskId);
+    /// The line under the task's title, or none.
+    std::optional<TaskPreview> preview(const TaskItem& task);
+    /// The preview of the task with this id as {author: string or null, text}, or undefined.
+    Q_INVOKABLE QVariant previewOf(const QString& taskId);
+
+    // Feed, due items and assistants
+
+    /// The notifications whose task is present, newest `createdAt` first.
+    QList<AppNotification> inbox() const;
+    int unreadCount() const;
+    /// Open and canceled tasks of the user (or of nobody) whose reminder is at or before the
+    /// minute clock, or whose deadline is the clock's day or earlier; by reminder, else deadline.
+    QList<TaskItem> dueItems() const;
+    QList<Member> assistants() const;
+
 Q_SIGNALS:
     void phaseChanged();
     void meChanged();
@@ -236,6 +301,12 @@ Q_SIGNALS:
     void persistDebounceChanged();
     void lastSideEffectsKeyChanged();
     void clockChanged();
+    /// The notifications or the tasks changed.
+    void inboxChanged();
+    /// The tasks, the user or the minute clock changed.
+    void dueItemsChanged();
+    /// A capture begun with `startCapture` has settled: `id` is where the task lives now.
+    void captureFinished(const QString& localId, const QString& id, const QString& message);
 
 private:
     // The write rule of the fields without a cache: store, and notify only when the value changed.
@@ -330,4 +401,37 @@ private:
 
     // The latest snapshot write; the file writes them one at a time in the order asked.
     QFuture<bool> m_write;
+
+private:
+    // Capture, comments, feed
+
+    // What a capture carries from the local step to the server's answer.
+    struct CaptureRequest
+    {
+        QString id;
+        QString source;
+        // The optimistic task as made, to tell later edits apart.
+        TaskItem made;
+        // The fields set on the optimistic task, also the core of the offline mutation.
+        JSONObject localPatch;
+        JSONObject body;
+        quint64 session = 0;
+    };
+
+    std::optional<CaptureRequest> beginCapture(const QString& text, const QString& source, std::optional<Area> area,
+        const std::optional<QDateTime>& remindAt, const std::optional<QDateTime>& dueDate,
+        const std::optional<RepeatRule>& repeatRule, const std::optional<QString>& title);
+    QCoro::Task<CaptureOutcome> finishCapture(CaptureRequest request);
+    QCoro::Task<> reportCapture(CaptureRequest request);
+    void settleCapture(const CaptureRequest& request, const TaskItem& made);
+    void queueOfflineCapture(const CaptureRequest& request);
+    QCoro::Task<> dropQueuedTaskMutations(QString id);
+
+    QVariantList qmlInbox() const;
+    QVariantList qmlDueItems() const;
+    QVariantList qmlAssistants() const;
+    bool relayDerivedSignals();
+
+    // Set by its initialiser, so every constructor relays the derived lists' notify signals.
+    bool m_derivedSignalsRelayed = relayDerivedSignals();
 };

@@ -8,27 +8,16 @@
 
 namespace {
 
-// Keeps the per-task facts of the last build beside the store, so that the lists asked after
-// one change share one walk and one sort. It is rebuilt whenever the store has emptied its list
-// cache, and also when the task collection is no longer the one it was built from.
-class ListIndexHolder : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    std::unique_ptr<ListMembership> membership;
-};
-
+// The index every list of the cache is cut from: the cached one while it still belongs to the
+// store's collection, otherwise a new one, which the cache keeps until it is emptied.
 const ListMembership& membership(Store& store)
 {
-    auto* holder = store.findChild<ListIndexHolder*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!holder)
-        holder = new ListIndexHolder(&store);
-    if (!holder->membership || store.listCache().isEmpty() || !holder->membership->builtFrom(store.tasks()))
-        holder->membership
-            = std::make_unique<ListMembership>(store.tasks(), store.me(), Environment::now(), Environment::timeZone());
-    return *holder->membership;
+    ListCache& cache = store.listCache();
+    if (!cache.index() || !cache.index()->builtFrom(store.tasks())) {
+        cache.setIndex(std::make_shared<const ListMembership>(
+            store.tasks(), store.me(), Environment::now(), Environment::timeZone()));
+    }
+    return *cache.index();
 }
 
 bool hasSource(const Store& store, Origin::Provider provider)
@@ -48,24 +37,28 @@ bool hasSource(const Store& store, Origin::Provider provider)
 
 namespace StoreLists {
 
-QList<TaskItem> listTasks(Store& store, const ListFilter& list)
+TaskList listTasks(Store& store, const ListFilter& list)
 {
     if (!store.me())
         return {};
     const QString key = list.identity();
     if (const auto cached = store.listCache().constFind(key); cached != store.listCache().cend())
         return *cached;
-    const QList<TaskItem> computed = membership(store).tasks(list);
+    TaskList computed = membership(store).tasks(list);
     store.listCache().insert(key, computed);
     return computed;
 }
 
 qsizetype listCount(Store& store, const ListFilter& list)
 {
-    return listTasks(store, list).size();
+    if (!store.me())
+        return 0;
+    if (const auto cached = store.listCache().constFind(list.identity()); cached != store.listCache().cend())
+        return cached->size();
+    return membership(store).count(list);
 }
 
-QList<TaskItem> computeList(const Store& store, const ListFilter& list, const std::optional<Me>& me)
+TaskList computeList(const Store& store, const ListFilter& list, const std::optional<Me>& me)
 {
     return ::computeList(store.tasks(), list, me, Environment::now(), Environment::timeZone());
 }
@@ -110,5 +103,3 @@ void dropTask(Store& store, const QString& id, const ListFilter& list)
 }
 
 } // namespace StoreLists
-
-#include "storelists.moc"

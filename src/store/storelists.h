@@ -1,26 +1,25 @@
 #pragma once
 
 #include "store/listfilter.h"
+#include "store/tasklist.h"
 
-#include <QList>
 #include <QString>
 #include <optional>
 
 class Store;
 class Me;
-class TaskItem;
 
 /// The sidebar's lists as the store answers them: each list's tasks in display order, kept in
 /// the store's list cache until the tasks, the signed-in user or the minute change.
 namespace StoreLists {
 
 /// The list's tasks in display order, from the cache when it holds them. Empty when nobody is
-/// signed in.
-QList<TaskItem> listTasks(Store& store, const ListFilter& list);
-/// How many tasks the list holds (what the sidebar shows).
+/// signed in. Every list asked after one change shares one copy of the tasks.
+TaskList listTasks(Store& store, const ListFilter& list);
+/// How many tasks the list holds (what the sidebar shows), without cutting the list itself.
 qsizetype listCount(Store& store, const ListFilter& list);
 /// The list computed afresh for `me`, bypassing the cache.
-QList<TaskItem> computeList(const Store& store, const ListFilter& list, const std::optional<Me>& me);
+TaskList computeList(const Store& store, const ListFilter& list, const std::optional<Me>& me);
 /// The header title: the assistant's name for a delegated list when the member is known,
 /// otherwise the list's own title.
 QString listTitle(const Store& store, const ListFilter& list);

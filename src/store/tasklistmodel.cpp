@@ -4,7 +4,9 @@
 #include "store/storelists.h"
 
 #include <QHash>
+#include <QStringView>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,6 +30,17 @@ std::vector<bool> longestIncreasing(const std::vector<qsizetype>& sequence)
     for (qsizetype i = tails.empty() ? -1 : tails.back(); i >= 0; i = previous[i])
         kept[i] = true;
     return kept;
+}
+
+constexpr qsizetype compareAhead = 4;
+
+// Always inlined: the compiler takes a function made only of prefetches for one without effects
+// and drops calls to it.
+[[gnu::always_inline]] inline void prefetchTask(const TaskItem* task)
+{
+    const char* bytes = reinterpret_cast<const char*>(task);
+    for (size_t line = 0; line < sizeof(TaskItem); line += 64)
+        __builtin_prefetch(bytes + line);
 }
 
 } // namespace
@@ -70,7 +83,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const TaskItem& task = m_rows.at(index.row());
+    const TaskItem& task = *m_rows[size_t(index.row())];
     switch (role) {
     case IdRole:
         return task.id;
@@ -107,29 +120,30 @@ void TaskListModel::refresh()
     applyDifferences(currentList());
 }
 
-QList<TaskItem> TaskListModel::currentList() const
+TaskList TaskListModel::currentList() const
 {
-    return m_store ? StoreLists::listTasks(*m_store, m_filter) : QList<TaskItem>();
+    return m_store ? StoreLists::listTasks(*m_store, m_filter) : TaskList();
 }
 
 void TaskListModel::reload()
 {
     beginResetModel();
-    m_rows = currentList();
+    m_list = currentList();
+    m_rows.assign(m_list.rows().begin(), m_list.rows().end());
     endResetModel();
 }
 
 qsizetype TaskListModel::rowOf(const QString& id, qsizetype hint) const
 {
     // Rows move little between two lists, so look outward from where the row is expected.
-    const qsizetype size = m_rows.size();
+    const qsizetype size = qsizetype(m_rows.size());
     hint = std::clamp<qsizetype>(hint, 0, size ? size - 1 : 0);
     for (qsizetype distance = 0; distance < size; ++distance) {
         const qsizetype after = hint + distance;
         const qsizetype before = hint - distance;
-        if (after < size && m_rows.at(after).id == id)
+        if (after < size && m_rows[size_t(after)]->id == id)
             return after;
-        if (before >= 0 && m_rows.at(before).id == id)
+        if (before >= 0 && m_rows[size_t(before)]->id == id)
             return before;
         if (after >= size && before < 0)
             break;
@@ -137,80 +151,118 @@ qsizetype TaskListModel::rowOf(const QString& id, qsizetype hint) const
     return -1;
 }
 
-void TaskListModel::applyDifferences(const QList<TaskItem>& target)
+void TaskListModel::applyDifferences(const TaskList& target)
 {
-    QHash<QString, qsizetype> targetRow;
-    targetRow.reserve(target.size());
-    for (qsizetype i = 0; i < target.size(); ++i)
-        targetRow.insert(target.at(i).id, i);
+    // Rows not updated yet point into the previous list: keep it alive until the end.
+    const TaskList previous = std::exchange(m_list, target);
+    const std::span<const TaskItem* const> next = target.rows();
+    const qsizetype targetSize = qsizetype(next.size());
+    const auto sameTask = [](const TaskItem* a, const TaskItem* b) { return a == b || a->id == b->id; };
 
-    // Plan: rows to remove (as ranges), rows that stay in place (a longest run already in target
-    // order), rows that move and rows that are new.
-    QList<std::pair<qsizetype, qsizetype>> removals; // first, count
-    std::vector<qsizetype> staying; // target rows of the kept rows, in current order
-    staying.reserve(m_rows.size());
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const auto found = targetRow.constFind(m_rows.at(row).id);
-        if (found == targetRow.cend()) {
-            if (!removals.isEmpty() && removals.last().first + removals.last().second == row)
-                ++removals.last().second;
-            else
-                removals.append({row, 1});
-        } else {
-            staying.push_back(*found);
+    // A change touches few rows (an edit, a flag, a new task): the rows that keep their place at
+    // both ends are found by walking in step and need no planning.
+    const qsizetype shared = std::min(qsizetype(m_rows.size()), targetSize);
+    qsizetype head = 0;
+    while (head < shared && sameTask(m_rows[size_t(head)], next[size_t(head)]))
+        ++head;
+    qsizetype tail = 0;
+    while (
+        tail < shared - head && sameTask(m_rows[m_rows.size() - size_t(tail) - 1], next[size_t(targetSize - tail - 1)]))
+        ++tail;
+    const qsizetype rowsEnd = qsizetype(m_rows.size()) - tail;
+    const qsizetype targetEnd = targetSize - tail;
+
+    if (head < rowsEnd || head < targetEnd) {
+        QHash<QStringView, qsizetype> targetRow;
+        targetRow.reserve(targetEnd - head);
+        for (qsizetype i = head; i < targetEnd; ++i)
+            targetRow.insert(QStringView(next[size_t(i)]->id), i);
+
+        // Plan, between the ends: rows to remove (as ranges), rows that stay in place (a longest
+        // run already in target order), rows that move and rows that are new.
+        QList<std::pair<qsizetype, qsizetype>> removals; // first, count
+        std::vector<qsizetype> staying; // target rows of the kept rows, in current order
+        staying.reserve(size_t(rowsEnd - head));
+        for (qsizetype row = head; row < rowsEnd; ++row) {
+            const auto found = targetRow.constFind(QStringView(m_rows[size_t(row)]->id));
+            if (found == targetRow.cend()) {
+                if (!removals.isEmpty() && removals.last().first + removals.last().second == row)
+                    ++removals.last().second;
+                else
+                    removals.append({row, 1});
+            } else {
+                staying.push_back(*found);
+            }
         }
-    }
-    const std::vector<bool> inPlace = longestIncreasing(staying);
-    std::vector<char> settled(target.size(), 0); // 1: in place, 2: present but moves, 0: new
-    for (qsizetype i = 0; i < qsizetype(staying.size()); ++i)
-        settled[staying[i]] = inPlace[i] ? 1 : 2;
-    qsizetype operations = removals.size();
-    for (qsizetype i = 0; i < target.size(); ++i) {
-        if (settled[i] == 2 || (settled[i] == 0 && (i == 0 || settled[i - 1] != 0)))
-            ++operations;
-    }
-    if (operations > maxOperations) {
-        beginResetModel();
-        m_rows = target;
-        endResetModel();
-        return;
-    }
+        const std::vector<bool> inPlace = longestIncreasing(staying);
+        // By target row from `head`; 1: in place, 2: present but moves, 0: new.
+        std::vector<char> settled(size_t(targetEnd - head), 0);
+        const auto settledAt = [&settled, head](qsizetype i) -> char& { return settled[size_t(i - head)]; };
+        for (size_t i = 0; i < staying.size(); ++i)
+            settledAt(staying[i]) = inPlace[i] ? 1 : 2;
+        qsizetype operations = removals.size();
+        for (qsizetype i = head; i < targetEnd; ++i) {
+            if (settledAt(i) == 2 || (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0)))
+                ++operations;
+        }
+        if (operations > maxOperations) {
+            beginResetModel();
+            m_rows.assign(next.begin(), next.end());
+            endResetModel();
+            return;
+        }
 
-    for (auto range = removals.crbegin(); range != removals.crend(); ++range) {
-        beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
-        m_rows.remove(range->first, range->second);
-        endRemoveRows();
-    }
+        for (auto range = removals.crbegin(); range != removals.crend(); ++range) {
+            beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
+            const auto from = m_rows.begin() + range->first;
+            m_rows.erase(from, from + range->second);
+            endRemoveRows();
+        }
 
-    for (qsizetype i = 0; i < target.size(); ++i) {
-        if (settled[i] == 1)
-            continue;
-        const qsizetype to = i == 0 ? 0 : rowOf(target.at(i - 1).id, i - 1) + 1;
-        if (settled[i] == 2) {
-            const qsizetype from = rowOf(target.at(i).id, i);
-            if (from == to || from + 1 == to)
+        for (qsizetype i = head; i < targetEnd; ++i) {
+            if (settledAt(i) == 1)
                 continue;
-            beginMoveRows({}, int(from), int(from), {}, int(to));
-            m_rows.move(from, from < to ? to - 1 : to);
-            endMoveRows();
-            continue;
+            const qsizetype to = i == 0 ? 0 : rowOf(next[size_t(i - 1)]->id, i - 1) + 1;
+            if (settledAt(i) == 2) {
+                const qsizetype from = rowOf(next[size_t(i)]->id, i);
+                if (from == to || from + 1 == to)
+                    continue;
+                beginMoveRows({}, int(from), int(from), {}, int(to));
+                const auto at = m_rows.begin();
+                if (from < to)
+                    std::rotate(at + from, at + from + 1, at + to);
+                else
+                    std::rotate(at + to, at + from, at + from + 1);
+                endMoveRows();
+                continue;
+            }
+            qsizetype last = i;
+            while (last + 1 < targetEnd && settledAt(last + 1) == 0)
+                ++last;
+            beginInsertRows({}, int(to), int(to + last - i));
+            m_rows.insert(m_rows.begin() + to, next.begin() + i, next.begin() + last + 1);
+            endInsertRows();
+            i = last;
         }
-        qsizetype last = i;
-        while (last + 1 < target.size() && settled[last + 1] == 0)
-            ++last;
-        beginInsertRows({}, int(to), int(to + last - i));
-        m_rows.insert(to, last - i + 1, TaskItem());
-        std::copy(target.cbegin() + i, target.cbegin() + last + 1, m_rows.begin() + to);
-        endInsertRows();
-        i = last;
     }
 
-    // Every row is now where the target has it; refresh the ones whose content changed.
+    // Every row is now where the target has it; point each into the target and refresh the ones
+    // whose content changed. Comparing reads two whole tasks per row, scattered in memory: ask for
+    // the tasks a few rows ahead while comparing these.
     qsizetype first = -1;
-    for (qsizetype row = 0; row <= m_rows.size(); ++row) {
-        const bool changed = row < m_rows.size() && !(m_rows.at(row) == target.at(row));
+    for (qsizetype row = 0; row <= targetSize; ++row) {
+        bool changed = false;
+        if (row + compareAhead < targetSize && m_rows[size_t(row + compareAhead)] != next[size_t(row + compareAhead)]) {
+            prefetchTask(m_rows[size_t(row + compareAhead)]);
+            prefetchTask(next[size_t(row + compareAhead)]);
+        }
+        if (row < targetSize) {
+            const TaskItem* shown = m_rows[size_t(row)];
+            const TaskItem* latest = next[size_t(row)];
+            changed = shown != latest && !(*shown == *latest);
+            m_rows[size_t(row)] = latest;
+        }
         if (changed) {
-            m_rows[row] = target.at(row);
             if (first < 0)
                 first = row;
         } else if (first >= 0) {

@@ -2,10 +2,11 @@
 
 #include "model/taskitem.h"
 #include "store/listfilter.h"
+#include "store/tasklist.h"
 
 #include <QAbstractListModel>
-#include <QList>
 #include <QPointer>
+#include <vector>
 
 class Store;
 
@@ -61,11 +62,15 @@ Q_SIGNALS:
 
 private:
     void reload();
-    void applyDifferences(const QList<TaskItem>& target);
-    QList<TaskItem> currentList() const;
+    void applyDifferences(const TaskList& target);
+    TaskList currentList() const;
     qsizetype rowOf(const QString& id, qsizetype hint) const;
 
     QPointer<Store> m_store;
     ListFilter m_filter;
-    QList<TaskItem> m_rows;
+    // The list shown, shared with the store's list cache.
+    TaskList m_list;
+    // The rows shown: the rows of `m_list`, except while a change is applied, when rows not yet
+    // updated still point into the list before it.
+    std::vector<const TaskItem*> m_rows;
 };

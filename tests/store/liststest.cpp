@@ -6,6 +6,7 @@
 #include "store/listmembership.h"
 #include "store/quickdate.h"
 #include "store/storelists.h"
+#include "store/tasklist.h"
 #include "storetesting.h"
 
 #include <QRandomGenerator>
@@ -49,6 +50,11 @@ QStringList idsOf(const QList<TaskItem>& tasks)
     for (const TaskItem& task : tasks)
         ids.append(task.id);
     return ids;
+}
+
+QStringList idsOf(const TaskList& tasks)
+{
+    return tasks.ids();
 }
 
 QDateTime paris_(const QString& local)
@@ -193,6 +199,98 @@ private Q_SLOTS:
         QCOMPARE(ListMembership(collection, owner, pinnedNow, paris).ids(ListFilter::all()), idsOf(collected));
     }
 
+    // The order compares creation and completion times as text, by code point; the lists read a
+    // packed form of the text and must agree with the plain comparison on every kind of text.
+    void textOrder_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+
+        const QString stamp = u"2025-03-01T10:00:00.000Z"_s; // exactly the packed length
+        QTest::newRow("timestamps") << QStringList{
+            stamp, u"2025-03-01T10:00:00.001Z"_s, stamp, u"2025-02-28T23:59:59.999Z"_s, u"2025-03-01T10:00:00Z"_s};
+        QTest::newRow("prefixes and lengths") << QStringList{u""_s, u"2025"_s, u"2025-03-01T10:00:00Z"_s, stamp,
+            u"2025-03-01T10:00:00.000000Z"_s, u"2025-03-01T10:00:00.000+01:00"_s, u""_s};
+        QTest::newRow("beyond the packed length")
+            << QStringList{stamp + u'b', stamp + u'a', stamp, stamp + u"aé"_s, stamp + u'a'};
+        QTest::newRow("eight-character steps")
+            << QStringList{u"abcdefgh"_s, u"abcdefg"_s, u"abcdefghi"_s, u"abcdefgi"_s, u"abcdefg"_s};
+        QTest::newRow("control characters")
+            << QStringList{u"a"_s, u"a"_s + QChar(0), u"a"_s + QChar(0) + QChar(0), QString(QChar(0)), u"a"_s};
+        QTest::newRow("non-ASCII") << QStringList{
+            u"é"_s, u"e"_s, stamp.left(10) + u"é"_s, stamp.left(10) + u"z"_s, u"ä2025"_s, u""_s};
+        // By code point U+0100 < U+E000 < U+FFFF < U+1D49C, though the surrogate units of the last
+        // sort below U+E000 as plain 16-bit numbers.
+        QTest::newRow("outside the basic plane") << QStringList{u"￿"_s, u"𝒜"_s, u""_s, u"Ā"_s, u"x𝒜"_s, u"x￿"_s};
+    }
+
+    void textOrder()
+    {
+        QFETCH(QStringList, texts);
+
+        QHash<QString, TaskItem> collection;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            TaskItem open;
+            open.id = u"open-%1"_s.arg(i);
+            open.createdAt = texts.at(i);
+            collection.insert(open.id, open);
+            TaskItem done = open;
+            done.id = u"done-%1"_s.arg(i);
+            done.status = TaskStatus::Done;
+            done.completedAt = texts.at(i);
+            collection.insert(done.id, done);
+        }
+        TaskItem undated;
+        undated.id = u"done-none"_s;
+        undated.status = TaskStatus::Done;
+        collection.insert(undated.id, undated);
+
+        QList<TaskItem> open;
+        QList<TaskItem> done;
+        for (const TaskItem& task : std::as_const(collection))
+            (task.status == TaskStatus::Done ? done : open).append(task);
+        std::stable_sort(open.begin(), open.end(), taskOrder);
+        std::stable_sort(done.begin(), done.end(), [](const TaskItem& a, const TaskItem& b) {
+            return codePointLess(b.completedAt.value_or(QString()), a.completedAt.value_or(QString()));
+        });
+
+        const ListMembership lists(collection, viewer(u"owner"_s), pinnedNow, paris);
+        QCOMPARE(lists.ids(ListFilter::all()), idsOf(open));
+        QCOMPARE(lists.ids(ListFilter::completed()), idsOf(done));
+        QList<TaskItem> keyed(collection.cbegin(), collection.cend());
+        keyed.removeIf([](const TaskItem& task) { return task.status == TaskStatus::Done; });
+        sortInTaskOrder(keyed, pinnedNow, paris);
+        QCOMPARE(idsOf(keyed), idsOf(open));
+    }
+
+    // The lists of one state share one copy of the tasks, and a list once taken keeps showing that
+    // state whatever the store does next.
+    void listsShareOneSnapshot()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(viewer(u"owner"_s));
+        store.setTasks(fixtureTasks());
+
+        const TaskList all = StoreLists::listTasks(store, ListFilter::all());
+        const TaskList work = StoreLists::listTasks(store, ListFilter::work());
+        QCOMPARE(StoreLists::listTasks(store, ListFilter::all()).rows().data(), all.rows().data());
+        QCOMPARE(&work.at(0), &all.at(all.ids().indexOf(work.at(0).id)));
+
+        const QString renamed = all.at(0).id;
+        const QString title = all.at(0).title;
+        store.update(renamed, {{u"title"_s, u"Renamed"_s}});
+        QCOMPARE(all.at(0).title, title);
+        QCOMPARE(StoreLists::listTasks(store, ListFilter::all()).at(0).title, u"Renamed"_s);
+
+        const QStringList ids = all.ids();
+        store.setTasks({});
+        store.listCache().clear();
+        QCOMPARE(all.ids(), ids);
+        QCOMPARE(all.toList().first().title, title);
+        QVERIFY(StoreLists::listTasks(store, ListFilter::all()).isEmpty());
+    }
+
     void filters_data()
     {
         QTest::addColumn<ListFilter>("list");
@@ -305,9 +403,11 @@ private Q_SLOTS:
 
         const QStringList before = idsOf(StoreLists::listTasks(store, ListFilter::all()));
         QVERIFY(store.listCache().contains(u"all"_s));
-        // A second read is served from the cache: a planted entry comes back unchanged.
+        // A second read is served from the cache: a planted entry comes back unchanged, and the
+        // count follows it.
         store.listCache()[u"all"_s] = {};
         QVERIFY(StoreLists::listTasks(store, ListFilter::all()).isEmpty());
+        QCOMPARE(StoreLists::listCount(store, ListFilter::all()), 0);
 
         // Any write of the tasks recomputes.
         store.setTasks(tasks);
@@ -323,7 +423,7 @@ private Q_SLOTS:
         store.tick();
         const QStringList after = idsOf(StoreLists::listTasks(store, ListFilter::all()));
         QCOMPARE(after.indexOf(u"ord-remind-tonight"_s), 2);
-        QVERIFY(StoreLists::listTasks(store, ListFilter::today()).contains(tasks.value(u"ord-remind-tonight"_s)));
+        QVERIFY(idsOf(StoreLists::listTasks(store, ListFilter::today())).contains(u"ord-remind-tonight"_s));
 
         // Sign-out empties every list even with a filled cache.
         store.setMe(std::nullopt);
@@ -384,7 +484,7 @@ private Q_SLOTS:
         QCOMPARE(JsonCodec::serialize(JSONValue(store.queue().first().patch).toJson()),
             JsonCodec::serialize(JsonCodec::parse(patch)));
         if (list.kind() == ListFilter::Kind::Today && taskId == u"gmail"_s)
-            QVERIFY(!StoreLists::listTasks(store, list).contains(store.tasks().value(taskId)));
+            QVERIFY(!idsOf(StoreLists::listTasks(store, list)).contains(taskId));
         else if (list.kind() != ListFilter::Kind::Completed)
             QVERIFY(idsOf(StoreLists::listTasks(store, list)).contains(taskId));
     }

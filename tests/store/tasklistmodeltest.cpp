@@ -31,10 +31,10 @@ TaskItem task(const QString& id, int day, bool important = false)
 }
 
 // "a1 b2 c3": tasks a, b, c created on days 1, 2, 3; "a1!" is flagged.
-QHash<QString, TaskItem> parse(const QString& spec)
+QHash<QString, TaskItem> parse(const QString& layout)
 {
     QHash<QString, TaskItem> tasks;
-    for (const QString& word : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& word : layout.split(u' ', Qt::SkipEmptyParts)) {
         const bool flagged = word.endsWith(u'!');
         const QString core = flagged ? word.chopped(1) : word;
         tasks.insert(core.left(1), task(core.left(1), core.mid(1).toInt(), flagged));
@@ -79,6 +79,10 @@ private Q_SLOTS:
                                    << QStringList{u"d"_s, u"a"_s, u"c"_s, u"b"_s} << 1;
         QTest::newRow("remove, move and insert at once")
             << u"a1 b2 c3 d4"_s << u"a1! c3 d4 e5"_s << QStringList{u"a"_s, u"e"_s, u"d"_s, u"c"_s} << 1;
+        QTest::newRow("last row to the top")
+            << u"a1 b2 c3 d4 e5"_s << u"a1! b2 c3 d4 e5"_s << QStringList{u"a"_s, u"e"_s, u"d"_s, u"c"_s, u"b"_s} << 1;
+        QTest::newRow("both ends replaced, middle kept")
+            << u"a1 b2 c3 d4 e5"_s << u"b2 c3 d4 f6 z0"_s << QStringList{u"f"_s, u"d"_s, u"c"_s, u"b"_s, u"z"_s} << 0;
         QTest::newRow("empty to full") << u""_s << u"a1 b2"_s << QStringList{u"b"_s, u"a"_s} << 0;
         QTest::newRow("full to empty") << u"a1 b2"_s << u""_s << QStringList{} << 0;
     }
@@ -110,6 +114,11 @@ private Q_SLOTS:
         QCOMPARE(rows(model), expected);
         QCOMPARE(resets.size(), 0);
         QCOMPARE(moved.size(), moves);
+        // Every row shows the task as the store now holds it, not the one it was made from.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const TaskItem shown = model.data(model.index(row), TaskListModel::TaskRole).value<TaskItem>();
+            QCOMPARE(shown, store.tasks().value(shown.id));
+        }
     }
 
     void rolesAndDataChanges()

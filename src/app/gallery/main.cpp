@@ -1,12 +1,18 @@
 // velnor-gallery: every component of the design system on one page, and the main screens on pages of
 // their own (--page), in the desktop's appearance (or VELNOR_APPEARANCE). With --screenshot FILE it saves the window
-// once it has settled and quits.
+// once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
+// fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
 
 #include "app/desktopappearance.h"
 #include "app/imagememory.h"
 #include "app/theme.h"
+#include "model/environment.h"
+#include "store/snapshot.h"
+#include "store/store.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -14,6 +20,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -38,6 +45,57 @@ QImage samplePhoto()
     painter.drawPolygon(QPolygonF({QPointF(140, 270), QPointF(270, 160), QPointF(360, 230), QPointF(360, 270)}));
     return image;
 }
+
+// The pages that show the main window with a store full of tasks.
+bool needsStore(const QString& page)
+{
+    return page == u"MainWindow";
+}
+
+QString defaultFixture()
+{
+    const QString relative = u"tests/data/main-window-tasks.json"_s;
+    // From the checkout (how scripts/screenshots runs it), or from a build folder inside it.
+    for (const QString& base : QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath() + u"/../.."_s}) {
+        const QString candidate = QDir(base).filePath(relative);
+        if (QFile::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return relative;
+}
+
+// Fills the shared store from a snapshot-shaped fixture and pins the clock and time zone to the
+// fixture's "now" and "timeZone", so that its dates read the same on every run.
+std::unique_ptr<Environment::Pin> fillStore(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("velnor-gallery: cannot read the fixture %s", qPrintable(path));
+        return nullptr;
+    }
+    try {
+        const Json document = JsonCodec::parse(file.readAll());
+        const auto now
+            = QDateTime::fromString(QString::fromStdString(document.value("now", std::string())), Qt::ISODate);
+        const QTimeZone zone(QByteArray::fromStdString(document.value("timeZone", std::string("UTC"))));
+        auto pin = std::make_unique<Environment::Pin>(now.isValid() ? now : QDateTime::currentDateTimeUtc(),
+            zone.isValid() ? zone : QTimeZone(QTimeZone::systemTimeZoneId()));
+        const StoreSnapshot snapshot = StoreSnapshot::fromJson(document);
+        Store* store = Store::shared();
+        store->setClock(Environment::now());
+        store->setMe(snapshot.me);
+        store->setMembers(snapshot.members);
+        store->setTasks(snapshot.tasks);
+        store->setComments(snapshot.comments);
+        store->setNotifications(snapshot.notifications.value_or(QHash<QString, AppNotification>()));
+        store->setPhase(Store::Phase::Ready);
+        return pin;
+    } catch (const std::exception& error) {
+        qWarning("velnor-gallery: the fixture %s does not read: %s", qPrintable(path), error.what());
+        return nullptr;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -51,7 +109,17 @@ int main(int argc, char* argv[])
     parser.addOption(screenshot);
     const QCommandLineOption page(u"page"_s, u"Show the page <name> (default: Gallery)."_s, u"name"_s, u"Gallery"_s);
     parser.addOption(page);
+    const QCommandLineOption fixture(
+        u"fixture"_s, u"Fill the store from the snapshot-shaped <file> (pages with a signed-in user)."_s, u"file"_s);
+    parser.addOption(fixture);
     parser.process(app);
+
+    std::unique_ptr<Environment::Pin> pinned;
+    if (needsStore(parser.value(page)) || parser.isSet(fixture)) {
+        pinned = fillStore(parser.isSet(fixture) ? parser.value(fixture) : defaultFixture());
+        if (!pinned)
+            return 1;
+    }
 
     DesktopAppearance desktop(Theme::instance());
     desktop.start();

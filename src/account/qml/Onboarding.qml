@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Layouts
+import Velnor
+
+// The three first-run pages, filling the window: welcome, notifications, dictation. A page change
+// slides the new page in from the trailing edge and the old one out towards the leading edge, both
+// fading, on the content spring. Return presses the page's primary button.
+Item {
+    id: root
+
+    /// The pages' state and steps.
+    readonly property alias controller: onboarding
+    /// The distance a page travels when it is replaced.
+    readonly property real slideDistance: Math.max(width, 1)
+
+    /// The last page is done (emitted once); the root view records it and moves on.
+    signal finish
+
+    implicitWidth: 1100
+    implicitHeight: 720
+
+    OnboardingController {
+        id: onboarding
+
+        onFinish: root.finish()
+    }
+
+    // The default action of every page.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: onboarding.interactive && root.visible
+        onActivated: onboarding.pressPrimary()
+    }
+
+    CanvasBackground {
+        anchors.fill: parent
+    }
+
+    ColumnLayout {
+        id: column
+
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(520, root.width)
+        spacing: 0
+
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 24
+        }
+        Item {
+            id: pageArea
+
+            readonly property Item shownItem: pages.count > onboarding.shownPage ? pages.itemAt(onboarding.shownPage) : null
+
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            implicitHeight: shownItem ? shownItem.implicitHeight : 0
+            Behavior on implicitHeight {
+                ContentSpring {}
+            }
+
+            Repeater {
+                id: pages
+
+                model: onboarding.pageCount
+
+                OnboardingPage {
+                    required property int index
+
+                    readonly property int offset: index - onboarding.shownPage
+
+                    width: pageArea.width
+                    y: (pageArea.height - height) / 2
+                    height: implicitHeight
+                    controller: onboarding
+                    content: onboarding.pageContent(index)
+                    // Past pages wait on the leading side, later ones on the trailing side.
+                    x: offset === 0 ? 0 : (offset < 0 ? -root.slideDistance : root.slideDistance)
+                    opacity: offset === 0 ? 1 : 0
+                    visible: opacity > 0.001
+                    enabled: offset === 0
+                    Behavior on x {
+                        ContentSpring {}
+                    }
+                    Behavior on opacity {
+                        ContentSpring {}
+                    }
+                }
+            }
+        }
+        Item {
+            Layout.fillHeight: true
+            Layout.minimumHeight: 24
+        }
+        Row {
+            id: dots
+
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 18
+            spacing: 7
+            Accessible.ignored: true
+
+            Repeater {
+                model: onboarding.pageCount
+
+                Rectangle {
+                    required property int index
+
+                    readonly property bool current: index === onboarding.shownPage
+
+                    width: current ? 18 : 7
+                    height: 7
+                    radius: 3.5
+                    color: current ? Theme.accent : Theme.faded(Theme.ink, 0.14)
+                    Behavior on width {
+                        ContentSpring {}
+                    }
+                    Behavior on color {
+                        ColorAnimation {
+                            duration: Motion.contentSettle / 2
+                            easing.type: Easing.OutCubic
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Types of the core library that QML reaches, declared here because velnor_core knows no QML.
+
+#include "store/store.h"
+
+#include <QJSEngine>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+
+/// The application's store as the QML singleton `Store` (C++ ownership).
+struct StoreForeign
+{
+    Q_GADGET
+    QML_FOREIGN(Store)
+    QML_NAMED_ELEMENT(Store)
+    QML_SINGLETON
+
+public:
+    static Store* create(QQmlEngine*, QJSEngine*)
+    {
+        Store* store = Store::shared();
+        QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+        return store;
+    }
+};

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+import Velnor
+
+// One window of the application: the root view on the canvas, with the window's commands. The
+// application runs the window's start-up and polling tasks for as long as it exists.
+ApplicationWindow {
+    id: window
+
+    /// The user asked for another window.
+    signal newWindowRequested
+
+    width: 1100
+    height: 720
+    visible: true
+    title: qsTr("Velnor")
+    // The tint of every control in the window.
+    palette.highlight: Theme.accent
+
+    background: CanvasBackground {}
+
+    RootView {
+        anchors.fill: parent
+    }
+
+    // "Dictate a Task"
+    Shortcut {
+        objectName: "dictateShortcut"
+        sequence: "Shift+Ctrl+D"
+        onActivated: Router.showVoice = true
+    }
+
+    // "New Window"
+    Shortcut {
+        objectName: "newWindowShortcut"
+        sequence: StandardKey.New
+        onActivated: window.newWindowRequested()
+    }
+}

@@ -1,0 +1,153 @@
+#include "velnorapp.h"
+
+#include "api/appgroup.h"
+#include "app/pollloop.h"
+#include "app/router.h"
+#include "platform/notificationcenter.h"
+#include "platform/notificationresponder.h"
+#include "platform/pushregistrar.h"
+#include "store/reminderscheduler.h"
+#include "store/store.h"
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+VelnorApp::VelnorApp(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    if (!m_services.push)
+        m_services.push = std::make_shared<PushRegistrar>();
+    m_store = m_services.store;
+    m_router = m_services.router;
+    if (m_services.notifications && m_services.responder)
+        m_services.notifications->setResponder(m_services.responder);
+    if (m_services.reminders)
+        m_services.reminders->registerReminderCategories();
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::applicationStateChanged, this, &VelnorApp::applicationStateChanged);
+}
+
+VelnorApp::~VelnorApp()
+{
+    // Taken out first: each deletion updates the list through the window's destroyed signal.
+    const QList<QPointer<QQuickWindow>> windows = std::exchange(m_windows, {});
+    for (const QPointer<QQuickWindow>& window : windows)
+        delete window.data();
+    delete m_windowComponent;
+}
+
+QQmlEngine& VelnorApp::engine()
+{
+    if (!m_engine) {
+        m_engine = std::make_unique<QQmlEngine>();
+        m_engine->addImportPath(u"qrc:/qt/qml"_s);
+    }
+    return *m_engine;
+}
+
+QQuickWindow* VelnorApp::createWindow()
+{
+    if (!m_windowComponent)
+        m_windowComponent = new QQmlComponent(&engine(), QUrl(windowSource.toString()), this);
+    QObject* object = m_windowComponent->create();
+    auto* window = qobject_cast<QQuickWindow*>(object);
+    if (!window) {
+        for (const QQmlError& error : m_windowComponent->errors())
+            qWarning().noquote() << error.toString();
+        delete object;
+        return nullptr;
+    }
+    m_windows.append(window);
+    // A closed window goes away with its tasks; the application quits after the last one.
+    connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
+    connect(window, &QObject::destroyed, this,
+        [this] { m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); }); });
+    connect(window, SIGNAL(newWindowRequested()), this, SLOT(openWindowFromQml()));
+    return window;
+}
+
+QQuickWindow* VelnorApp::openWindow()
+{
+    QQuickWindow* window = createWindow();
+    if (!window)
+        return nullptr;
+    startUp();
+    auto* loop = new PollLoop(m_store, nullptr, window);
+    loop->start();
+    return window;
+}
+
+QList<QQuickWindow*> VelnorApp::windows() const
+{
+    QList<QQuickWindow*> result;
+    for (const QPointer<QQuickWindow>& window : m_windows) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+void VelnorApp::openUrl(const QString& url)
+{
+    if (m_router)
+        m_router->open(url);
+}
+
+void VelnorApp::activate()
+{
+    const QList<QQuickWindow*> open = windows();
+    QQuickWindow* window = open.isEmpty() ? openWindow() : open.constLast();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void VelnorApp::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (!m_store)
+        return;
+    const bool active = state == Qt::ApplicationActive;
+    m_store->setInForeground(active);
+    if (!active)
+        return;
+    if (const auto action = AppGroup::pendingAction()) {
+        AppGroup::setPendingAction(std::nullopt);
+        if (m_router)
+            m_router->perform(*action);
+    }
+    if (m_store->phase() == Store::Phase::Ready)
+        refreshOnActivate();
+}
+
+QCoro::Task<> VelnorApp::startUp()
+{
+    QPointer<Store> store = m_store;
+    if (!store)
+        co_return;
+    auto starting = store->start();
+    co_await std::move(starting);
+    const auto push = m_services.push;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [push] { push->registerForPushIfAuthorized(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> VelnorApp::refreshOnActivate()
+{
+    QPointer<Store> store = m_store;
+    if (!store)
+        co_return;
+    auto syncing = store->sync();
+    co_await std::move(syncing);
+    if (!store)
+        co_return;
+    auto loading = store->loadConnections();
+    co_await std::move(loading);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class NotificationCenter;
+class NotificationResponder;
+class PushRegistrar;
+class QQmlComponent;
+class QQmlEngine;
+class QQuickWindow;
+class ReminderScheduler;
+class Router;
+class Store;
+
+/// The application: what it installs before the first window, its windows with their start-up and
+/// polling tasks, the URLs opened with it and the changes of its activation state. Main thread.
+class VelnorApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    /// What the application is built with; `main()` passes the real ones, tests their own.
+    struct Services
+    {
+        Store* store = nullptr;
+        Router* router = nullptr;
+        /// The notification centre that receives the responder and the reminder category.
+        NotificationCenter* notifications = nullptr;
+        ReminderScheduler* reminders = nullptr;
+        /// Receives the answers to notifications.
+        std::shared_ptr<NotificationResponder> responder;
+        /// Null means the do-nothing registrar.
+        std::shared_ptr<PushRegistrar> push;
+    };
+
+    static constexpr QStringView windowSource = u"qrc:/qt/qml/Velnor/Main.qml";
+
+    /// Takes the store and the router, installs the notification responder and registers the
+    /// reminder category, in this order.
+    explicit VelnorApp(Services services, QObject* parent = nullptr);
+    ~VelnorApp() override;
+
+    /// The engine of every window (made on first use).
+    QQmlEngine& engine();
+
+    /// Opens a window and starts its start-up task and its polling loop, which end with it.
+    QQuickWindow* openWindow();
+    /// Loads a window without starting its tasks; null when the QML does not load.
+    QQuickWindow* createWindow();
+    /// The open windows, oldest first.
+    QList<QQuickWindow*> windows() const;
+
+    /// A URL opened with the application, as its raw text.
+    void openUrl(const QString& url);
+    /// Raises the most recent window, opening one when none is left.
+    void activate();
+
+    /// Stores whether the application is active; becoming active hands a pending action to the
+    /// router and, when signed in, refreshes.
+    void applicationStateChanged(Qt::ApplicationState state);
+
+    /// The first task of each window: starts the store (once per process), then asks for push
+    /// registration without waiting for it.
+    QCoro::Task<> startUp();
+    /// A sync, then a reload of the connected accounts whatever the sync's outcome.
+    QCoro::Task<> refreshOnActivate();
+
+private Q_SLOTS:
+    void openWindowFromQml() { openWindow(); }
+
+private:
+    Services m_services;
+    QPointer<Store> m_store;
+    QPointer<Router> m_router;
+    std::unique_ptr<QQmlEngine> m_engine;
+    QQmlComponent* m_windowComponent = nullptr;
+    QList<QPointer<QQuickWindow>> m_windows;
+};

@@ -1,0 +1,239 @@
+#include "app/pollloop.h"
+
+#include "model/environment.h"
+#include "store/storetesting.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A timer the test fires by hand; what the loop asked of it stays readable after the loop is gone.
+class ManualTimer : public PollTimer
+{
+public:
+    struct Record
+    {
+        QList<std::chrono::milliseconds> intervals;
+        std::function<void()> wake;
+        int stops = 0;
+    };
+
+    explicit ManualTimer(std::shared_ptr<Record> record)
+        : m_record(std::move(record))
+    { }
+
+    void start(std::chrono::milliseconds interval, std::function<void()> wake) override
+    {
+        m_record->intervals.append(interval);
+        m_record->wake = std::move(wake);
+    }
+    void stop() override
+    {
+        m_record->wake = nullptr;
+        ++m_record->stops;
+    }
+
+private:
+    std::shared_ptr<Record> m_record;
+};
+
+} // namespace
+
+class PollLoopTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Environment::Pin> m_pin;
+    std::unique_ptr<StoreTesting::Container> m_container;
+    StoreTesting::Effects m_effects;
+    std::unique_ptr<Store> m_store;
+    std::shared_ptr<ManualTimer::Record> m_timer;
+    QDateTime m_now;
+
+    std::unique_ptr<PollLoop> makeLoop()
+    {
+        return std::make_unique<PollLoop>(m_store.get(), std::make_unique<ManualTimer>(m_timer));
+    }
+
+    // Lets the sleeping cycle's time pass (one minute, so every tick shows as a new clock).
+    void fire()
+    {
+        QVERIFY2(m_timer->wake, "the loop is not sleeping");
+        m_now = m_now.addSecs(60);
+        m_pin->setNow(m_now);
+        std::exchange(m_timer->wake, nullptr)();
+    }
+
+    static int syncsStarted(const QSignalSpy& spy, int before = 0)
+    {
+        // Each sync notifies twice: when it starts and when it ends.
+        return (spy.count() - before + 1) / 2;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_now = QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC);
+        m_pin = std::make_unique<Environment::Pin>(m_now, QTimeZone("Europe/Paris"));
+        m_container = std::make_unique<StoreTesting::Container>();
+        // Nothing listens there: a sync fails at once and marks the store offline.
+        AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+        m_store = std::make_unique<Store>(m_effects.options());
+        m_timer = std::make_shared<ManualTimer::Record>();
+    }
+
+    void cleanup()
+    {
+        m_store.reset();
+        m_container.reset();
+        m_pin.reset();
+    }
+
+    // The interval is read at the start of each cycle; the cycle already sleeping keeps its own.
+    void intervalFollowsForegroundEachCycle()
+    {
+        auto loop = makeLoop();
+        loop->start();
+        QCOMPARE(m_timer->intervals, QList<std::chrono::milliseconds>{20s});
+
+        m_store->setInForeground(false);
+        QCOMPARE(m_timer->intervals.size(), 1);
+        fire();
+        QTRY_COMPARE(m_timer->intervals.size(), 2);
+        QCOMPARE(m_timer->intervals.last(), 120s);
+
+        m_store->setInForeground(true);
+        fire();
+        QTRY_COMPARE(m_timer->intervals.size(), 3);
+        QCOMPARE(m_timer->intervals.last(), 20s);
+        QCOMPARE(loop->cycles(), 2);
+        QVERIFY(loop->isRunning());
+    }
+
+    void tickEveryCycleSyncOnlyWhenReady_data()
+    {
+        QTest::addColumn<Store::Phase>("phase");
+        QTest::addColumn<int>("syncsPerCycle");
+
+        QTest::newRow("loading") << Store::Phase::Loading << 0;
+        QTest::newRow("signed out") << Store::Phase::SignedOut << 0;
+        QTest::newRow("ready") << Store::Phase::Ready << 1;
+    }
+
+    void tickEveryCycleSyncOnlyWhenReady()
+    {
+        QFETCH(Store::Phase, phase);
+        QFETCH(int, syncsPerCycle);
+
+        m_store->setPhase(phase);
+        QSignalSpy clock(m_store.get(), &Store::clockChanged);
+        QSignalSpy syncing(m_store.get(), &Store::syncTaskChanged);
+        auto loop = makeLoop();
+        loop->start();
+        // The first poll comes one interval after the start, not at once.
+        QTest::qWait(20);
+        QCOMPARE(clock.count(), 0);
+        QCOMPARE(syncing.count(), 0);
+
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            fire();
+            QTRY_COMPARE(loop->cycles(), cycle);
+            QCOMPARE(clock.count(), cycle);
+            QCOMPARE(m_store->clock(), m_now);
+            QCOMPARE(syncsStarted(syncing), cycle * syncsPerCycle);
+            QVERIFY(!m_store->isSyncing());
+        }
+        // A failed sync changes nothing for the loop: it sleeps again.
+        QCOMPARE(m_timer->intervals.size(), 4);
+        QCOMPARE(m_store->online(), syncsPerCycle == 0);
+    }
+
+    // Cancelling wakes the sleeping cycle, which still ticks (and syncs when ready), then ends.
+    void cancelRunsOneLastCycle_data()
+    {
+        QTest::addColumn<Store::Phase>("phase");
+        QTest::addColumn<int>("syncs");
+
+        QTest::newRow("signed out") << Store::Phase::SignedOut << 0;
+        QTest::newRow("ready") << Store::Phase::Ready << 1;
+    }
+
+    void cancelRunsOneLastCycle()
+    {
+        QFETCH(Store::Phase, phase);
+        QFETCH(int, syncs);
+
+        m_store->setPhase(phase);
+        QSignalSpy clock(m_store.get(), &Store::clockChanged);
+        QSignalSpy syncing(m_store.get(), &Store::syncTaskChanged);
+        auto loop = makeLoop();
+        loop->start();
+        m_now = m_now.addSecs(60);
+        m_pin->setNow(m_now);
+
+        // Its window goes away.
+        loop.reset();
+        QCOMPARE(m_timer->stops, 1);
+        QVERIFY(!m_timer->wake);
+        // The last cycle runs from the event loop, not inside the destructor.
+        QCOMPARE(clock.count(), 0);
+        QTRY_COMPARE(clock.count(), 1);
+        QTRY_COMPARE(syncsStarted(syncing), syncs);
+        QTRY_VERIFY(!m_store->isSyncing());
+        QTest::qWait(20);
+        QCOMPARE(m_timer->intervals.size(), 1);
+    }
+
+    void cancelDuringSyncEndsAfterIt()
+    {
+        m_store->setPhase(Store::Phase::Ready);
+        auto loop = makeLoop();
+        loop->start();
+        fire();
+        QTRY_VERIFY(m_store->isSyncing());
+        loop->cancel();
+        QTRY_VERIFY(!loop->isRunning());
+        QCOMPARE(loop->cycles(), 1);
+        QCOMPARE(m_timer->intervals.size(), 1);
+    }
+
+    void bootClockTimer_data()
+    {
+        QTest::addColumn<int>("intervalMs");
+        QTest::newRow("zero fires at once") << 0;
+        QTest::newRow("short wait") << 40;
+        QTest::newRow("over a second") << 1100;
+    }
+
+    void bootClockTimer()
+    {
+        QFETCH(int, intervalMs);
+
+        std::unique_ptr<PollTimer> timer = PollTimer::create();
+        int woken = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        timer->start(std::chrono::milliseconds(intervalMs), [&] { ++woken; });
+        QTRY_COMPARE_WITH_TIMEOUT(woken, 1, 5000);
+        QVERIFY(elapsed.elapsed() >= intervalMs * 95 / 100);
+        QTest::qWait(intervalMs + 50);
+        QCOMPARE(woken, 1);
+
+        // A stopped wait never wakes; a restarted one replaces the previous.
+        timer->start(30ms, [&] { woken += 10; });
+        timer->stop();
+        timer->start(30ms, [&] { woken += 100; });
+        timer->start(60ms, [&] { woken += 1000; });
+        QTest::qWait(200);
+        QCOMPARE(woken, 1001);
+    }
+};
+
+QTEST_GUILESS_MAIN(PollLoopTest)
+#include "polllooptest.moc"

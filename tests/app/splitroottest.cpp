@@ -1,0 +1,256 @@
+// test-labels: qml
+#include "app/router.h"
+#include "app/theme.h"
+#include "mainwindowfixture.h"
+#include "qmlharness.h"
+#include "store/listfilter.h"
+
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+// The main window against the shared store filled from the fixture: what the sidebar counts, and
+// what choosing a list, the shortcuts and the router's requests do to the window.
+class SplitRootTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Environment::Pin> m_pin;
+    std::unique_ptr<QmlHarness> m_qml;
+    QQuickItem* m_root = nullptr;
+
+    // Searches the visual tree: the rows of a Repeater are not children of the root as objects.
+    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QQuickItem* item(const QString& name) const { return findItem(m_root, name); }
+
+    QObject* windowState() const { return m_root->property("windowState").value<QObject*>(); }
+
+    void click(QQuickItem* target)
+    {
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre);
+    }
+
+    int paneRows() const { return item(u"listPane"_s)->property("count").toInt(); }
+
+    QString headerTitle() const { return item(u"listTitle"_s)->property("text").toString(); }
+
+    static void resetRouter()
+    {
+        Router* router = Router::shared();
+        router->setShowVoice(false);
+        router->setShowBrief(false);
+        router->setShowReview(false);
+        router->setOpenTaskId(std::nullopt);
+        router->setReaderTaskId(std::nullopt);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        MainWindowFixture::fill(*Store::shared());
+    }
+
+    void init()
+    {
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+        resetRouter();
+        m_qml = std::make_unique<QmlHarness>();
+        m_qml->window().resize(1100, 720);
+        m_root = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
+        QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(m_qml->show());
+        m_qml->window().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_qml->window()));
+    }
+
+    void cleanup()
+    {
+        m_root = nullptr;
+        m_qml.reset();
+        resetRouter();
+    }
+
+    void loadsWithoutWarnings()
+    {
+        QTest::qWait(100);
+        Theme::instance()->setAppearance(Theme::Appearance::Dark);
+        QTest::qWait(100);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void sidebarCounts()
+    {
+        const QList<std::pair<QString, QString>> expected{
+            {u"today"_s, u"06"_s},
+            {u"all"_s, u"16"_s},
+            {u"work"_s, u"08"_s},
+            {u"perso"_s, u"05"_s},
+            {u"flagged"_s, u"04"_s},
+            {u"repeating"_s, u"03"_s},
+            {u"reading"_s, u"03"_s},
+            {uR"(delegated("u-ines"))"_s, u"01"_s},
+            {uR"(delegated("u-tobias"))"_s, u"02"_s},
+            {u"completed"_s, u"04"_s},
+            {u"email"_s, u"02"_s},
+            {u"slack"_s, u"02"_s},
+        };
+        for (const auto& [identity, count] : expected) {
+            QQuickItem* row = item(u"sidebarRow:"_s + identity);
+            QVERIFY2(row, qPrintable(identity));
+            QCOMPARE(row->property("countText").toString(), count);
+        }
+        QVERIFY(!item(u"sidebarRow:invite"_s));
+        QCOMPARE(headerTitle(), u"All"_s);
+        QCOMPARE(item(u"summaryLate"_s)->property("text").toString(), u"3 late"_s);
+        QVERIFY(item(u"summaryLate"_s)->isVisible());
+        QCOMPARE(item(u"summaryTotal"_s)->property("text").toString(), u"16 to do"_s);
+
+        click(item(u"sidebarRow:completed"_s));
+        QTRY_COMPARE(item(u"summaryTotal"_s)->property("text").toString(), u"4 completed"_s);
+        QVERIFY(!item(u"summaryLate"_s)->isVisible());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void choosingAListChangesThePane()
+    {
+        QCOMPARE(paneRows(), 16);
+
+        click(item(u"sidebarRow:work"_s));
+        QTRY_COMPARE(paneRows(), 8);
+        QCOMPARE(headerTitle(), u"Work"_s);
+
+        click(item(u"sidebarRow:"_s + uR"(delegated("u-tobias"))"_s));
+        QTRY_COMPARE(paneRows(), 2);
+        QCOMPARE(headerTitle(), u"Tobias Lind"_s);
+
+        QTest::keyClick(&m_qml->window(), Qt::Key_5, Qt::ControlModifier);
+        QTRY_COMPARE(paneRows(), 4);
+        QCOMPARE(headerTitle(), u"Flagged"_s);
+
+        // The calendar replaces the list; no list row shows selected until one is chosen again.
+        QTest::keyClick(&m_qml->window(), Qt::Key_8, Qt::ControlModifier);
+        QTRY_VERIFY(item(u"CalendarView"_s)->isVisible());
+        QCOMPARE(windowState()->property("selectedIdentity").toString(), QString());
+        click(item(u"sidebarRow:flagged"_s));
+        QTRY_VERIFY(!item(u"CalendarView"_s)->isVisible());
+        QCOMPARE(windowState()->property("selectedIdentity").toString(), u"flagged"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void searchShortcutKeepsTheText()
+    {
+        QTest::keyClick(&m_qml->window(), Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(windowState()->property("searchFocused").toBool());
+        for (const char key : {'b', 'o', 'a', 'r', 'd'})
+            QTest::keyClick(&m_qml->window(), key);
+        QCOMPARE(windowState()->property("search").toString(), u"board"_s);
+        QTest::keyClick(&m_qml->window(), Qt::Key_Home);
+        QTest::keyClick(&m_qml->window(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(windowState()->property("search").toString(), u"board"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void dropHighlightFollowsTheDropTarget()
+    {
+        const auto highlighted = [this](const QString& identity) {
+            auto* row = item(u"sidebarRow:"_s + identity)->property("item").value<QQuickItem*>();
+            return row && row->property("dropTargeted").toBool();
+        };
+        QVERIFY(!highlighted(u"work"_s));
+        windowState()->setProperty("dropTarget", QVariant::fromValue(ListFilter::work()));
+        QVERIFY(highlighted(u"work"_s));
+        QVERIFY(!highlighted(u"perso"_s));
+        windowState()->setProperty("dropTarget", QVariant());
+        QVERIFY(!highlighted(u"work"_s));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void bottomBarFollowsThePicking()
+    {
+        // The slots are named after the bar they hold; the shown one is fully opaque.
+        const auto shown = [this](const QString& bar) {
+            QQuickItem* slot = item(bar)->parentItem();
+            return slot->isVisible() && qFuzzyCompare(slot->opacity(), 1.0);
+        };
+        QTRY_VERIFY(shown(u"QuickAddBar"_s));
+        QVERIFY(!item(u"BulkBar"_s)->parentItem()->isVisible());
+        windowState()->setProperty("picked", QStringList{u"t-01"_s, u"t-02"_s});
+        QTRY_VERIFY(shown(u"BulkBar"_s));
+        QTRY_VERIFY(!item(u"QuickAddBar"_s)->parentItem()->isVisible());
+        QMetaObject::invokeMethod(windowState(), "finishPicking");
+        QTRY_VERIFY(shown(u"QuickAddBar"_s));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void sheetRequestedBeforeTheWindowShowsAtOnce()
+    {
+        Router::shared()->setShowBrief(true);
+        QQuickItem* second = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
+        QVERIFY(second);
+        QObject* brief = second->findChild<QObject*>(u"briefSheet"_s);
+        QVERIFY(brief);
+        QTRY_VERIFY(brief->property("opened").toBool());
+        QCOMPARE(brief->property("width").toReal(), 560.0);
+        QCOMPARE(brief->property("height").toReal(), 620.0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void routerRequestsBecomeWindowState()
+    {
+        QVERIFY(!item(u"inspector"_s)->isVisible());
+        Router::shared()->open(u"velnor://task/t-03"_s);
+        QTRY_VERIFY(item(u"inspector"_s)->isVisible());
+        QCOMPARE(windowState()->property("selection").toString(), u"t-03"_s);
+        QVERIFY(!Router::shared()->openTaskId());
+
+        QObject* review = m_root->findChild<QObject*>(u"reviewSheet"_s);
+        QVERIFY(review);
+        QTest::keyClick(&m_qml->window(), Qt::Key_9, Qt::ControlModifier);
+        QVERIFY(Router::shared()->showReview());
+        QTRY_VERIFY(review->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!Router::shared()->showReview());
+
+        QObject* reader = m_root->findChild<QObject*>(u"readerSheet"_s);
+        Router::shared()->setReaderTaskId(u"t-20"_s);
+        QTRY_VERIFY(reader->property("opened").toBool());
+        Router::shared()->setReaderTaskId(std::nullopt);
+        QTRY_VERIFY(!reader->property("visible").toBool());
+
+        QObject* popover = m_root->findChild<QObject*>(u"notificationsPopover"_s);
+        QVERIFY(popover);
+        QTest::keyClick(&m_qml->window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!windowState()->property("showNotifications").toBool());
+        click(item(u"NotificationBell"_s));
+        QTRY_VERIFY(popover->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!windowState()->property("showNotifications").toBool());
+        VERIFY_NO_QML_WARNINGS();
+    }
+};
+
+QTEST_MAIN(SplitRootTest)
+#include "splitroottest.moc"

@@ -1,0 +1,325 @@
+// test-labels: unit
+#include "model/environment.h"
+#include "storetesting.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+const QDateTime pinnedNow(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC);
+
+// Tasks from [{"id", ...overrides}].
+QHash<QString, TaskItem> makeTasks(const QByteArray& list)
+{
+    QHash<QString, TaskItem> tasks;
+    for (const Json& overrides : JsonCodec::parse(list)) {
+        Json json = Json::parse(R"({"ownerId": "u-0", "title": "Task", "notes": "", "status": "open",
+            "bucket": "inbox", "important": false, "source": "manual", "sortKey": "m",
+            "createdAt": "2025-03-01T08:00:00.000Z", "updatedAt": "2025-03-01T08:00:00.000Z"})");
+        json.merge_patch(overrides);
+        const TaskItem task = TaskItem::fromJson(json);
+        tasks.insert(task.id, task);
+    }
+    return tasks;
+}
+
+// Notifications from [{"id", "taskId", "createdAt", "readAt"?}].
+QHash<QString, AppNotification> makeNotifications(const QByteArray& list)
+{
+    QHash<QString, AppNotification> notifications;
+    for (Json json : JsonCodec::parse(list)) {
+        json["kind"] = "mention";
+        json["actorId"] = "u-2";
+        json["body"] = "@Ada look";
+        const AppNotification notification = AppNotification::fromJson(json);
+        notifications.insert(notification.id, notification);
+    }
+    return notifications;
+}
+
+Me makeMe(const QString& role)
+{
+    Me me;
+    me.id = u"u-1"_s;
+    me.email = u"ada@example.com"_s;
+    me.name = u"Ada"_s;
+    me.role = role;
+    if (role != u"owner"_s)
+        me.ownerId = u"u-0"_s;
+    me.timezone = u"Europe/Paris"_s;
+    return me;
+}
+
+template <typename List> QStringList idsOf(const List& list)
+{
+    QStringList ids;
+    for (const auto& element : list)
+        ids.append(element.id);
+    return ids;
+}
+
+} // namespace
+
+class InboxTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+
+private Q_SLOTS:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void inbox_data()
+    {
+        QTest::addColumn<QByteArray>("notifications");
+        QTest::addColumn<QStringList>("inbox");
+        QTest::addColumn<int>("unread");
+
+        QTest::newRow("newest first, only about tasks the store holds")
+            << QByteArray(R"([{"id": "n-1", "taskId": "t-1", "createdAt": "2025-03-10T08:00:00.000Z"},
+                   {"id": "n-2", "taskId": "t-1", "createdAt": "2025-03-12T08:00:00.000Z"},
+                   {"id": "n-3", "taskId": "t-gone", "createdAt": "2025-03-13T08:00:00.000Z"},
+                   {"id": "n-4", "taskId": "t-2", "createdAt": "2025-03-11T08:00:00.000Z",
+                    "readAt": "2025-03-11T09:00:00.000Z"}])")
+            << QStringList{u"n-2"_s, u"n-4"_s, u"n-1"_s} << 2;
+        QTest::newRow("ordered as text, not as instants")
+            << QByteArray(R"([{"id": "n-1", "taskId": "t-1", "createdAt": "2025-03-10T08:00:00.500Z"},
+                   {"id": "n-2", "taskId": "t-1", "createdAt": "2025-03-10T08:00:00Z"},
+                   {"id": "n-3", "taskId": "t-2", "createdAt": "2025-03-10T09:00:00+05:00"}])")
+            << QStringList{u"n-3"_s, u"n-2"_s, u"n-1"_s} << 3;
+        QTest::newRow("every notification about a missing task")
+            << QByteArray(R"([{"id": "n-1", "taskId": "t-9", "createdAt": "2025-03-10T08:00:00.000Z"}])")
+            << QStringList() << 0;
+    }
+
+    void inbox()
+    {
+        QFETCH(QByteArray, notifications);
+        QFETCH(QStringList, inbox);
+        QFETCH(int, unread);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        store.setTasks(makeTasks(R"([{"id": "t-1"}, {"id": "t-2"}])"));
+        store.setNotifications(makeNotifications(notifications));
+
+        QCOMPARE(idsOf(store.inbox()), inbox);
+        QCOMPARE(store.unreadCount(), unread);
+        QCOMPARE(store.property("inbox").toList().size(), inbox.size());
+        QCOMPARE(store.property("unreadCount").toInt(), unread);
+    }
+
+    // Due at the minute clock 2025-03-14 10:30 in Paris (09:30 UTC), ordered by reminder, else deadline.
+    void dueItems_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<QByteArray>("tasks");
+        QTest::addColumn<QStringList>("due");
+
+        const QDateTime clock = pinnedNow;
+        QTest::newRow("a reminder at the clock is due, a minute later is not")
+            << u"owner"_s << clock << QByteArray(R"([{"id": "now", "remindAt": "2025-03-14T09:30:00.000Z"},
+                   {"id": "later", "remindAt": "2025-03-14T09:31:00.000Z"},
+                   {"id": "plain", "remindAt": "2025-03-14T09:00:00Z"}])")
+            << QStringList{u"plain"_s, u"now"_s};
+        QTest::newRow("a deadline of today or before is due, tomorrow's is not")
+            << u"owner"_s << clock
+            << QByteArray(R"([{"id": "today", "dueDate": "2025-03-14"}, {"id": "past", "dueDate": "2025-03-10"},
+                   {"id": "tomorrow", "dueDate": "2025-03-15"}])")
+            << QStringList{u"past"_s, u"today"_s};
+        QTest::newRow("a passed reminder makes a later deadline due")
+            << u"owner"_s << clock
+            << QByteArray(R"([{"id": "reminded", "remindAt": "2025-03-14T08:00:00.000Z", "dueDate": "2025-03-20"}])")
+            << QStringList{u"reminded"_s};
+        QTest::newRow("the reminder orders a task even when its deadline lies earlier")
+            << u"owner"_s << clock
+            << QByteArray(R"([{"id": "x", "remindAt": "2025-03-14T09:00:00.000Z", "dueDate": "2025-03-01"},
+                   {"id": "y", "dueDate": "2025-03-05"},
+                   {"id": "z", "remindAt": "2025-03-13T07:00:00.000Z"},
+                   {"id": "evening", "remindAt": "2025-03-14T18:00:00.000Z", "dueDate": "2025-03-14"},
+                   {"id": "noon", "dueDate": "2025-03-14"}])")
+            << QStringList{u"y"_s, u"z"_s, u"x"_s, u"noon"_s, u"evening"_s};
+        QTest::newRow("done tasks never, canceled tasks still")
+            << u"owner"_s << clock
+            << QByteArray(R"([{"id": "done", "status": "done", "remindAt": "2025-03-14T08:00:00.000Z"},
+                   {"id": "canceled", "status": "canceled", "remindAt": "2025-03-14T08:00:00.000Z"}])")
+            << QStringList{u"canceled"_s};
+        QTest::newRow("the owner: own and unassigned tasks, not an assistant's")
+            << u"owner"_s << clock << QByteArray(R"([{"id": "mine", "assigneeId": "u-1", "dueDate": "2025-03-13"},
+                   {"id": "nobody", "dueDate": "2025-03-12"},
+                   {"id": "bea", "assigneeId": "u-2", "dueDate": "2025-03-11"}])")
+            << QStringList{u"nobody"_s, u"mine"_s};
+        QTest::newRow("an assistant alike")
+            << u"assistant"_s << clock << QByteArray(R"([{"id": "mine", "assigneeId": "u-1", "dueDate": "2025-03-13"},
+                   {"id": "nobody", "dueDate": "2025-03-12"},
+                   {"id": "bea", "assigneeId": "u-2", "dueDate": "2025-03-11"}])")
+            << QStringList{u"nobody"_s, u"mine"_s};
+        QTest::newRow("signed out: only unassigned tasks")
+            << QString() << clock << QByteArray(R"([{"id": "assigned", "assigneeId": "u-1", "dueDate": "2025-03-13"},
+                   {"id": "nobody", "dueDate": "2025-03-12"}])")
+            << QStringList{u"nobody"_s};
+        QTest::newRow("unreadable dates count as absent")
+            << u"owner"_s << clock
+            << QByteArray(R"([{"id": "bad reminder", "remindAt": "soon", "dueDate": "2025-03-14"},
+                   {"id": "bad both", "remindAt": "yesterday", "dueDate": "next week"}])")
+            << QStringList{u"bad reminder"_s};
+        QTest::newRow("the clock's day is the user's day")
+            << u"owner"_s << QDateTime(QDate(2025, 3, 14), QTime(23, 30), Qt::UTC)
+            << QByteArray(R"([{"id": "saturday", "dueDate": "2025-03-15"}, {"id": "sunday", "dueDate": "2025-03-16"}])")
+            << QStringList{u"saturday"_s};
+    }
+
+    void dueItems()
+    {
+        QFETCH(QString, user);
+        QFETCH(QDateTime, clock);
+        QFETCH(QByteArray, tasks);
+        QFETCH(QStringList, due);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        if (!user.isEmpty())
+            store.setMe(makeMe(user));
+        store.setClock(clock);
+        store.setTasks(makeTasks(tasks));
+
+        QCOMPARE(idsOf(store.dueItems()), due);
+        QCOMPARE(store.property("dueItems").toList().size(), due.size());
+    }
+
+    // The due list follows the minute clock, not the wall clock.
+    void dueItems_followTheMinuteClock()
+    {
+        Container container;
+        Effects effects;
+        Environment::Pin at(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5), Qt::UTC), QTimeZone("Europe/Paris"));
+        Store store(effects.options());
+        store.setTasks(makeTasks(R"([{"id": "t-1", "remindAt": "2025-03-14T09:30:30.000Z"}])"));
+        QSignalSpy dueSpy(&store, &Store::dueItemsChanged);
+
+        at.setNow(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 40), Qt::UTC));
+        store.tick();
+        QVERIFY(store.dueItems().isEmpty());
+        QCOMPARE(dueSpy.size(), 0);
+
+        at.setNow(QDateTime(QDate(2025, 3, 14), QTime(9, 31, 2), Qt::UTC));
+        store.tick();
+        QCOMPARE(idsOf(store.dueItems()), QStringList{u"t-1"_s});
+        QCOMPARE(dueSpy.size(), 1);
+    }
+
+    void assistants_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        QTest::addColumn<QStringList>("names");
+
+        QTest::newRow("only the role assistant, by name as text")
+            << QByteArray(R"([{"id": "u-2", "name": "bea", "role": "assistant"},
+                   {"id": "u-3", "name": "Zoe", "role": "assistant"},
+                   {"id": "u-4", "name": "Émile", "role": "assistant"},
+                   {"id": "u-5", "name": "Adam", "role": "assistant"},
+                   {"id": "u-0", "name": "Owen", "role": "owner"},
+                   {"id": "u-6", "name": "Al", "role": "Assistant"},
+                   {"id": "u-7", "name": "Ann", "role": "viewer"}])")
+            << QStringList{u"Adam"_s, u"Zoe"_s, u"bea"_s, u"Émile"_s};
+        QTest::newRow("by code point, beyond the basic plane")
+            << QByteArray(R"([{"id": "u-2", "name": "\ud835\udc9c", "role": "assistant"},
+                   {"id": "u-3", "name": "\uff21", "role": "assistant"}])")
+            << QStringList{u"\uff21"_s, u"\U0001D49C"_s};
+        QTest::newRow("nobody") << QByteArray(R"([{"id": "u-0", "name": "Owen", "role": "owner"}])") << QStringList();
+    }
+
+    void assistants()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(QStringList, names);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        QHash<QString, Member> all;
+        for (Json json : JsonCodec::parse(members)) {
+            json["email"] = json["id"].get<std::string>() + "@example.com";
+            const Member member = Member::fromJson(json);
+            all.insert(member.id, member);
+        }
+        store.setMembers(all);
+
+        QStringList found;
+        for (const Member& member : store.assistants())
+            found.append(member.name);
+        QCOMPARE(found, names);
+        QCOMPARE(store.property("assistants").toList().size(), names.size());
+    }
+
+    // Views follow the derived lists through these signals.
+    void notifications_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("inbox");
+        QTest::addColumn<int>("due");
+        QTest::addColumn<int>("members");
+
+        QTest::newRow("tasks") << u"tasks"_s << 1 << 1 << 0;
+        QTest::newRow("the same tasks") << u"same tasks"_s << 0 << 0 << 0;
+        QTest::newRow("notifications") << u"notifications"_s << 1 << 0 << 0;
+        QTest::newRow("the user") << u"me"_s << 0 << 1 << 0;
+        QTest::newRow("the clock") << u"clock"_s << 0 << 1 << 0;
+        QTest::newRow("the same clock") << u"same clock"_s << 0 << 0 << 0;
+        QTest::newRow("members") << u"members"_s << 0 << 0 << 1;
+    }
+
+    void notifications()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, inbox);
+        QFETCH(int, due);
+        QFETCH(int, members);
+
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        const auto tasks = makeTasks(R"([{"id": "t-1"}])");
+        store.setTasks(tasks);
+        QSignalSpy inboxSpy(&store, &Store::inboxChanged);
+        QSignalSpy dueSpy(&store, &Store::dueItemsChanged);
+        QSignalSpy clockSpy(&store, &Store::clockChanged);
+        QSignalSpy membersSpy(&store, &Store::membersChanged);
+
+        const QHash<QString, std::function<void()>> writes{
+            {u"tasks"_s, [&] { store.setTasks(makeTasks(R"([{"id": "t-2"}])")); }},
+            {u"same tasks"_s, [&] { store.setTasks(tasks); }},
+            {u"notifications"_s,
+                [&] {
+                    store.setNotifications(makeNotifications(
+                        R"([{"id": "n-1", "taskId": "t-1", "createdAt": "2025-03-10T08:00:00.000Z"}])"));
+                }},
+            {u"me"_s, [&] { store.setMe(makeMe(u"owner"_s)); }},
+            {u"clock"_s, [&] { store.setClock(pinnedNow.addSecs(60)); }},
+            {u"same clock"_s, [&] { store.setClock(store.clock()); }},
+            {u"members"_s,
+                [&] {
+                    store.setMembers({{u"u-2"_s, Member{u"u-2"_s, {}, u"Bea"_s, u"assistant"_s}}});
+                }},
+        };
+        QVERIFY(writes.contains(write));
+        writes.value(write)();
+
+        QCOMPARE(inboxSpy.size(), inbox);
+        QCOMPARE(dueSpy.size(), due);
+        QCOMPARE(membersSpy.size(), members);
+        if (write.endsWith(u"clock"_s))
+            QCOMPARE(clockSpy.size(), due);
+    }
+};
+
+QTEST_GUILESS_MAIN(InboxTest)
+#include "inboxtest.moc"
