@@ -49,32 +49,6 @@ struct Args
     }
 };
 
-Me makeMe(const QString& role, const std::optional<QString>& ownerId = std::nullopt)
-{
-    Me me;
-    me.id = u"u-1"_s;
-    me.email = u"ada@example.com"_s;
-    me.name = u"Ada"_s;
-    me.role = role;
-    me.ownerId = ownerId;
-    me.timezone = u"Europe/Paris"_s;
-    return me;
-}
-
-// Every key of `expected` holds the task's value; null means the field is absent.
-void verifyFields(const TaskItem& task, const QByteArray& expected)
-{
-    const Json actual = task.toJson();
-    const Json wanted = JsonCodec::parse(expected);
-    for (const auto& [key, value] : wanted.items()) {
-        const Json found = actual.contains(key) ? actual.at(key) : Json();
-        if (found != value) {
-            QFAIL(qPrintable(u"%1: expected %2, got %3"_s.arg(QString::fromStdString(key),
-                QString::fromStdString(value.dump()), QString::fromStdString(found.dump()))));
-        }
-    }
-}
-
 // The one task the store holds: the optimistic task right after a capture began.
 QString onlyTaskId(const Store& store)
 {

@@ -42,17 +42,10 @@ QHash<QString, AppNotification> makeNotifications(const QByteArray& list)
     return notifications;
 }
 
-Me makeMe(const QString& role)
+// An assistant works for "u-0".
+Me userIn(const QString& role)
 {
-    Me me;
-    me.id = u"u-1"_s;
-    me.email = u"ada@example.com"_s;
-    me.name = u"Ada"_s;
-    me.role = role;
-    if (role != u"owner"_s)
-        me.ownerId = u"u-0"_s;
-    me.timezone = u"Europe/Paris"_s;
-    return me;
+    return makeMe(role, role == u"owner"_s ? std::nullopt : std::optional(u"u-0"_s));
 }
 
 template <typename List> QStringList idsOf(const List& list)
@@ -187,7 +180,7 @@ private Q_SLOTS:
         Effects effects;
         Store store(effects.options());
         if (!user.isEmpty())
-            store.setMe(makeMe(user));
+            store.setMe(userIn(user));
         store.setClock(clock);
         store.setTasks(makeTasks(tasks));
 
@@ -302,7 +295,7 @@ private Q_SLOTS:
                     store.setNotifications(makeNotifications(
                         R"([{"id": "n-1", "taskId": "t-1", "createdAt": "2025-03-10T08:00:00.000Z"}])"));
                 }},
-            {u"me"_s, [&] { store.setMe(makeMe(u"owner"_s)); }},
+            {u"me"_s, [&] { store.setMe(userIn(u"owner"_s)); }},
             {u"clock"_s, [&] { store.setClock(pinnedNow.addSecs(60)); }},
             {u"same clock"_s, [&] { store.setClock(store.clock()); }},
             {u"members"_s,

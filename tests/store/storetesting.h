@@ -30,6 +30,33 @@ namespace StoreTesting {
 
 using namespace Qt::StringLiterals;
 
+/// User "u-1" (Ada, Paris) in the given role.
+inline Me makeMe(const QString& role, const std::optional<QString>& ownerId = std::nullopt)
+{
+    Me me;
+    me.id = u"u-1"_s;
+    me.email = u"ada@example.com"_s;
+    me.name = u"Ada"_s;
+    me.role = role;
+    me.ownerId = ownerId;
+    me.timezone = u"Europe/Paris"_s;
+    return me;
+}
+
+// Every key of `expected` holds the task's value; null means the field is absent.
+inline void verifyFields(const TaskItem& task, const QByteArray& expected)
+{
+    const Json actual = task.toJson();
+    const Json wanted = JsonCodec::parse(expected);
+    for (const auto& [key, value] : wanted.items()) {
+        const Json found = actual.contains(key) ? actual.at(key) : Json();
+        if (found != value) {
+            QFAIL(qPrintable(u"%1: expected %2, got %3"_s.arg(QString::fromStdString(key),
+                QString::fromStdString(value.dump()), QString::fromStdString(found.dump()))));
+        }
+    }
+}
+
 /// A fresh shared container and keyring for one test; the store reaches both through AppGroup.
 struct Container
 {
