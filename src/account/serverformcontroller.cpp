@@ -1,11 +1,11 @@
 #include "serverformcontroller.h"
 
 #include "account/logincontroller.h"
+#include "api/apiclient.h"
 #include "api/appgroup.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 
 using namespace Qt::StringLiterals;
 
@@ -105,12 +105,5 @@ std::optional<QUrl> ServerFormController::parsedAddress(const QString& text)
 
 bool ServerFormController::exposesToken(const QUrl& url)
 {
-    // The API client's own rule for sending a token over plain http.
-    if (url.scheme().compare(u"http"_s, Qt::CaseInsensitive) != 0)
-        return false;
-    const QString host = url.host();
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
-        return false;
-    const QHostAddress address(host);
-    return address.isNull() || !address.isLoopback();
+    return url.scheme().compare(u"http"_s, Qt::CaseInsensitive) == 0 && !APIClient::mayCarryToken(url);
 }

@@ -31,20 +31,6 @@ struct DeleteLater
 };
 
 // A bearer token is a password: it goes over TLS, or stays on this machine.
-bool mayCarryToken(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https"_s)
-        return true;
-    if (scheme != u"http"_s)
-        return false;
-    const QString host = url.host();
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 // Failures below HTTP: the status line, if any arrived, does not describe the outcome.
 bool isTransportFailure(QNetworkReply::NetworkError error)
 {
@@ -67,7 +53,7 @@ QNetworkRequest buildRequest(const APIClient& client, const QString& path, bool 
     if (hasBody)
         request.setRawHeader("content-type", "application/json");
     if (auth && client.token) {
-        if (!mayCarryToken(url))
+        if (!APIClient::mayCarryToken(url))
             throw TransportError(TransportError::Kind::InsecureToken);
         request.setRawHeader("authorization", "Bearer " + client.token->toUtf8());
     }
@@ -76,6 +62,20 @@ QNetworkRequest buildRequest(const APIClient& client, const QString& path, bool 
 }
 
 } // namespace
+
+bool APIClient::mayCarryToken(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https"_s)
+        return true;
+    if (scheme != u"http"_s)
+        return false;
+    const QString host = url.host();
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
 
 QCoro::Task<QByteArray> APIClient::sendBytes(
     QString method, QString path, std::optional<QByteArray> body, bool auth) const

@@ -169,6 +169,8 @@ public:
 
     /// The value of "accept-language": the user's first preferred UI language, "en" when there is none.
     static QString preferredLanguage();
+    /// Whether a bearer token may travel to `url`: over https, or over http to this computer only.
+    static bool mayCarryToken(const QUrl& url);
 
     /// `value` as exactly one path segment: "/", "?", "#", "%" and everything else outside the
     /// unreserved characters are percent-encoded. "." and ".." cannot be kept inside a segment (URL

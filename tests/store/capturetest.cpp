@@ -308,8 +308,8 @@ private Q_SLOTS:
 
         Container container;
         Effects effects;
-        auto store
-            = offlineUser(container, effects, makeMe(role, ownerId.isEmpty() ? std::nullopt : std::optional(ownerId)));
+        auto store = offlineUser(
+            container, effects, userWithRole(role, ownerId.isEmpty() ? std::nullopt : std::optional(ownerId)));
         RecordingNetwork network;
         network.refuse = [&](const RecordingNetwork::Exchange&) { return failure == u"unreachable"_s; };
         if (failure == u"locked"_s)
@@ -345,7 +345,7 @@ private Q_SLOTS:
     {
         Container container;
         Effects effects;
-        auto store = offlineUser(container, effects, makeMe(u"owner"_s));
+        auto store = offlineUser(container, effects, userWithRole(u"owner"_s));
         AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
         store->setOnline(false);
         QSignalSpy onlineSpy(store.get(), &Store::onlineChanged);

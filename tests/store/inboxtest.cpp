@@ -45,7 +45,7 @@ QHash<QString, AppNotification> makeNotifications(const QByteArray& list)
 // An assistant works for "u-0".
 Me userIn(const QString& role)
 {
-    return makeMe(role, role == u"owner"_s ? std::nullopt : std::optional(u"u-0"_s));
+    return userWithRole(role, role == u"owner"_s ? std::nullopt : std::optional(u"u-0"_s));
 }
 
 template <typename List> QStringList idsOf(const List& list)

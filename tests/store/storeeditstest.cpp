@@ -310,7 +310,7 @@ private Q_SLOTS:
         Container container;
         Effects effects;
         Store store(effects.options());
-        store.setMe(makeMe(role, ownerId.isEmpty() ? std::nullopt : std::optional(ownerId)));
+        store.setMe(userWithRole(role, ownerId.isEmpty() ? std::nullopt : std::optional(ownerId)));
 
         const QString id = store.addTask(u"Buy milk"_s, JSONValue::objectFromJson(JsonCodec::parse(patch)));
         QVERIFY(QUuid::fromString(id).version() == QUuid::Random);
@@ -367,7 +367,7 @@ private Q_SLOTS:
         AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
         Effects effects;
         Store store(effects.options(std::chrono::milliseconds(80)));
-        store.setMe(makeMe(u"owner"_s));
+        store.setMe(userWithRole(u"owner"_s));
         QSignalSpy syncs(&store, &Store::syncTaskChanged);
         QSignalSpy persists(&store, &Store::persistDebounceChanged);
         QSignalSpy pushes(&store, &Store::pushDebounceChanged);

@@ -31,7 +31,7 @@ namespace StoreTesting {
 using namespace Qt::StringLiterals;
 
 /// User "u-1" (Ada, Paris) in the given role.
-inline Me makeMe(const QString& role, const std::optional<QString>& ownerId = std::nullopt)
+inline Me userWithRole(const QString& role, const std::optional<QString>& ownerId = std::nullopt)
 {
     Me me;
     me.id = u"u-1"_s;
