@@ -203,15 +203,29 @@ void BM_ListSwitchThroughModel(benchmark::State& state)
 }
 BENCHMARK(BM_ListSwitchThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// The All list of a store of `count` tasks, shown through the list model at the bench's instant.
+struct AllListShown
+{
+    Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
+    BenchStore bench;
+    TaskListModel model;
+
+    explicit AllListShown(int count)
+        : bench(count)
+    {
+        model.setFilter(ListFilter::all());
+        model.setStore(bench.store.get());
+    }
+    QString middleId() const { return model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString(); }
+};
+
 // One task flagged and unflagged in a 50k store: recompute and apply the row move.
 void BM_ListChangeThroughModel(benchmark::State& state)
 {
-    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    BenchStore bench(int(state.range(0)));
-    TaskListModel model;
-    model.setFilter(ListFilter::all());
-    model.setStore(bench.store.get());
-    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    AllListShown shown(int(state.range(0)));
+    BenchStore& bench = shown.bench;
+    TaskListModel& model = shown.model;
+    const QString id = shown.middleId();
     bool flagged = true;
     for (auto _ : state) {
         QHash<QString, TaskItem> tasks = bench.store->tasks();
@@ -227,12 +241,10 @@ BENCHMARK(BM_ListChangeThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond);
 // the model recomputes its list and applies the one move and the one data change.
 void BM_ListRefreshThroughModel(benchmark::State& state)
 {
-    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    BenchStore bench(int(state.range(0)));
-    TaskListModel model;
-    model.setFilter(ListFilter::all());
-    model.setStore(bench.store.get());
-    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    AllListShown shown(int(state.range(0)));
+    BenchStore& bench = shown.bench;
+    TaskListModel& model = shown.model;
+    const QString id = shown.middleId();
     QHash<QString, TaskItem> versions[2] = {bench.store->tasks(), bench.store->tasks()};
     versions[1][id].important = !versions[0].value(id).important;
     int version = 0;
@@ -254,12 +266,10 @@ BENCHMARK(BM_ListRefreshThroughModel)->Arg(50000)->Unit(benchmark::kMillisecond)
 // after it copies the collection (the lists keep the state they were cut from).
 void BM_EditWhileListShown(benchmark::State& state)
 {
-    Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    BenchStore bench(int(state.range(0)));
-    TaskListModel model;
-    model.setFilter(ListFilter::all());
-    model.setStore(bench.store.get());
-    const QString id = model.data(model.index(model.rowCount() / 2), TaskListModel::IdRole).toString();
+    AllListShown shown(int(state.range(0)));
+    BenchStore& bench = shown.bench;
+    TaskListModel& model = shown.model;
+    const QString id = shown.middleId();
     bool flagged = true;
     for (auto _ : state) {
         bench.store->update(id, {{QStringLiteral("important"), flagged}});
