@@ -5,7 +5,7 @@
 #include "store/store.h"
 
 #include <QJSEngine>
-#include <QtQml/qqmlregistration.h>
+#include <QtQml/qqml.h>
 
 class QQmlEngine;
 

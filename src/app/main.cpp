@@ -2,9 +2,9 @@
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
 #include "account/onboardingcontroller.h"
-#include "app/desktopappearance.h"
+#include "design/desktopappearance.h"
 #include "app/router.h"
-#include "app/theme.h"
+#include "design/theme.h"
 #include "app/velnorapp.h"
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme.h"
+#include "design/theme.h"
 #include "store/listfilter.h"
 
 #include <QAbstractListModel>

@@ -1,5 +1,5 @@
 // test-labels: qml integration
-#include "app/qmlharness.h"
+#include "testlib/qmlharness.h"
 #include "app/rootsettings.h"
 #include "firstrunsupport.h"
 

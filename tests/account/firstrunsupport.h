@@ -6,7 +6,7 @@
 #include "account/onboardingcontroller.h"
 #include "api/appgroup.h"
 #include "app/router.h"
-#include "app/theme.h"
+#include "design/theme.h"
 #include "app/velnorapp.h"
 #include "model/environment.h"
 #include "platform/microphoneaccess.h"

@@ -1,8 +1,8 @@
 // test-labels: qml integration
-#include "../app/qmlharness.h"
+#include "testlib/qmlharness.h"
 #include "account/logincontroller.h"
 #include "account/serverformcontroller.h"
-#include "app/theme.h"
+#include "design/theme.h"
 #include "model/environment.h"
 #include "store/storetesting.h"
 

@@ -1,7 +1,7 @@
 // test-labels: qml
 #include "account/onboardingcontroller.h"
-#include "app/qmlharness.h"
-#include "app/theme.h"
+#include "testlib/qmlharness.h"
+#include "design/theme.h"
 #include "model/environment.h"
 #include "onboardingfakes.h"
 

@@ -4,7 +4,7 @@
 #include "app/router.h"
 #include "app/velnorapp.h"
 #include "model/environment.h"
-#include "qmlharness.h"
+#include "testlib/qmlharness.h"
 #include "store/storetesting.h"
 
 #include <QQuickWindow>

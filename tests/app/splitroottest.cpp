@@ -1,8 +1,8 @@
 // test-labels: qml
 #include "app/router.h"
-#include "app/theme.h"
+#include "design/theme.h"
 #include "mainwindowfixture.h"
-#include "qmlharness.h"
+#include "testlib/qmlharness.h"
 #include "store/listfilter.h"
 
 #include <QQuickItem>

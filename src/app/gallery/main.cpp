@@ -3,9 +3,9 @@
 // once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
 // fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
 
-#include "app/desktopappearance.h"
-#include "app/imagememory.h"
-#include "app/theme.h"
+#include "design/desktopappearance.h"
+#include "design/imagememory.h"
+#include "design/theme.h"
 #include "model/environment.h"
 #include "store/snapshot.h"
 #include "store/store.h"

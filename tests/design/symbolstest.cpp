@@ -1,4 +1,4 @@
-#include "app/symbols.h"
+#include "design/symbols.h"
 
 #include "model/environment.h"
 

@@ -1,5 +1,5 @@
 // test-labels: dbus
-#include "app/desktopappearance.h"
+#include "design/desktopappearance.h"
 #include "model/environment.h"
 
 #include <QDBusConnection>

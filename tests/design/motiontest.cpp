@@ -1,4 +1,4 @@
-#include "app/motion.h"
+#include "design/motion.h"
 
 #include "model/environment.h"
 

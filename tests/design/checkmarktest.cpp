@@ -1,4 +1,4 @@
-#include "app/checkmark.h"
+#include "design/checkmark.h"
 
 #include "model/environment.h"
 

@@ -1,4 +1,4 @@
-#include "app/softshape.h"
+#include "design/softshape.h"
 
 #include "model/environment.h"
 

@@ -1,6 +1,6 @@
-#include "app/imagedecoder.h"
+#include "design/imagedecoder.h"
 
-#include "app/imagememory.h"
+#include "design/imagememory.h"
 #include "model/environment.h"
 
 #include <QBuffer>

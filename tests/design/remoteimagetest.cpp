@@ -1,9 +1,9 @@
 // test-labels: qml
-#include "app/remoteimage.h"
+#include "design/remoteimage.h"
 
-#include "app/imagememory.h"
+#include "design/imagememory.h"
 #include "model/environment.h"
-#include "qmlharness.h"
+#include "testlib/qmlharness.h"
 
 #include <QBuffer>
 #include <QImageWriter>

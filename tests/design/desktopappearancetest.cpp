@@ -1,4 +1,4 @@
-#include "app/desktopappearance.h"
+#include "design/desktopappearance.h"
 
 #include "model/environment.h"
 

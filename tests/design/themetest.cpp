@@ -1,4 +1,4 @@
-#include "app/theme.h"
+#include "design/theme.h"
 
 #include "model/environment.h"
 

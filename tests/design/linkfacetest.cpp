@@ -1,4 +1,4 @@
-#include "app/linkface.h"
+#include "design/linkface.h"
 
 #include "model/environment.h"
 #include "model/linkpreview.h"

@@ -1,7 +1,7 @@
 // test-labels: qml
-#include "app/theme.h"
+#include "design/theme.h"
 #include "model/environment.h"
-#include "qmlharness.h"
+#include "testlib/qmlharness.h"
 
 #include <QQmlContext>
 #include <QSignalSpy>

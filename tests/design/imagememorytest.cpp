@@ -1,4 +1,4 @@
-#include "app/imagememory.h"
+#include "design/imagememory.h"
 
 #include "model/environment.h"
 
