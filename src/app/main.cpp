@@ -2,18 +2,20 @@
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
 #include "account/onboardingcontroller.h"
-#include "design/desktopappearance.h"
 #include "app/router.h"
-#include "design/theme.h"
 #include "app/velnorapp.h"
+#include "design/desktopappearance.h"
+#include "design/theme.h"
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/singleinstance.h"
+#include "platform/urlopener.h"
 #include "store/reminderscheduler.h"
 #include "store/store.h"
 
 #include <QCommandLineParser>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -144,6 +146,7 @@ int main(int argc, char* argv[])
         break;
     }
 
+    UrlOpener::shared()->setLauncher([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     DesktopAppearance appearance(Theme::instance());
     appearance.start();
 

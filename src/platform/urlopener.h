@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+/// The one way a link leaves the application: every page, link and origin the user opens goes
+/// through here. QUrl calls "example.com", "file:///etc/passwd", "smb://h/s" and "javascript:x"
+/// valid, and the desktop's opener would act on all of them, so only absolute web addresses with
+/// a host pass (and "mailto:" where a caller allows it). Exposed to QML as the singleton `UrlOpener`.
+class UrlOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Allow
+    {
+        Web, ///< http and https with a host
+        WebAndMail, ///< the same, plus mailto: with an address
+    };
+    Q_ENUM(Allow)
+
+    /// Hands the URL to the desktop; returns whether the desktop took it.
+    using Launcher = std::function<bool(const QUrl&)>;
+
+    static UrlOpener* shared();
+
+    /// An absolute http or https URL with a host.
+    static bool isWebUrl(const QUrl& url);
+    static bool isAllowed(const QUrl& url, Allow allow);
+
+    /// Opens the URL when it is allowed; false (and nothing opened) otherwise.
+    bool open(const QUrl& url, Allow allow = Allow::Web);
+
+    Q_INVOKABLE bool openWeb(const QString& url) { return open(QUrl(url), Allow::Web); }
+    Q_INVOKABLE bool openLink(const QString& url) { return open(QUrl(url), Allow::WebAndMail); }
+    Q_INVOKABLE static bool canOpenWeb(const QString& url) { return isWebUrl(QUrl(url)); }
+    Q_INVOKABLE static bool canOpenLink(const QString& url) { return isAllowed(QUrl(url), Allow::WebAndMail); }
+
+    /// Replaces how allowed URLs reach the desktop (the composition root installs the desktop's
+    /// service; tests record). Null restores the default, `xdg-open` with the URL as one argument.
+    void setLauncher(Launcher launcher);
+
+Q_SIGNALS:
+    /// A URL was refused by the guard (nothing was opened).
+    void refused(const QUrl& url);
+
+private:
+    explicit UrlOpener(QObject* parent = nullptr);
+
+    Launcher m_launcher;
+};
