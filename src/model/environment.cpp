@@ -1,6 +1,10 @@
 #include "environment.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <mutex>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 struct Overrides
@@ -16,6 +20,47 @@ Overrides& overrides()
     static Overrides instance;
     return instance;
 }
+
+// The system's zone, resolved once and kept: resolving it reads the TZ variable and the
+// /etc/localtime link and builds the zone, which costs far more than the date arithmetic of the
+// callers (the lists ask once per task). A change of TZ is seen at the next call; a change of the
+// link (the desktop's time-zone setting) within a second.
+class SystemZone
+{
+public:
+    QTimeZone zone()
+    {
+        std::lock_guard lock(m_mutex);
+        const QByteArray tz = qgetenv("TZ");
+        const bool tzChanged = !m_resolved || tz != m_tz || tz.isNull() != m_tz.isNull();
+        if (tzChanged || !m_checked.isValid() || m_checked.hasExpired(recheckMs)) {
+            const QString link = QFileInfo(u"/etc/localtime"_s).symLinkTarget();
+            m_checked.start();
+            if (tzChanged || link != m_link) {
+                m_tz = tz;
+                m_link = link;
+                m_zone = QTimeZone::systemTimeZone();
+                m_resolved = true;
+            }
+        }
+        return m_zone;
+    }
+
+private:
+    static constexpr qint64 recheckMs = 1000;
+    std::mutex m_mutex;
+    bool m_resolved = false;
+    QByteArray m_tz;
+    QString m_link;
+    QElapsedTimer m_checked;
+    QTimeZone m_zone;
+};
+
+SystemZone& systemZone()
+{
+    static SystemZone instance;
+    return instance;
+}
 } // namespace
 
 namespace Environment {
@@ -29,9 +74,13 @@ QDateTime now()
 
 QTimeZone timeZone()
 {
-    auto& o = overrides();
-    std::lock_guard lock(o.mutex);
-    return o.zone ? *o.zone : QTimeZone::systemTimeZone();
+    {
+        auto& o = overrides();
+        std::lock_guard lock(o.mutex);
+        if (o.zone)
+            return *o.zone;
+    }
+    return systemZone().zone();
 }
 
 QLocale locale()

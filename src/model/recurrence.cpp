@@ -4,6 +4,7 @@
 // stepped from any start without walking day by day.
 
 #include "repeatrule.h"
+#include "zoneoffsets.h"
 
 #include <QDate>
 #include <QTime>
@@ -183,7 +184,7 @@ QList<qint64> sortedList(const std::optional<QList<qint64>>& list)
 
 qint64 offsetAt(const QTimeZone& zone, qint64 msecs)
 {
-    return qint64(zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC))) * 1000;
+    return qint64(ZoneOffsets::offsetAt(zone, msecs)) * 1000;
 }
 
 // The date and time that the clock on the wall shows at `instant` in `zone`.
