@@ -6,6 +6,7 @@
 #include "store/store.h"
 #include "store/storelists.h"
 #include "store/tasklistmodel.h"
+#include "store/taskmap.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -17,9 +18,9 @@ const QDateTime benchNow = QDateTime::fromString(QStringLiteral("2025-03-12T13:3
 // A busy owner's account: mostly ordinary tasks spread over tags, flags, reminders and
 // deadlines around now, some repeating, read-later, mail and Slack tasks, a tenth completed, a
 // few delegated to two assistants.
-QHash<QString, TaskItem> makeTasks(int count)
+TaskMap makeTasks(int count)
 {
-    QHash<QString, TaskItem> tasks;
+    TaskMap tasks;
     tasks.reserve(count);
     Origin gmail;
     gmail.provider = Origin::Provider::Gmail;
@@ -134,7 +135,7 @@ BENCHMARK(BM_AllListCountsRecomputed)->Arg(10000)->Arg(50000)->Unit(benchmark::k
 void BM_AllListsFromIndex(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const TaskMap tasks = makeTasks(int(state.range(0)));
     const QList<ListFilter> lists = everyList();
     for (auto _ : state) {
         const ListMembership membership(tasks, owner(), benchNow, QTimeZone("Europe/Paris"));
@@ -151,7 +152,7 @@ BENCHMARK(BM_AllListsFromIndex)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillis
 void BM_OneListComputed(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const TaskMap tasks = makeTasks(int(state.range(0)));
     for (auto _ : state) {
         const TaskList today = computeList(tasks, ListFilter::today(), owner(), benchNow, QTimeZone("Europe/Paris"));
         benchmark::DoNotOptimize(today.size());
@@ -163,7 +164,7 @@ BENCHMARK(BM_OneListComputed)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisec
 void BM_SortWithComparator(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const TaskMap tasks = makeTasks(int(state.range(0)));
     const QList<TaskItem> list(tasks.cbegin(), tasks.cend());
     for (auto _ : state) {
         QList<TaskItem> sorted = list;
@@ -176,7 +177,7 @@ BENCHMARK(BM_SortWithComparator)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_SortWithKeys(benchmark::State& state)
 {
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
-    const QHash<QString, TaskItem> tasks = makeTasks(int(state.range(0)));
+    const TaskMap tasks = makeTasks(int(state.range(0)));
     const QList<TaskItem> list(tasks.cbegin(), tasks.cend());
     for (auto _ : state) {
         QList<TaskItem> sorted = list;
@@ -228,8 +229,10 @@ void BM_ListChangeThroughModel(benchmark::State& state)
     const QString id = shown.middleId();
     bool flagged = true;
     for (auto _ : state) {
-        QHash<QString, TaskItem> tasks = bench.store->tasks();
-        tasks[id].important = flagged;
+        TaskMap tasks = bench.store->tasks();
+        TaskItem task = tasks.value(id);
+        task.important = flagged;
+        tasks.insert(id, task);
         flagged = !flagged;
         bench.store->setTasks(tasks);
         benchmark::DoNotOptimize(model.rowCount());
@@ -245,8 +248,10 @@ void BM_ListRefreshThroughModel(benchmark::State& state)
     BenchStore& bench = shown.bench;
     TaskListModel& model = shown.model;
     const QString id = shown.middleId();
-    QHash<QString, TaskItem> versions[2] = {bench.store->tasks(), bench.store->tasks()};
-    versions[1][id].important = !versions[0].value(id).important;
+    TaskMap versions[2] = {bench.store->tasks(), bench.store->tasks()};
+    TaskItem flipped = versions[0].value(id);
+    flipped.important = !flipped.important;
+    versions[1].insert(id, flipped);
     int version = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -278,5 +283,41 @@ void BM_EditWhileListShown(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EditWhileListShown)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// A minute of the clock passes while the All list is shown and no reminder falls in it: the
+// tick, then what the list, its header and the sidebar read again.
+void BM_MinuteTickWhileListShown(benchmark::State& state)
+{
+    AllListShown shown(int(state.range(0)));
+    const QList<ListFilter> lists = everyList();
+    // No reminder of the bench's tasks lies in the half hour after its instant.
+    QDateTime now = benchNow.addSecs(10);
+    for (auto _ : state) {
+        now = now.addSecs(60);
+        shown.pin.setNow(now);
+        shown.bench.store->tick();
+        qsizetype total = 0;
+        for (const ListFilter& list : lists)
+            total += StoreLists::listCounts(*shown.bench.store, list).late;
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(BM_MinuteTickWhileListShown)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Switching the shown list, with the header's counts: what a key press on the sidebar costs once
+// the store's index exists.
+void BM_ListSwitchWithCounts(benchmark::State& state)
+{
+    AllListShown shown(int(state.range(0)));
+    const QList<ListFilter> lists = ListFilter::fixedLists();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const ListFilter& list = lists.at(next++ % lists.size());
+        shown.model.setFilter(list);
+        const auto counts = StoreLists::listCounts(*shown.bench.store, list);
+        benchmark::DoNotOptimize(counts.late + shown.model.rowCount());
+    }
+}
+BENCHMARK(BM_ListSwitchWithCounts)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -117,6 +117,18 @@ void syncPageDecode(benchmark::State& state)
     state.counters["bytes"] = double(text.size());
 }
 
+// The app's reader of a page, as the client decodes a pull: straight into records, no tree.
+void syncPageRead(benchmark::State& state)
+{
+    const QByteArray text = pageText(int(state.range(0)));
+    for (auto _ : state) {
+        SyncPage page = SyncPage::decode(text);
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+    state.counters["bytes"] = double(text.size());
+}
+
 // The two halves of a decode: text to a JSON tree (freeing it included), then the tree to records.
 void syncPageParseOnly(benchmark::State& state)
 {
@@ -170,6 +182,7 @@ void taskHash(benchmark::State& state)
 } // namespace
 
 BENCHMARK(syncPageDecode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(syncPageRead)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(syncPageParseOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(syncPageRecordsOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(syncPageEncode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -197,7 +197,7 @@ void snapshotDetachOnEdit(benchmark::State& state)
     const TaskItem edited = *snapshot.tasks.cbegin();
     for (auto _ : state) {
         state.PauseTiming();
-        QHash<QString, TaskItem> live = snapshot.tasks;
+        TaskMap live = snapshot.tasks;
         state.ResumeTiming();
         live.insert(edited.id, edited);
         benchmark::DoNotOptimize(live);

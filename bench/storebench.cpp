@@ -1,7 +1,10 @@
 #include "api/appgroup.h"
 #include "model/me.h"
 #include "model/syncpage.h"
+#include "store/preparedpage.h"
 #include "store/store.h"
+#include "store/storelists.h"
+#include "store/tasklistmodel.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -44,9 +47,9 @@ TaskItem makeTask(int i, int revision)
     return task;
 }
 
-QHash<QString, TaskItem> makeTasks(int count)
+TaskMap makeTasks(int count)
 {
-    QHash<QString, TaskItem> tasks;
+    TaskMap tasks;
     tasks.reserve(count);
     for (int i = 0; i < count; ++i)
         tasks.insert(taskId(i), makeTask(i, 0));
@@ -65,10 +68,12 @@ Me owner()
 }
 
 // The store's tasks, unshared, so the first write does not pay for copying the whole map.
-void resetTasks(Store& store, const QHash<QString, TaskItem>& tasks)
+void resetTasks(Store& store, const TaskMap& tasks)
 {
-    QHash<QString, TaskItem> copy = tasks;
-    copy.detach();
+    TaskMap copy;
+    copy.reserve(tasks.size());
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+        copy.insert(it.key(), it.record());
     store.setTasks(copy);
 }
 
@@ -86,7 +91,7 @@ void BM_StoreApplyPage(benchmark::State& state)
     const int storeSize = int(state.range(0));
     const int pageSize = int(state.range(1));
     Bench bench;
-    const QHash<QString, TaskItem> tasks = makeTasks(storeSize);
+    const TaskMap tasks = makeTasks(storeSize);
     SyncPage page;
     for (int i = 0; i < pageSize; ++i)
         page.tasks.append(i % 2 == 0 ? makeTask(i, 1) : makeTask(storeSize + i, 0));
@@ -156,7 +161,7 @@ void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QHash<QString, TaskItem> held = store.tasks();
+        TaskMap held = store.tasks();
         state.ResumeTiming();
         store.update(taskId(round % storeSize), {{u"title"_s, u"Renamed %1"_s.arg(round)}});
         ++round;
@@ -166,5 +171,61 @@ void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StoreLocalEditDuringSnapshotWrite)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The main-thread part of merging one sync page into a store of `storeSize` tasks while the All
+// list is shown: the merge of a page made ready off the main thread, then what the list and the
+// sidebar's counts read again. Every page changes the titles of `pageSize` stored tasks (arguments:
+// store size, page size).
+void BM_SyncPageOnMainThread(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    Bench bench;
+    Store store;
+    store.setMe(owner());
+    resetTasks(store, makeTasks(storeSize));
+    TaskListModel model;
+    model.setStore(&store);
+    const QList<ListFilter> lists = ListFilter::fixedLists();
+    int revision = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SyncPage page;
+        ++revision;
+        for (int i = 0; i < pageSize; ++i)
+            page.tasks.append(makeTask((i * 7 + revision) % storeSize, revision));
+        page.cursor = revision;
+        const PreparedPage prepared = PreparedPage::prepare(page, store.tasks(), owner().id);
+        state.ResumeTiming();
+        store.applyPage(prepared);
+        qsizetype total = 0;
+        for (const ListFilter& list : lists)
+            total += StoreLists::listCounts(store, list).late;
+        benchmark::DoNotOptimize(total + model.rowCount());
+    }
+}
+BENCHMARK(BM_SyncPageOnMainThread)
+    ->Args({50000, 500})
+    ->Args({50000, 10000})
+    ->Args({10000, 500})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// The part of the same merge that runs off the main thread: the page's tasks made into records and
+// compared with the stored ones.
+void BM_SyncPagePrepare(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    const TaskMap tasks = makeTasks(storeSize);
+    SyncPage page;
+    for (int i = 0; i < pageSize; ++i)
+        page.tasks.append(makeTask(i, 1));
+    for (auto _ : state) {
+        PreparedPage prepared = PreparedPage::prepare(page, tasks, ownerId);
+        benchmark::DoNotOptimize(prepared);
+    }
+}
+BENCHMARK(BM_SyncPagePrepare)->Args({50000, 10000})->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -185,6 +185,9 @@ private:
     {
         if constexpr (std::is_same_v<Reply, Json>)
             return JsonCodec::parse(bytes);
+        else if constexpr (requires { Reply::decode(QByteArrayView()); })
+            // Large replies (sync pages) have a reader that builds no document tree.
+            return Reply::decode(bytes);
         else
             return JsonCodec::decodeDocument<Reply>(bytes);
     }

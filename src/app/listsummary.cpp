@@ -11,12 +11,9 @@ ListSummary::ListSummary(QObject* parent)
 
 ListSummary::Counts ListSummary::counts(Store& store, const ListFilter& filter)
 {
-    const TaskList tasks = StoreLists::listTasks(store, filter);
-    Counts result;
-    result.total = tasks.size();
-    if (filter.kind() != ListFilter::Kind::Completed)
-        result.late = std::count_if(tasks.cbegin(), tasks.cend(), [](const TaskItem& task) { return task.isLate(); });
-    return result;
+    // The store's index knows both counts of every list; nothing is cut or walked.
+    const ListMembership::Counts counts = StoreLists::listCounts(store, filter);
+    return {counts.late, counts.total};
 }
 
 QString ListSummary::lateText(qsizetype late)

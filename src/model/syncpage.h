@@ -32,6 +32,9 @@ public:
     bool hasMore = false;
 
     static SyncPage fromJson(const Json& json);
+    /// Reads the text as `fromJson` reads its document, with the same errors, but the tasks
+    /// straight into their records without building the document.
+    static SyncPage decode(QByteArrayView text);
     /// The same form the reader takes; the stand-in server and the benchmarks write pages with it.
     Json toJson() const;
 

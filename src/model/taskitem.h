@@ -6,6 +6,7 @@
 #include "duestatus.h"
 #include "jsoncodec.h"
 #include "linkpreview.h"
+#include "optionalrecord.h"
 #include "origin.h"
 #include "reading.h"
 #include "recordsupport.h"
@@ -73,11 +74,12 @@ public:
     std::optional<QString> dueDate;
     /// The reminder, ISO-8601 with or without fractional seconds.
     std::optional<QString> remindAt;
-    std::optional<RepeatRule> repeat;
-    std::optional<Origin> origin;
+    // The rarer, larger parts sit behind a pointer: a task without them stays small.
+    OptionalRecord<RepeatRule> repeat;
+    OptionalRecord<Origin> origin;
     /// A link saved for reading later; absent means not saved.
     std::optional<bool> readLater;
-    std::optional<Reading> reading;
+    OptionalRecord<Reading> reading;
     /// Expected length in minutes, set by the server.
     std::optional<qint64> durationMin;
     /// The flag.
@@ -85,7 +87,7 @@ public:
     std::optional<Area> area;
     /// How the task came in: "manual", "web", "voice", "shortcut", "granola" or any other text.
     QString source;
-    std::optional<LinkPreview> link;
+    OptionalRecord<LinkPreview> link;
     /// Written by the server.
     std::optional<QString> aiSummary;
     /// The server's ordering key.

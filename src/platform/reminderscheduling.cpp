@@ -2,7 +2,7 @@
 
 ReminderScheduling::~ReminderScheduling() = default;
 
-QCoro::Task<> ReminderScheduling::rescheduleTaskReminders(QList<TaskItem>, std::optional<QString>)
+QCoro::Task<> ReminderScheduling::rescheduleTaskReminders(TaskList, std::optional<QString>)
 {
     co_return;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/taskitem.h"
+#include "store/tasklist.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,8 +16,8 @@ public:
     virtual ~ReminderScheduling();
 
     /// Brings the pending reminders in line with `tasks` for the user `userId`; with no user it
-    /// removes every pending task reminder. Never fails.
-    virtual QCoro::Task<> rescheduleTaskReminders(QList<TaskItem> tasks, std::optional<QString> userId);
+    /// removes every pending task reminder. Never fails. The list shares the store's tasks.
+    virtual QCoro::Task<> rescheduleTaskReminders(TaskList tasks, std::optional<QString> userId);
     /// Asks the user once for permission to show notifications. Never fails.
     virtual QCoro::Task<> requestNotificationPermissionIfNeeded();
 };

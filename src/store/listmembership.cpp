@@ -3,6 +3,7 @@
 #include "model/isodates.h"
 #include "model/taskorder.h"
 
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <limits>
@@ -30,6 +31,7 @@ struct Clock
     qint64 todayStartMs = std::numeric_limits<qint64>::min();
     qint64 tomorrowStartMs = std::numeric_limits<qint64>::min();
 
+    Clock() = default;
     Clock(const QDateTime& at, const QTimeZone& timeZone)
         : nowMs(at.toMSecsSinceEpoch())
         , zone(timeZone)
@@ -42,6 +44,12 @@ struct Clock
     }
 
     bool inToday(qint64 ms) const { return ms >= todayStartMs && ms < tomorrowStartMs; }
+    // Whether `later` falls in the same day of the same zone, when nothing that depends on the day
+    // (overdue deadlines, Today) can have changed.
+    bool sameDay(qint64 laterMs, const QTimeZone& laterZone) const
+    {
+        return laterZone == zone && inToday(laterMs) && laterMs >= nowMs;
+    }
 };
 
 class DeadlineReader
@@ -141,10 +149,20 @@ int compareText(const TextKey& a, const TextKey& b, const TextA& aText, const Te
     return codePointLess(y, x) ? 1 : 0;
 }
 
-// One open task decorated with what its order reads, compared field by field exactly as
-// taskOrder compares two tasks, then by the collection's own order, which makes the plain sort
-// stable.
-struct OrderKey
+// What the lists cut from the ordinary family test per row, and lateness for every family.
+enum Fact : quint8
+{
+    InToday = 1,
+    InWork = 2,
+    InPerso = 4,
+    IsFlagged = 8,
+    IsLate = 16,
+};
+
+// One open task in its family's order: the keys the order compares, field by field exactly as
+// taskOrder compares two tasks, then a sequence number, which makes the plain sort stable
+// (collection order) and settles the rows merged in later.
+struct OpenRow
 {
     // Lateness, the flag and the date in one number, compared first: late before on time, then
     // flagged before not, then the date, clamped to the bits left (only dates millions of years
@@ -152,48 +170,22 @@ struct OrderKey
     quint64 rank = 0;
     qint64 keyMs = noDate;
     TextKey created;
+    const TaskItem* task = nullptr;
+    // The assignee's slot in the index (-1: none); kept for the ordinary family only.
+    qint32 assignee = -1;
+    quint8 facts = 0;
 };
 
-// What the lists need of one open task besides its order.
-struct OpenFacts
+// A done task in the order of completedAtDescending, then by sequence.
+struct DoneRow
 {
-    OrderKey key;
-    bool late = false;
-    bool today = false;
+    TextKey completed;
+    const TaskItem* task = nullptr;
 };
 
-OpenFacts openFacts(const TaskItem& task, quint32 seq, const Clock& clock, DeadlineReader& deadlines)
+struct OpenLess
 {
-    OpenFacts facts;
-    OrderKey& key = facts.key;
-    key.created = TextKey(task.createdAt, seq);
-    if (task.dueDate) {
-        const DeadlineFacts& due = deadlines.read(*task.dueDate);
-        if (due.readable) {
-            facts.late = due.day < clock.today;
-            key.keyMs = due.noonMs;
-            facts.today = due.noonMs != noDate && clock.inToday(due.noonMs);
-        }
-    }
-    if (const auto reminder = parseISODate(task.remindAt)) {
-        const qint64 ms = reminder->toMSecsSinceEpoch();
-        facts.late = facts.late || ms < clock.nowMs;
-        key.keyMs = std::min(key.keyMs, ms);
-        facts.today = facts.today || clock.inToday(ms);
-    }
-    constexpr qint64 half = qint64(1) << 61;
-    const quint64 date = quint64(std::clamp(key.keyMs, -half, half - 1) + half);
-    key.rank = (quint64(facts.late ? 0 : 2) | quint64(task.important ? 0 : 1)) << 62 | date;
-    return facts;
-}
-
-// A function object rather than a function, so that the sort inlines it. `tasks` are the sorted
-// tasks by their place in the collection, for the rare texts the keys cannot tell apart.
-struct OrderLess
-{
-    const std::vector<const TaskItem*>& tasks;
-
-    bool operator()(const OrderKey& a, const OrderKey& b) const
+    bool operator()(const OpenRow& a, const OpenRow& b) const
     {
         if (a.rank != b.rank)
             return a.rank < b.rank;
@@ -201,8 +193,8 @@ struct OrderLess
             return a.keyMs < b.keyMs;
         // Newest created first.
         const int created = compareText(
-            b.created, a.created, [&] { return QStringView(tasks[b.created.seq]->createdAt); },
-            [&] { return QStringView(tasks[a.created.seq]->createdAt); });
+            b.created, a.created, [&] { return QStringView(b.task->createdAt); },
+            [&] { return QStringView(a.task->createdAt); });
         if (created != 0)
             return created < 0;
         return a.created.seq < b.created.seq;
@@ -214,20 +206,60 @@ QStringView completedText(const TaskItem& task)
     return task.completedAt ? QStringView(*task.completedAt) : QStringView();
 }
 
-// The order of `completedAtDescending` over done tasks decorated with their completion time.
-struct CompletionLess
+struct DoneLess
 {
-    const std::vector<const TaskItem*>& tasks;
-
-    bool operator()(const TextKey& a, const TextKey& b) const
+    bool operator()(const DoneRow& a, const DoneRow& b) const
     {
         const int completed = compareText(
-            b, a, [&] { return completedText(*tasks[b.seq]); }, [&] { return completedText(*tasks[a.seq]); });
+            b.completed, a.completed, [&] { return completedText(*b.task); }, [&] { return completedText(*a.task); });
         if (completed != 0)
             return completed < 0;
-        return a.seq < b.seq;
+        return a.completed.seq < b.completed.seq;
     }
 };
+
+// An open task decorated at one instant, and the instant its reminder makes it late (noDate when
+// it has no reminder or is late by it already).
+OpenRow openRow(const TaskItem& task, quint32 seq, const Clock& clock, DeadlineReader& deadlines, qint64& turnsLateMs)
+{
+    OpenRow row;
+    row.task = &task;
+    row.created = TextKey(task.createdAt, seq);
+    bool late = false;
+    bool today = false;
+    if (task.dueDate) {
+        const DeadlineFacts& due = deadlines.read(*task.dueDate);
+        if (due.readable) {
+            late = due.day < clock.today;
+            row.keyMs = due.noonMs;
+            today = due.noonMs != noDate && clock.inToday(due.noonMs);
+        }
+    }
+    turnsLateMs = noDate;
+    if (const auto reminder = parseISODate(task.remindAt)) {
+        const qint64 ms = reminder->toMSecsSinceEpoch();
+        if (ms < clock.nowMs)
+            late = true;
+        else
+            turnsLateMs = ms;
+        row.keyMs = std::min(row.keyMs, ms);
+        today = today || clock.inToday(ms);
+    }
+    constexpr qint64 half = qint64(1) << 61;
+    const quint64 date = quint64(std::clamp(row.keyMs, -half, half - 1) + half);
+    row.rank = (quint64(late ? 0 : 2) | quint64(task.important ? 0 : 1)) << 62 | date;
+    if (late)
+        row.facts |= IsLate;
+    if (late || today)
+        row.facts |= InToday;
+    if (task.area == Area::Work)
+        row.facts |= InWork;
+    else if (task.area == Area::Perso)
+        row.facts |= InPerso;
+    if (task.important)
+        row.facts |= IsFlagged;
+    return row;
+}
 
 // How many tasks ahead the walk asks for memory it is about to read.
 constexpr size_t prefetchDistance = 16;
@@ -246,10 +278,8 @@ constexpr size_t prefetchDistance = 16;
     prefetch(&task.dueDate);
     prefetch(&task.remindAt);
     prefetch(&task.repeat);
-    prefetch(&task.origin);
     prefetch(&task.readLater);
     prefetch(&task.important);
-    prefetch(&task.area);
     prefetch(&task.completedAt);
     prefetch(&task.createdAt);
     prefetch(&task.deletedAt);
@@ -269,15 +299,6 @@ constexpr size_t prefetchDistance = 16;
     if (task.remindAt)
         prefetch(task.remindAt->constData());
 }
-
-// What the lists cut from the ordinary family test per row.
-enum Fact : quint8
-{
-    InToday = 1,
-    InWork = 2,
-    InPerso = 4,
-    IsFlagged = 8,
-};
 
 quint8 factOf(ListFilter::Kind kind)
 {
@@ -314,25 +335,233 @@ int familyOf(ListFilter::Kind kind)
     }
 }
 
+// A reminder still ahead: the task turns late when it passes.
+struct Upcoming
+{
+    qint64 ms = 0;
+    const TaskItem* task = nullptr;
+    friend bool operator<(const Upcoming& a, const Upcoming& b) { return a.ms < b.ms; }
+};
+
+// Merges rows sorted by `less` with fresh ones (sorted here), leaving out the rows of `dropped`.
+template <typename Row, typename Less, typename Dropped>
+std::vector<Row> merged(const std::vector<Row>& rows, std::vector<Row> fresh, Less less, const Dropped& dropped)
+{
+    std::sort(fresh.begin(), fresh.end(), less);
+    std::vector<Row> result;
+    result.reserve(rows.size() + fresh.size());
+    auto next = fresh.begin();
+    for (const Row& row : rows) {
+        if (dropped.contains(row.task))
+            continue;
+        while (next != fresh.end() && less(*next, row))
+            result.push_back(*next++);
+        result.push_back(row);
+    }
+    result.insert(result.end(), next, fresh.end());
+    return result;
+}
+
 } // namespace
 
 struct ListMembership::Index
 {
     // The collection the rows point into; never written, so never detached.
-    QHash<QString, TaskItem> source;
-    // Open tasks the user sees, per family (by TaskKind), in the smart order.
-    TaskList::Rows families[familyCount];
+    TaskMap source;
+    std::optional<Me> me;
+    bool owner = false;
+    Clock clock;
+    // The sequence number of the next row, so rows merged in later keep a stable order.
+    quint32 nextSeq = 0;
+    // Open tasks the user sees, per family (by TaskKind), in the smart order, late ones first.
+    std::vector<OpenRow> families[familyCount];
     // Done tasks the user sees, latest completion first.
-    TaskList::Rows done;
-    // Per row of the ordinary family: its Fact bits and its assignee's slot (-1: none).
-    std::vector<quint8> ordinaryFacts;
-    std::vector<qint32> ordinaryAssignee;
+    std::vector<DoneRow> done;
+    // The same rows as the lists hand them out.
+    TaskList::Rows familyRows[familyCount];
+    TaskList::Rows doneRows;
+    // Open tasks the user sees whose reminder has not passed, earliest first.
+    std::vector<Upcoming> upcoming;
+    // Assignees of ordinary tasks by slot; slots stay the same across updates.
     QHash<QString, qint32> assigneeSlots;
-    std::vector<qsizetype> assigneeCounts;
-    qsizetype todayCount = 0;
-    qsizetype workCount = 0;
-    qsizetype persoCount = 0;
-    qsizetype flaggedCount = 0;
+    std::vector<ListMembership::Counts> assigneeCounts;
+    ListMembership::Counts familyCounts[familyCount];
+    ListMembership::Counts today;
+    ListMembership::Counts work;
+    ListMembership::Counts perso;
+    ListMembership::Counts flagged;
+    // Tasks of the whole collection, whatever their state or assignee, made from e-mail and Slack.
+    qsizetype fromGmail = 0;
+    qsizetype fromSlack = 0;
+
+    void countOrigin(const TaskItem& task, qsizetype by)
+    {
+        if (!task.origin)
+            return;
+        (task.origin->provider == Origin::Provider::Gmail ? fromGmail : fromSlack) += by;
+    }
+
+    bool visible(const TaskItem& task) const
+    {
+        if (!me || task.deletedAt || task.status == TaskStatus::Canceled)
+            return false;
+        return owner || task.assigneeId == me->id;
+    }
+
+    qint32 assigneeSlot(const TaskItem& task)
+    {
+        if (!task.assigneeId)
+            return -1;
+        const auto found = assigneeSlots.constFind(*task.assigneeId);
+        if (found != assigneeSlots.cend())
+            return *found;
+        const qint32 slot = qint32(assigneeSlots.size());
+        assigneeSlots.insert(*task.assigneeId, slot);
+        return slot;
+    }
+
+    // Decorates a visible task and puts it in `open` (by family) or `closed`.
+    void route(
+        const TaskItem& task, DeadlineReader& deadlines, std::vector<OpenRow>* open, std::vector<DoneRow>& closed)
+    {
+        if (task.status == TaskStatus::Done) {
+            closed.push_back({TextKey(completedText(task), nextSeq++), &task});
+            return;
+        }
+        const int family = int(taskKind(task));
+        qint64 turnsLateMs = noDate;
+        OpenRow row = openRow(task, nextSeq++, clock, deadlines, turnsLateMs);
+        if (family == int(TaskKind::Ordinary))
+            row.assignee = assigneeSlot(task);
+        open[family].push_back(row);
+        if (turnsLateMs != noDate)
+            upcoming.push_back({turnsLateMs, &task});
+    }
+
+    // The lists' row pointers and every count, from the rows.
+    void finish()
+    {
+        for (int family = 0; family < familyCount; ++family) {
+            const std::vector<OpenRow>& rows = families[family];
+            TaskList::Rows& pointers = familyRows[family];
+            pointers.clear();
+            pointers.reserve(rows.size());
+            Counts counts;
+            for (const OpenRow& row : rows) {
+                pointers.push_back(row.task);
+                counts.late += (row.facts & IsLate) ? 1 : 0;
+            }
+            counts.total = qsizetype(rows.size());
+            familyCounts[family] = counts;
+        }
+        doneRows.clear();
+        doneRows.reserve(done.size());
+        for (const DoneRow& row : done)
+            doneRows.push_back(row.task);
+
+        today = work = perso = flagged = Counts();
+        assigneeCounts.assign(size_t(assigneeSlots.size()), Counts());
+        for (const OpenRow& row : families[int(TaskKind::Ordinary)]) {
+            const qsizetype late = (row.facts & IsLate) ? 1 : 0;
+            const auto add = [late](Counts& counts) {
+                ++counts.total;
+                counts.late += late;
+            };
+            if (row.facts & InToday)
+                add(today);
+            if (row.facts & InWork)
+                add(work);
+            if (row.facts & InPerso)
+                add(perso);
+            if (row.facts & IsFlagged)
+                add(flagged);
+            if (row.assignee >= 0)
+                add(assigneeCounts[size_t(row.assignee)]);
+        }
+    }
+
+    // Everything from the collection: one walk that reads each task's dates and routes it to its
+    // family, then one sort per family.
+    void build()
+    {
+        for (const TaskItem& task : source)
+            countOrigin(task, 1);
+        if (!me)
+            return;
+        DeadlineReader deadlines(clock);
+        families[int(TaskKind::Ordinary)].reserve(size_t(source.size()));
+        // The walk is bound by memory, not by work: each task lies in its own allocation and its
+        // texts elsewhere again. With the addresses collected first, the walk asks for the fields
+        // of the tasks ahead of it, then for the texts they read, while it works on this one.
+        std::vector<const TaskItem*> collection;
+        collection.reserve(size_t(source.size()));
+        for (const TaskItem& task : source)
+            collection.push_back(&task);
+        for (size_t at = 0; at < collection.size(); ++at) {
+            if (at + 2 * prefetchDistance < collection.size())
+                prefetchFields(*collection[at + 2 * prefetchDistance]);
+            if (at + prefetchDistance < collection.size())
+                prefetchTexts(*collection[at + prefetchDistance]);
+            const TaskItem& task = *collection[at];
+            if (visible(task))
+                route(task, deadlines, families, done);
+        }
+        for (std::vector<OpenRow>& rows : families)
+            std::sort(rows.begin(), rows.end(), OpenLess());
+        std::sort(done.begin(), done.end(), DoneLess());
+        std::sort(upcoming.begin(), upcoming.end());
+        finish();
+    }
+
+    // `from` brought to this index's collection and clock: the rows of the tasks written since,
+    // and of the tasks whose reminder has passed since, are taken out and put back in their place.
+    void update(const Index& from, const QList<TaskChange>& changes)
+    {
+        nextSeq = from.nextSeq;
+        assigneeSlots = from.assigneeSlots;
+        fromGmail = from.fromGmail;
+        fromSlack = from.fromSlack;
+        QSet<const TaskItem*> dropped;
+        std::vector<const TaskItem*> added;
+        dropped.reserve(changes.size() * 2);
+        for (const TaskChange& change : changes) {
+            if (change.before) {
+                dropped.insert(&change.before->task);
+                countOrigin(change.before->task, -1);
+            }
+            if (change.after) {
+                added.push_back(&change.after->task);
+                countOrigin(change.after->task, 1);
+            }
+        }
+        upcoming.reserve(from.upcoming.size());
+        for (const Upcoming& entry : from.upcoming) {
+            if (dropped.contains(entry.task))
+                continue;
+            if (entry.ms < clock.nowMs) {
+                dropped.insert(entry.task);
+                added.push_back(entry.task);
+                continue;
+            }
+            upcoming.push_back(entry);
+        }
+
+        DeadlineReader deadlines(clock);
+        std::vector<OpenRow> fresh[familyCount];
+        std::vector<DoneRow> freshDone;
+        const size_t kept = upcoming.size();
+        for (const TaskItem* task : added) {
+            if (visible(*task))
+                route(*task, deadlines, fresh, freshDone);
+        }
+        std::sort(upcoming.begin() + qsizetype(kept), upcoming.end());
+        std::inplace_merge(upcoming.begin(), upcoming.begin() + qsizetype(kept), upcoming.end());
+
+        for (int family = 0; family < familyCount; ++family)
+            families[family] = merged(from.families[family], std::move(fresh[family]), OpenLess(), dropped);
+        done = merged(from.done, std::move(freshDone), DoneLess(), dropped);
+        finish();
+    }
 };
 
 namespace {
@@ -343,6 +572,9 @@ struct CutRows
     std::shared_ptr<const void> index;
     TaskList::Rows rows;
 };
+
+// Beyond this share of the collection, writes are applied by building the index afresh.
+constexpr qsizetype updateDivisor = 4;
 
 } // namespace
 
@@ -365,163 +597,108 @@ bool completedAtDescending(const TaskItem& a, const TaskItem& b)
 }
 
 ListMembership::ListMembership(
-    const QHash<QString, TaskItem>& tasks, const std::optional<Me>& me, const QDateTime& now, const QTimeZone& zone)
+    const TaskMap& tasks, const std::optional<Me>& me, const QDateTime& now, const QTimeZone& zone)
 {
     auto index = std::make_shared<Index>();
     index->source = tasks;
-    if (me) {
-        const bool owner = me->role == u"owner"_s;
-        const Clock clock(now, zone);
-        DeadlineReader deadlines(clock);
-        // Per family: the open tasks in collection order (a task's place is its key's seq) and
-        // their keys; the same for the done tasks.
-        std::vector<const TaskItem*> members[familyCount];
-        std::vector<OrderKey> open[familyCount];
-        members[int(TaskKind::Ordinary)].reserve(size_t(tasks.size()));
-        open[int(TaskKind::Ordinary)].reserve(size_t(tasks.size()));
-        std::vector<const TaskItem*> doneMembers;
-        std::vector<TextKey> done;
-        // Facts and assignee slots of the ordinary family, by place until the sort has ordered them.
-        std::vector<quint8> facts;
-        std::vector<qint32> assignees;
-        facts.reserve(size_t(tasks.size()));
-        assignees.reserve(size_t(tasks.size()));
-        // The walk is bound by memory, not by work: each task lies in its own stretch of the hash
-        // and its texts elsewhere again. With the addresses collected first, the walk asks for the
-        // fields of the tasks ahead of it, then for the texts they read, while it works on this one.
-        std::vector<const TaskItem*> collection;
-        collection.reserve(size_t(tasks.size()));
-        for (const TaskItem& task : std::as_const(index->source))
-            collection.push_back(&task);
-        for (size_t at = 0; at < collection.size(); ++at) {
-            if (at + 2 * prefetchDistance < collection.size())
-                prefetchFields(*collection[at + 2 * prefetchDistance]);
-            if (at + prefetchDistance < collection.size())
-                prefetchTexts(*collection[at + prefetchDistance]);
-            const TaskItem& task = *collection[at];
-            if (task.deletedAt || task.status == TaskStatus::Canceled)
-                continue;
-            if (!owner && task.assigneeId != me->id)
-                continue;
-            if (task.status == TaskStatus::Done) {
-                done.emplace_back(completedText(task), quint32(done.size()));
-                doneMembers.push_back(&task);
-                continue;
-            }
-            const int family = int(taskKind(task));
-            const OpenFacts decorated = openFacts(task, quint32(open[family].size()), clock, deadlines);
-            open[family].push_back(decorated.key);
-            members[family].push_back(&task);
-            if (family != int(TaskKind::Ordinary))
-                continue;
-            quint8 fact = 0;
-            if (decorated.late || decorated.today) {
-                fact |= InToday;
-                ++index->todayCount;
-            }
-            if (task.area == Area::Work) {
-                fact |= InWork;
-                ++index->workCount;
-            } else if (task.area == Area::Perso) {
-                fact |= InPerso;
-                ++index->persoCount;
-            }
-            if (task.important) {
-                fact |= IsFlagged;
-                ++index->flaggedCount;
-            }
-            qint32 slot = -1;
-            if (task.assigneeId) {
-                const auto found = index->assigneeSlots.constFind(*task.assigneeId);
-                if (found != index->assigneeSlots.cend()) {
-                    slot = *found;
-                } else {
-                    slot = qint32(index->assigneeCounts.size());
-                    index->assigneeSlots.insert(*task.assigneeId, slot);
-                    index->assigneeCounts.push_back(0);
-                }
-                ++index->assigneeCounts[size_t(slot)];
-            }
-            facts.push_back(fact);
-            assignees.push_back(slot);
-        }
-
-        for (int family = 0; family < familyCount; ++family) {
-            std::vector<OrderKey>& keys = open[family];
-            std::sort(keys.begin(), keys.end(), OrderLess{members[family]});
-            TaskList::Rows& rows = index->families[family];
-            rows.reserve(keys.size());
-            for (const OrderKey& key : keys)
-                rows.push_back(members[family][key.created.seq]);
-        }
-        const std::vector<OrderKey>& ordinary = open[int(TaskKind::Ordinary)];
-        index->ordinaryFacts.reserve(ordinary.size());
-        index->ordinaryAssignee.reserve(ordinary.size());
-        for (const OrderKey& key : ordinary) {
-            index->ordinaryFacts.push_back(facts[key.created.seq]);
-            index->ordinaryAssignee.push_back(assignees[key.created.seq]);
-        }
-
-        std::sort(done.begin(), done.end(), CompletionLess{doneMembers});
-        index->done.reserve(done.size());
-        for (const TextKey& key : done)
-            index->done.push_back(doneMembers[key.seq]);
-    }
+    index->me = me;
+    index->owner = me && me->role == u"owner"_s;
+    index->clock = Clock(now, zone);
+    index->build();
     m_index = std::move(index);
+}
+
+ListMembership::ListMembership(std::shared_ptr<const Index> index)
+    : m_index(std::move(index))
+{ }
+
+bool ListMembership::isCurrent(const TaskMap& tasks, const QDateTime& now, const QTimeZone& zone) const
+{
+    const Index& index = *m_index;
+    if (!index.source.isSharedWith(tasks))
+        return false;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    if (!index.clock.sameDay(nowMs, zone))
+        return false;
+    // A task turns late once now has passed its reminder.
+    return index.upcoming.empty() || nowMs <= index.upcoming.front().ms;
+}
+
+ListMembership ListMembership::updated(
+    const TaskMap& tasks, const QList<TaskChange>& changes, const QDateTime& now, const QTimeZone& zone) const
+{
+    const Index& from = *m_index;
+    const bool fewChanges = changes.size() <= tasks.size() / updateDivisor;
+    const bool changesKnown = !changes.isEmpty() || from.source.isSharedWith(tasks);
+    if (!fewChanges || !changesKnown || !from.clock.sameDay(now.toMSecsSinceEpoch(), zone))
+        return ListMembership(tasks, from.me, now, zone);
+    auto index = std::make_shared<Index>();
+    index->source = tasks;
+    index->me = from.me;
+    index->owner = from.owner;
+    index->clock = Clock(now, zone);
+    index->update(from, changes);
+    return ListMembership(std::move(index));
 }
 
 TaskList ListMembership::tasks(const ListFilter& list) const
 {
     const Index& index = *m_index;
     if (list.kind() == ListFilter::Kind::Completed)
-        return TaskList(std::shared_ptr<const TaskList::Rows>(m_index, &index.done));
+        return TaskList(std::shared_ptr<const TaskList::Rows>(m_index, &index.doneRows));
     const int family = familyOf(list.kind());
     if (family != int(TaskKind::Ordinary) || list.kind() == ListFilter::Kind::All)
-        return TaskList(std::shared_ptr<const TaskList::Rows>(m_index, &index.families[family]));
+        return TaskList(std::shared_ptr<const TaskList::Rows>(m_index, &index.familyRows[family]));
 
-    const TaskList::Rows& ordinary = index.families[family];
+    const std::vector<OpenRow>& ordinary = index.families[family];
     auto cut = std::make_shared<CutRows>();
     cut->index = m_index;
     cut->rows.reserve(size_t(count(list)));
     if (list.kind() == ListFilter::Kind::Delegated) {
         const auto slot = index.assigneeSlots.constFind(list.memberId());
         if (slot != index.assigneeSlots.cend()) {
-            for (size_t row = 0; row < ordinary.size(); ++row) {
-                if (index.ordinaryAssignee[row] == *slot)
-                    cut->rows.push_back(ordinary[row]);
+            for (const OpenRow& row : ordinary) {
+                if (row.assignee == *slot)
+                    cut->rows.push_back(row.task);
             }
         }
     } else {
         const quint8 fact = factOf(list.kind());
-        for (size_t row = 0; row < ordinary.size(); ++row) {
-            if (index.ordinaryFacts[row] & fact)
-                cut->rows.push_back(ordinary[row]);
+        for (const OpenRow& row : ordinary) {
+            if (row.facts & fact)
+                cut->rows.push_back(row.task);
         }
     }
     return TaskList(std::shared_ptr<const TaskList::Rows>(cut, &cut->rows));
 }
 
-qsizetype ListMembership::count(const ListFilter& list) const
+ListMembership::Counts ListMembership::counts(const ListFilter& list) const
 {
     const Index& index = *m_index;
     switch (list.kind()) {
     case ListFilter::Kind::Completed:
-        return qsizetype(index.done.size());
+        // Completed tasks are never late.
+        return {qsizetype(index.done.size()), 0};
     case ListFilter::Kind::Today:
-        return index.todayCount;
+        return index.today;
     case ListFilter::Kind::Work:
-        return index.workCount;
+        return index.work;
     case ListFilter::Kind::Perso:
-        return index.persoCount;
+        return index.perso;
     case ListFilter::Kind::Flagged:
-        return index.flaggedCount;
+        return index.flagged;
     case ListFilter::Kind::Delegated: {
         const auto slot = index.assigneeSlots.constFind(list.memberId());
-        return slot != index.assigneeSlots.cend() ? index.assigneeCounts[size_t(*slot)] : 0;
+        return slot != index.assigneeSlots.cend() ? index.assigneeCounts[size_t(*slot)] : Counts();
     }
     default:
-        return qsizetype(index.families[familyOf(list.kind())].size());
+        return index.familyCounts[familyOf(list.kind())];
     }
+}
+
+qsizetype ListMembership::count(const ListFilter& list) const
+{
+    return counts(list).total;
 }
 
 QStringList ListMembership::ids(const ListFilter& list) const
@@ -529,13 +706,18 @@ QStringList ListMembership::ids(const ListFilter& list) const
     return tasks(list).ids();
 }
 
-bool ListMembership::builtFrom(const QHash<QString, TaskItem>& tasks) const
+qsizetype ListMembership::tasksFrom(Origin::Provider provider) const
+{
+    return provider == Origin::Provider::Gmail ? m_index->fromGmail : m_index->fromSlack;
+}
+
+bool ListMembership::builtFrom(const TaskMap& tasks) const
 {
     return m_index->source.isSharedWith(tasks);
 }
 
-TaskList computeList(const QHash<QString, TaskItem>& tasks, const ListFilter& list, const std::optional<Me>& me,
-    const QDateTime& now, const QTimeZone& zone)
+TaskList computeList(const TaskMap& tasks, const ListFilter& list, const std::optional<Me>& me, const QDateTime& now,
+    const QTimeZone& zone)
 {
     return ListMembership(tasks, me, now, zone).tasks(list);
 }
@@ -544,19 +726,16 @@ void sortInTaskOrder(QList<TaskItem>& tasks, const QDateTime& now, const QTimeZo
 {
     const Clock clock(now, zone);
     DeadlineReader deadlines(clock);
-    std::vector<const TaskItem*> members;
-    std::vector<OrderKey> keys;
-    members.reserve(size_t(tasks.size()));
-    keys.reserve(size_t(tasks.size()));
-    for (const TaskItem& task : std::as_const(tasks)) {
-        keys.push_back(openFacts(task, quint32(keys.size()), clock, deadlines).key);
-        members.push_back(&task);
-    }
-    std::sort(keys.begin(), keys.end(), OrderLess{members});
+    std::vector<OpenRow> rows;
+    rows.reserve(size_t(tasks.size()));
+    qint64 turnsLateMs = noDate;
+    for (const TaskItem& task : std::as_const(tasks))
+        rows.push_back(openRow(task, quint32(rows.size()), clock, deadlines, turnsLateMs));
+    std::sort(rows.begin(), rows.end(), OpenLess());
     QList<TaskItem> sorted;
     sorted.reserve(tasks.size());
-    for (const OrderKey& key : keys)
-        sorted.append(*members[key.created.seq]);
+    for (const OpenRow& row : rows)
+        sorted.append(*row.task);
     tasks = std::move(sorted);
 }
 

@@ -37,7 +37,7 @@ ReminderScheduler::ReminderScheduler(NotificationCenter* center, QObject* parent
 
 ReminderScheduler::~ReminderScheduler() = default;
 
-QCoro::Task<> ReminderScheduler::rescheduleTaskReminders(QList<TaskItem> tasks, std::optional<QString> userId)
+QCoro::Task<> ReminderScheduler::rescheduleTaskReminders(TaskList tasks, std::optional<QString> userId)
 {
     QPointer<ReminderScheduler> self(this);
     QPointer<NotificationCenter> center = m_center;
@@ -220,7 +220,7 @@ void ReminderScheduler::checkDayChange()
 
 void ReminderScheduler::rerun()
 {
-    auto run = rescheduleTaskReminders(m_candidates, m_userId);
+    auto run = rescheduleTaskReminders(TaskList(m_candidates), m_userId);
     QCoro::connect(std::move(run), this, [] {});
 }
 

@@ -44,7 +44,7 @@ public:
     explicit ReminderScheduler(NotificationCenter* center, QObject* parent = nullptr);
     ~ReminderScheduler() override;
 
-    QCoro::Task<> rescheduleTaskReminders(QList<TaskItem> tasks, std::optional<QString> userId) override;
+    QCoro::Task<> rescheduleTaskReminders(TaskList tasks, std::optional<QString> userId) override;
     QCoro::Task<> requestNotificationPermissionIfNeeded() override;
     /// Declares "TASK_REMINDER" with its actions Done and the three snoozes, replacing any category
     /// set before. Called once at launch.

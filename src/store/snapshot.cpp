@@ -1,5 +1,8 @@
 #include "snapshot.h"
 
+#include "model/jsonstream.h"
+#include "model/taskreader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -17,14 +20,24 @@
 
 namespace {
 
-template <typename Record> QHash<QString, Record> decodeMap(const Json& json, std::string_view key)
+// How the snapshot keeps each kind of record by id.
+template <typename Record> struct MapOf
+{
+    using Type = QHash<QString, Record>;
+};
+template <> struct MapOf<TaskItem>
+{
+    using Type = TaskMap;
+};
+
+template <typename Record> typename MapOf<Record>::Type decodeMap(const Json& json, std::string_view key)
 {
     const Json* object = JsonCodec::member(json, key);
     if (!object)
         throw DecodeError(QStringLiteral("required key is missing or null")).prefixed(key);
     try {
         JsonCodec::requireObject(*object);
-        QHash<QString, Record> map;
+        typename MapOf<Record>::Type map;
         map.reserve(qsizetype(object->size()));
         for (auto it = object->begin(); it != object->end(); ++it) {
             try {
@@ -39,7 +52,7 @@ template <typename Record> QHash<QString, Record> decodeMap(const Json& json, st
     }
 }
 
-template <typename Record> Json encodeMap(const QHash<QString, Record>& map)
+template <typename Map> Json encodeMap(const Map& map)
 {
     Json object = Json::object();
     for (auto it = map.cbegin(); it != map.cend(); ++it)
@@ -73,7 +86,7 @@ public:
         m_out.append(':');
     }
 
-    template <typename Record> void map(const QHash<QString, Record>& records)
+    template <typename Map> void map(const Map& records)
     {
         m_out.append('{');
         bool first = true;
@@ -140,340 +153,121 @@ void encode(const StoreSnapshot& snapshot, Writer& writer)
     writer.raw('}');
 }
 
-// Reads a snapshot as a stream of parse events and decodes each record as soon as its text ends,
-// so only one record's document tree exists at a time: the tree of a whole 50 000-task file takes
-// several times the file's size and most of the time of a read. The result and its errors are
-// those of StoreSnapshot::fromJson on the whole tree, so errors are kept until the end and
-// reported in the order that function meets them.
-class StreamReader
+// Reads a snapshot as a stream of parse events: tasks go straight into their records, field by
+// field, and every other record is decoded as soon as its text ends, so no document tree of the
+// file, and of a task no tree at all, ever exists. The result and its errors are those of
+// StoreSnapshot::fromJson on the whole tree, so errors are kept until the end and reported in the
+// order that function meets them.
+class SnapshotReader
 {
 public:
-    StoreSnapshot finish()
+    SnapshotReader()
     {
-        if (!m_rootSeen)
-            throw DecodeError(QStringLiteral("expected an object"));
+        for (const char* kept : {"me", "cursor", "tasks", "comments", "members", "notifications", "queue"})
+            m_document.keep(kept);
+        mapSection(m_tasks, "tasks");
+        mapSection(m_comments, "comments");
+        mapSection(m_members, "members");
+        mapSection(m_notifications, "notifications");
+        StreamedObject::Section queue;
+        queue.shape = StreamedObject::Shape::List;
+        queue.restart = [this] {
+            m_queue.clear();
+            m_queueFailure.reset();
+        };
+        queue.value = [this](const StreamedObject::Element& element, Json value) {
+            if (m_queueFailure)
+                return;
+            try {
+                m_queue.append(Mutation::fromJson(value));
+            } catch (const DecodeError& error) {
+                m_queueFailure = error.prefixed(element.index).prefixed("queue");
+            }
+        };
+        m_document.addSection("queue", std::move(queue));
+    }
+
+    template <typename Source> StoreSnapshot read(Source&& source)
+    {
+        m_document.parse(source);
+        const Json& values = m_document.values();
         StoreSnapshot snapshot;
-        snapshot.me = JsonCodec::optional<Me>(m_values, "me");
+        snapshot.me = JsonCodec::optional<Me>(values, "me");
         snapshot.tasks = section(m_tasks, "tasks");
         snapshot.comments = section(m_comments, "comments");
         snapshot.members = section(m_members, "members");
-        if (m_notifications.streamed || JsonCodec::member(m_values, "notifications"))
+        if (m_document.streamed("notifications") || JsonCodec::member(values, "notifications"))
             snapshot.notifications = section(m_notifications, "notifications");
-        snapshot.cursor = JsonCodec::required<qint64>(m_values, "cursor");
-        if (m_queueStreamed) {
+        snapshot.cursor = JsonCodec::required<qint64>(values, "cursor");
+        if (m_document.streamed("queue")) {
             if (m_queueFailure)
                 throw *m_queueFailure;
             snapshot.queue = std::move(m_queue);
-        } else
-            snapshot.queue = JsonCodec::required<QList<Mutation>>(m_values, "queue");
-        return snapshot;
-    }
-
-    QString parseError() const { return m_parseError; }
-
-    // The parse events.
-    bool null() { return scalar(nullptr); }
-    bool boolean(bool value) { return scalar(value); }
-    bool number_integer(Json::number_integer_t value) { return scalar(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
-    bool number_float(Json::number_float_t value, const std::string&) { return scalar(value); }
-    bool string(std::string& value) { return scalar(std::move(value)); }
-    bool binary(Json::binary_t&) { return false; }
-    bool start_object(std::size_t) { return open(Json::object()); }
-    bool start_array(std::size_t) { return open(Json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(std::string& name)
-    {
-        if (m_skipDepth > 0)
-            return true;
-        if (!m_stack.empty()) {
-            m_key = std::move(name);
-            return true;
+        } else {
+            snapshot.queue = JsonCodec::required<QList<Mutation>>(values, "queue");
         }
-        if (m_section)
-            m_recordKey = std::move(name);
-        else
-            m_topKey = std::move(name);
-        return true;
-    }
-
-    bool parse_error(std::size_t, const std::string&, const Json::exception& error)
-    {
-        m_parseError = QString::fromUtf8(error.what());
-        return false;
+        return snapshot;
     }
 
 private:
     template <typename Record> struct Section
     {
-        QHash<QString, Record> records;
-        bool streamed = false;
+        typename MapOf<Record>::Type records;
         // By record key: a key given again replaces its record, bad or good, and the first bad key
         // in key order is the one a document tree reports.
         std::map<std::string, DecodeError> failures;
     };
 
-    enum class Kind
+    template <typename Record> void mapSection(Section<Record>& target, const char* name)
     {
-        Tasks,
-        Comments,
-        Members,
-        Notifications,
-        Queue
-    };
+        StreamedObject::Section section;
+        section.restart = [&target] { target = Section<Record>(); };
+        section.value = [&target, name](const StreamedObject::Element& element, Json value) {
+            keep(target, name, element.key, [&] { return Record::fromJson(value); });
+        };
+        if constexpr (std::is_same_v<Record, TaskItem>) {
+            section.object = [this](const StreamedObject::Element&) {
+                m_taskReader.start();
+                return &m_taskReader;
+            };
+            section.objectEnded = [this, &target, name](const StreamedObject::Element& element) {
+                keep(target, name, element.key, [&] { return m_taskReader.finish(); });
+            };
+        }
+        m_document.addSection(name, std::move(section));
+    }
 
-    template <typename Record> QHash<QString, Record> section(Section<Record>& streamed, std::string_view key)
+    template <typename Record, typename Decode>
+    static void keep(Section<Record>& target, std::string_view sectionKey, const std::string& key, Decode&& decode)
     {
-        if (!streamed.streamed)
-            return decodeMap<Record>(m_values, key);
+        const QString id = JsonCodec::toQString(key);
+        try {
+            target.records.emplace(id, decode());
+            target.failures.erase(key);
+        } catch (const DecodeError& error) {
+            target.records.remove(id);
+            target.failures.insert_or_assign(key, error.prefixed(key).prefixed(sectionKey));
+        }
+    }
+
+    template <typename Record> typename MapOf<Record>::Type section(Section<Record>& streamed, std::string_view key)
+    {
+        if (!m_document.streamed(std::string(key)))
+            return decodeMap<Record>(m_document.values(), key);
         if (!streamed.failures.empty())
             throw streamed.failures.begin()->second;
         return std::move(streamed.records);
     }
 
-    std::optional<Kind> kindOf(const std::string& key) const
-    {
-        if (key == "tasks")
-            return Kind::Tasks;
-        if (key == "comments")
-            return Kind::Comments;
-        if (key == "members")
-            return Kind::Members;
-        if (key == "notifications")
-            return Kind::Notifications;
-        if (key == "queue")
-            return Kind::Queue;
-        return std::nullopt;
-    }
-
-    // A top-level value starts: a section streamed record by record, a value kept whole for the
-    // end (also a section of the wrong kind, so the error is the whole tree's), or one skipped.
-    void startTopValue(bool isObject, bool isArray)
-    {
-        // A key given twice counts once, with its last value, as in a document tree.
-        m_values.erase(m_topKey);
-        const std::optional<Kind> kind = kindOf(m_topKey);
-        if (kind) {
-            const bool streamed = *kind == Kind::Queue ? isArray : isObject;
-            restart(*kind, streamed);
-            if (streamed) {
-                m_section = kind;
-                return;
-            }
-        }
-        if (kind || m_topKey == "me" || m_topKey == "cursor")
-            m_capturing = Capture::TopValue;
-        else
-            m_skipping = true;
-    }
-
-    template <typename Record> static void restart(Section<Record>& section, bool streamed)
-    {
-        section = Section<Record>();
-        section.streamed = streamed;
-    }
-
-    void restart(Kind kind, bool streamed)
-    {
-        switch (kind) {
-        case Kind::Tasks:
-            restart(m_tasks, streamed);
-            break;
-        case Kind::Comments:
-            restart(m_comments, streamed);
-            break;
-        case Kind::Members:
-            restart(m_members, streamed);
-            break;
-        case Kind::Notifications:
-            restart(m_notifications, streamed);
-            break;
-        case Kind::Queue:
-            m_queue.clear();
-            m_queueStreamed = streamed;
-            m_queueFailure.reset();
-            break;
-        }
-    }
-
-    // Whether the value starting now is taken, skipped or belongs to the document's structure.
-    enum class Start
-    {
-        Structure,
-        Captured,
-        Skipped
-    };
-
-    Start startValue(bool isObject, bool isArray)
-    {
-        if (m_skipDepth > 0 || !m_stack.empty())
-            return m_skipDepth > 0 ? Start::Skipped : Start::Captured;
-        if (!m_rootSeen) {
-            if (!isObject)
-                throw DecodeError(QStringLiteral("expected an object"));
-            m_rootSeen = true;
-            return Start::Structure;
-        }
-        if (m_section) {
-            m_capturing = *m_section == Kind::Queue ? Capture::QueueElement : Capture::Record;
-            return Start::Captured;
-        }
-        m_capturing = Capture::None;
-        m_skipping = false;
-        startTopValue(isObject, isArray);
-        if (m_section)
-            return Start::Structure;
-        return m_skipping ? Start::Skipped : Start::Captured;
-    }
-
-    template <typename Value> bool scalar(Value&& value)
-    {
-        switch (startValue(false, false)) {
-        case Start::Structure:
-        case Start::Skipped:
-            return true;
-        case Start::Captured:
-            break;
-        }
-        if (m_stack.empty()) {
-            m_tree = Json(std::forward<Value>(value));
-            complete();
-        } else {
-            insert(Json(std::forward<Value>(value)));
-        }
-        return true;
-    }
-
-    bool open(Json container)
-    {
-        switch (startValue(container.is_object(), container.is_array())) {
-        case Start::Structure:
-            return true;
-        case Start::Skipped:
-            ++m_skipDepth;
-            return true;
-        case Start::Captured:
-            break;
-        }
-        if (m_stack.empty()) {
-            m_tree = std::move(container);
-            m_stack.push_back(&m_tree);
-        } else {
-            m_stack.push_back(&insert(std::move(container)));
-        }
-        return true;
-    }
-
-    bool close()
-    {
-        if (m_skipDepth > 0) {
-            --m_skipDepth;
-            return true;
-        }
-        if (!m_stack.empty()) {
-            m_stack.pop_back();
-            if (m_stack.empty())
-                complete();
-            return true;
-        }
-        // The end of a section, or of the whole document.
-        m_section.reset();
-        return true;
-    }
-
-    Json& insert(Json value)
-    {
-        Json& parent = *m_stack.back();
-        if (parent.is_object())
-            return parent[m_key] = std::move(value);
-        parent.push_back(std::move(value));
-        return parent.back();
-    }
-
-    template <typename Record> void take(Section<Record>& section, std::string_view sectionKey)
-    {
-        const QString key = JsonCodec::toQString(m_recordKey);
-        try {
-            section.records.emplace(key, Record::fromJson(m_tree));
-            section.failures.erase(m_recordKey);
-        } catch (const DecodeError& error) {
-            section.records.remove(key);
-            section.failures.insert_or_assign(m_recordKey, error.prefixed(m_recordKey).prefixed(sectionKey));
-        }
-    }
-
-    // The value that was being captured has ended.
-    void complete()
-    {
-        switch (m_capturing) {
-        case Capture::TopValue:
-            m_values[m_topKey] = std::move(m_tree);
-            break;
-        case Capture::Record:
-            switch (*m_section) {
-            case Kind::Tasks:
-                take(m_tasks, "tasks");
-                break;
-            case Kind::Comments:
-                take(m_comments, "comments");
-                break;
-            case Kind::Members:
-                take(m_members, "members");
-                break;
-            case Kind::Notifications:
-                take(m_notifications, "notifications");
-                break;
-            case Kind::Queue:
-                break;
-            }
-            break;
-        case Capture::QueueElement:
-            if (m_queueFailure)
-                break;
-            try {
-                m_queue.append(Mutation::fromJson(m_tree));
-            } catch (const DecodeError& error) {
-                m_queueFailure = error.prefixed(m_queue.size()).prefixed("queue");
-            }
-            break;
-        case Capture::None:
-            break;
-        }
-        m_tree = Json();
-        m_capturing = Capture::None;
-    }
-
-    enum class Capture
-    {
-        None,
-        TopValue,
-        Record,
-        QueueElement
-    };
-
-    bool m_rootSeen = false;
-    std::string m_topKey;
-    std::string m_recordKey;
-    std::optional<Kind> m_section;
-    Capture m_capturing = Capture::None;
-    bool m_skipping = false;
-    int m_skipDepth = 0;
-    // The record or value being captured, and its open containers.
-    Json m_tree;
-    std::vector<Json*> m_stack;
-    std::string m_key;
-    // Top-level values kept whole: the user, the cursor and anything decoded at the end.
-    Json m_values = Json::object();
+    StreamedObject m_document;
+    TextPool m_pool;
+    TaskReader m_taskReader{&m_pool};
     Section<TaskItem> m_tasks;
     Section<Comment> m_comments;
     Section<Member> m_members;
     Section<AppNotification> m_notifications;
     QList<Mutation> m_queue;
-    bool m_queueStreamed = false;
     std::optional<DecodeError> m_queueFailure;
-    QString m_parseError;
 };
 
 // Writes run on one low-priority thread. They are numbered per folder when asked for, and a write
@@ -615,10 +409,12 @@ QByteArray StoreSnapshot::encoded() const
 
 StoreSnapshot StoreSnapshot::decode(QByteArrayView text)
 {
-    StreamReader reader;
-    if (!Json::sax_parse(text.begin(), text.end(), &reader))
-        throw DecodeError(QStringLiteral("malformed JSON: %1").arg(reader.parseError()));
-    return reader.finish();
+    return SnapshotReader().read(text);
+}
+
+StoreSnapshot StoreSnapshot::decode(QIODevice& device)
+{
+    return SnapshotReader().read(device);
 }
 
 QString SnapshotFile::path(const QString& containerDir)
@@ -631,11 +427,9 @@ std::optional<StoreSnapshot> SnapshotFile::load(const QString& containerDir)
     QFile file(path(containerDir));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
     try {
-        return StoreSnapshot::decode(bytes);
+        // Read in chunks: the file's text is never held whole beside the records made from it.
+        return StoreSnapshot::decode(file);
     } catch (const std::exception&) {
         return std::nullopt;
     }

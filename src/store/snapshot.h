@@ -7,11 +7,13 @@
 #include "model/member.h"
 #include "model/mutation.h"
 #include "model/taskitem.h"
+#include "store/taskmap.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFuture>
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -23,7 +25,7 @@ struct StoreSnapshot
 {
     /// None when nobody is signed in.
     std::optional<Me> me;
-    QHash<QString, TaskItem> tasks;
+    TaskMap tasks;
     QHash<QString, Comment> comments;
     QHash<QString, Member> members;
     /// Absent when the file has no feed; the store reads absent as empty.
@@ -39,6 +41,8 @@ struct StoreSnapshot
     /// Reads the file's text as `fromJson` reads its document, record by record without building
     /// the whole document. Malformed text throws `DecodeError` as well.
     static StoreSnapshot decode(QByteArrayView text);
+    /// `decode` of what the device holds, read a chunk at a time.
+    static StoreSnapshot decode(QIODevice& device);
     Json toJson() const;
     /// The file's bytes: one compact JSON object with the keys in declaration order, "me" left out
     /// when absent.

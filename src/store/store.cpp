@@ -101,17 +101,24 @@ void Store::setMe(const std::optional<Me>& me)
 {
     const bool changed = m_me != me;
     m_me = me;
-    m_listCache.clear();
+    // The lists go either way; the index they are cut from holds only for the same user.
+    if (changed)
+        m_listCache.clear();
+    else
+        m_listCache.dropLists();
     if (changed)
         Q_EMIT meChanged();
 }
 
-void Store::setTasks(const QHash<QString, TaskItem>& tasks)
+void Store::setTasks(const TaskMap& tasks)
 {
+    // An equal map is kept as it is, and so is the list index built from it.
     const bool changed = m_tasks != tasks;
-    m_tasks = tasks;
-    if (changed)
+    if (changed) {
+        m_tasks = tasks;
         rehashTasks();
+        m_listCache.clear();
+    }
     tasksWritten();
     if (changed)
         Q_EMIT tasksChanged();
@@ -189,7 +196,7 @@ void Store::setClock(const QDateTime& clock)
 
 void Store::tasksWritten()
 {
-    m_listCache.clear();
+    m_listCache.dropLists();
     m_unreadTasksCache.reset();
 }
 
@@ -204,30 +211,41 @@ void Store::notificationsWritten()
     m_unreadTasksCache.reset();
 }
 
-size_t Store::taskEntryHash(const TaskItem& task)
-{
-    // The id is one of the task's fields, so hashing the record covers the entry.
-    return qHash(task, QHashSeed::globalSeed());
-}
-
 void Store::rehashTasks()
 {
     size_t combined = 0;
-    for (const TaskItem& task : std::as_const(m_tasks))
-        combined ^= taskEntryHash(task);
+    for (const TaskMap::Record& record : m_tasks.records())
+        combined ^= record->hash;
     m_tasksHash = combined;
 }
 
 void Store::storeTask(const TaskItem& task)
 {
-    auto it = m_tasks.find(task.id);
-    if (it == m_tasks.end()) {
-        m_tasks.insert(task.id, task);
-        m_tasksHash ^= taskEntryHash(task);
-    } else if (*it != task) {
-        m_tasksHash ^= taskEntryHash(*it) ^ taskEntryHash(task);
-        *it = task;
+    const auto it = m_tasks.constFind(task.id);
+    if (it == m_tasks.cend() || *it != task)
+        storeTask(TaskMap::makeRecord(task));
+}
+
+void Store::storeTask(TaskMap::Record record)
+{
+    const auto it = m_tasks.constFind(record->task.id);
+    if (it != m_tasks.cend() && (it.record() == record || *it == record->task))
+        return;
+    putTask(std::move(record));
+}
+
+void Store::putTask(TaskMap::Record record)
+{
+    const QString id = record->task.id;
+    const auto it = m_tasks.constFind(id);
+    TaskMap::Record before;
+    if (it != m_tasks.cend()) {
+        before = it.record();
+        m_tasksHash ^= before->hash;
     }
+    m_tasksHash ^= record->hash;
+    m_listCache.noteChange(before, record);
+    m_tasks.insert(id, std::move(record));
 }
 
 void Store::removeTask(const QString& id)
@@ -235,7 +253,8 @@ void Store::removeTask(const QString& id)
     const auto it = m_tasks.constFind(id);
     if (it == m_tasks.cend())
         return;
-    m_tasksHash ^= taskEntryHash(*it);
+    m_tasksHash ^= it.record()->hash;
+    m_listCache.noteChange(it.record(), nullptr);
     m_tasks.erase(it);
 }
 
@@ -334,6 +353,8 @@ QCoro::Task<> Store::runStart()
     const quint64 session = m_session;
     auto stale = [&] { return !self || self->m_session != session; };
 
+    // The file is read and decoded while the keyring answers.
+    QFuture<std::shared_ptr<SnapshotRead>> snapshot = readSnapshot();
     auto reading = readToken();
     const AppGroup::TokenRead stored = co_await std::move(reading);
     if (stale())
@@ -341,7 +362,9 @@ QCoro::Task<> Store::runStart()
     if (!stored.keyringReadable()) {
         // A locked or unreachable keyring is not a sign-out: keep the user and the queue, work
         // offline, and let a later sync try the keyring again.
-        loadSnapshot();
+        auto loading = loadSnapshot(std::move(snapshot));
+        if (!co_await std::move(loading))
+            co_return;
         setOnline(false);
         setPhase(m_me ? Phase::Ready : Phase::SignedOut);
         co_return;
@@ -351,7 +374,9 @@ QCoro::Task<> Store::runStart()
         co_return;
     }
 
-    loadSnapshot();
+    auto loading = loadSnapshot(std::move(snapshot));
+    if (!co_await std::move(loading))
+        co_return;
     const quint64 loaded = m_session;
     if (m_me)
         setPhase(Phase::Ready);
@@ -450,7 +475,9 @@ void Store::tick()
     const QDateTime now = Environment::now();
     if (Environment::toLocal(now).time().minute() == Environment::toLocal(m_clock).time().minute())
         return;
-    m_listCache.clear();
+    // The index stays: its next reader moves only the tasks that the new minute made late, and
+    // builds afresh on a new day.
+    m_listCache.dropLists();
     setClock(now);
 }
 

@@ -16,6 +16,8 @@
 #include "store/captureoutcome.h"
 #include "store/completion.h"
 #include "store/listcache.h"
+#include "store/preparedpage.h"
+#include "store/taskmap.h"
 #include "store/taskpreview.h"
 
 #include <QCoroTask>
@@ -134,7 +136,7 @@ public:
 
     Phase phase() const { return m_phase; }
     const std::optional<Me>& me() const { return m_me; }
-    const QHash<QString, TaskItem>& tasks() const { return m_tasks; }
+    const TaskMap& tasks() const { return m_tasks; }
     const QHash<QString, Comment>& comments() const { return m_comments; }
     const QHash<QString, Member>& members() const { return m_members; }
     const QHash<QString, AppNotification>& notifications() const { return m_notifications; }
@@ -156,7 +158,7 @@ public:
 
     void setPhase(Phase phase);
     void setMe(const std::optional<Me>& me);
-    void setTasks(const QHash<QString, TaskItem>& tasks);
+    void setTasks(const TaskMap& tasks);
     void setComments(const QHash<QString, Comment>& comments);
     void setMembers(const QHash<QString, Member>& members);
     void setNotifications(const QHash<QString, AppNotification>& notifications);
@@ -224,6 +226,8 @@ public:
     QCoro::Task<> sync();
     /// Merges one page of the server's changes.
     void applyPage(const SyncPage& page);
+    /// Merges a page made ready with `PreparedPage::prepare` (against these tasks or earlier ones).
+    void applyPage(const PreparedPage& page);
     /// Writes the snapshot after the persist delay, with the state at the end of the wait.
     void schedulePersist();
     /// Writes a snapshot still waiting for its delay now and waits for it; used when quitting.
@@ -320,11 +324,13 @@ private:
 
     // One store or removal in `tasks`, with its caches and the side-effect key kept up to date.
     void storeTask(const TaskItem& task);
+    void storeTask(TaskMap::Record record);
+    // Stores a record known to differ from the stored one.
+    void putTask(TaskMap::Record record);
     void removeTask(const QString& id);
     void tasksWritten();
     void commentsWritten();
     void notificationsWritten();
-    static size_t taskEntryHash(const TaskItem& task);
     void rehashTasks();
     qint64 sideEffectsKey() const;
 
@@ -339,9 +345,16 @@ private:
     APIClient client(const std::optional<QString>& token) const;
     void startDetached(QCoro::Task<> (Store::*operation)());
 
-    void loadSnapshot();
+    // Start-up reads and decodes the snapshot file off the main thread, together with the list
+    // index of its tasks, while it waits for the keyring.
+    struct SnapshotRead;
+    static QFuture<std::shared_ptr<SnapshotRead>> readSnapshot();
+    // Takes over what was read; false when the store went away or a new session began meanwhile.
+    QCoro::Task<bool> loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> reading);
     StoreSnapshot takeSnapshot() const;
     void persist();
+    // Whether the persisted fields are still the ones of the last snapshot written.
+    bool persistedStateUnchanged() const;
     void removeSnapshotFile();
     void removeWaitingCaptures();
 
@@ -367,7 +380,7 @@ private:
 
     Phase m_phase = Phase::Loading;
     std::optional<Me> m_me;
-    QHash<QString, TaskItem> m_tasks;
+    TaskMap m_tasks;
     QHash<QString, Comment> m_comments;
     QHash<QString, Member> m_members;
     QHash<QString, AppNotification> m_notifications;
@@ -401,6 +414,11 @@ private:
 
     // The latest snapshot write; the file writes them one at a time in the order asked.
     QFuture<bool> m_write;
+    // What the latest write holds, sharing the store's collections until the store writes one of
+    // them: while all are still shared, the file holds the state and a write would change nothing.
+    // None when the file's content is not known (nothing written yet, a failed write, sign-out).
+    std::shared_ptr<const StoreSnapshot> m_lastWritten;
+    quint64 m_writes = 0;
 
 private:
     // Capture, comments, feed

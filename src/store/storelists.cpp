@@ -8,29 +8,30 @@
 
 namespace {
 
-// The index every list of the cache is cut from: the cached one while it still belongs to the
-// store's collection, otherwise a new one, which the cache keeps until it is emptied.
+// The index every list of the cache is cut from: the cached one while it is current, else the
+// cached one brought up to date from the writes since, else a new one.
 const ListMembership& membership(Store& store)
 {
     ListCache& cache = store.listCache();
-    if (!cache.index() || !cache.index()->builtFrom(store.tasks())) {
-        cache.setIndex(std::make_shared<const ListMembership>(
-            store.tasks(), store.me(), Environment::now(), Environment::timeZone()));
-    }
+    const QDateTime now = Environment::now();
+    const QTimeZone zone = Environment::timeZone();
+    const std::shared_ptr<const ListMembership>& index = cache.index();
+    if (!index || cache.overflowed())
+        cache.setIndex(std::make_shared<const ListMembership>(store.tasks(), store.me(), now, zone));
+    else if (!index->isCurrent(store.tasks(), now, zone))
+        cache.setIndex(
+            std::make_shared<const ListMembership>(index->updated(store.tasks(), cache.changes(), now, zone)));
     return *cache.index();
 }
 
-bool hasSource(const Store& store, Origin::Provider provider)
+bool hasSource(Store& store, Origin::Provider provider)
 {
     for (const Connection& connection : store.connections()) {
         if (connection.provider == provider)
             return true;
     }
-    for (const TaskItem& task : store.tasks()) {
-        if (task.origin && task.origin->provider == provider)
-            return true;
-    }
-    return false;
+    // The index keeps the count, so the sidebar's refresh walks no task.
+    return membership(store).tasksFrom(provider) > 0;
 }
 
 } // namespace
@@ -58,6 +59,13 @@ qsizetype listCount(Store& store, const ListFilter& list)
     return membership(store).count(list);
 }
 
+ListMembership::Counts listCounts(Store& store, const ListFilter& list)
+{
+    if (!store.me())
+        return {};
+    return membership(store).counts(list);
+}
+
 TaskList computeList(const Store& store, const ListFilter& list, const std::optional<Me>& me)
 {
     return ::computeList(store.tasks(), list, me, Environment::now(), Environment::timeZone());
@@ -72,12 +80,12 @@ QString listTitle(const Store& store, const ListFilter& list)
     return list.title();
 }
 
-bool hasEmailSource(const Store& store)
+bool hasEmailSource(Store& store)
 {
     return hasSource(store, Origin::Provider::Gmail);
 }
 
-bool hasSlackSource(const Store& store)
+bool hasSlackSource(Store& store)
 {
     return hasSource(store, Origin::Provider::Slack);
 }

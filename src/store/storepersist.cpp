@@ -1,21 +1,50 @@
+#include "model/environment.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store.h"
+#include "store/listmembership.h"
 #include "store/snapshot.h"
 
+#include <QCoroFuture>
 #include <QDir>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
 // Snapshot file
 
-void Store::loadSnapshot()
+struct Store::SnapshotRead
 {
-    const std::optional<StoreSnapshot> snapshot = SnapshotFile::load(AppGroup::containerURL());
-    if (!snapshot)
-        return;
+    std::optional<StoreSnapshot> snapshot;
+    std::shared_ptr<const ListMembership> index;
+};
+
+QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot()
+{
+    return QtConcurrent::run([folder = AppGroup::containerURL()] {
+        auto read = std::make_shared<SnapshotRead>();
+        read->snapshot = SnapshotFile::load(folder);
+        // The first lists are cut from this index as soon as the window asks for them.
+        if (read->snapshot && read->snapshot->me) {
+            read->index = std::make_shared<const ListMembership>(
+                read->snapshot->tasks, read->snapshot->me, Environment::now(), Environment::timeZone());
+        }
+        return read;
+    });
+}
+
+QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> reading)
+{
+    QPointer<Store> self(this);
+    const quint64 session = m_session;
+    const std::shared_ptr<SnapshotRead> read = co_await std::move(reading);
+    if (!self || self->m_session != session)
+        co_return false;
+    if (!read->snapshot)
+        co_return true;
+    const StoreSnapshot* snapshot = &*read->snapshot;
     // The queue is replaced: a run still sending the old one must not acknowledge into this one.
     beginSession();
     setMe(snapshot->me);
@@ -25,6 +54,11 @@ void Store::loadSnapshot()
     setNotifications(snapshot->notifications.value_or(QHash<QString, AppNotification>()));
     setCursor(snapshot->cursor);
     setQueue(snapshot->queue);
+    // The file holds this state: until something changes, there is nothing to write.
+    m_lastWritten = std::make_shared<const StoreSnapshot>(takeSnapshot());
+    if (read->index && read->index->builtFrom(m_tasks) && m_me == snapshot->me)
+        m_listCache.setIndex(read->index);
+    co_return true;
 }
 
 StoreSnapshot Store::takeSnapshot() const
@@ -47,11 +81,33 @@ void Store::schedulePersist()
     Q_EMIT persistDebounceChanged();
 }
 
+bool Store::persistedStateUnchanged() const
+{
+    if (!m_lastWritten)
+        return false;
+    const StoreSnapshot& written = *m_lastWritten;
+    return written.me == m_me && written.cursor == m_cursor && written.tasks.isSharedWith(m_tasks)
+        && written.comments.isSharedWith(m_comments) && written.members.isSharedWith(m_members) && written.notifications
+        && written.notifications->isSharedWith(m_notifications) && written.queue.isSharedWith(m_queue);
+}
+
 void Store::persist()
 {
+    // A sync or a start-up that changed nothing leaves the file as it is: rewriting the whole
+    // state every poll would write it again and again while the user does nothing.
+    if (persistedStateUnchanged())
+        return;
     // The state as it is at the end of the wait, not when the write was asked for. The copy is
     // cheap (implicit sharing); encoding and writing run off the main thread, one write at a time.
-    m_write = SnapshotFile::write(AppGroup::containerURL(), takeSnapshot());
+    auto snapshot = std::make_shared<const StoreSnapshot>(takeSnapshot());
+    m_lastWritten = snapshot;
+    const quint64 write = ++m_writes;
+    m_write = SnapshotFile::write(AppGroup::containerURL(), *snapshot);
+    // A write that did not land leaves the file's content unknown: the next request writes.
+    m_write.then(this, [this, write](bool written) {
+        if (!written && m_writes == write)
+            m_lastWritten.reset();
+    });
 }
 
 void Store::flushSnapshot()
@@ -65,6 +121,7 @@ void Store::flushSnapshot()
 
 void Store::removeSnapshotFile()
 {
+    m_lastWritten.reset();
     // Writes asked for before this never land, so the old account's data cannot come back.
     SnapshotFile::remove(AppGroup::containerURL());
 }
@@ -92,7 +149,8 @@ void Store::scheduleSideEffects()
 
 QCoro::Task<> Store::runSideEffects()
 {
-    const QList<TaskItem> tasks = m_tasks.values();
+    // Every task, shared with the store: no task is copied.
+    const TaskList tasks = TaskList::of(m_tasks);
     const std::optional<QString> userId = m_me ? std::optional(m_me->id) : std::nullopt;
     const auto reminders = m_options.reminders;
     const auto widgets = m_options.widgets;

@@ -1,8 +1,10 @@
 #include "model/environment.h"
 #include "store.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::StringLiterals;
 
@@ -133,36 +135,53 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
     for (;;) {
         const qint64 since = m_cursor;
         auto fetching = client.sendPullSync(since);
-        const SyncPage page = co_await std::move(fetching);
+        SyncPage page = co_await std::move(fetching);
         if (!self || self->m_session != session)
             co_return false;
-        applyPage(page);
+        // The records are made and compared off the main thread, against the tasks as they are
+        // now; the merge compares again only what the store writes meanwhile.
+        auto preparing = QtConcurrent::run([page = std::move(page), stored = m_tasks,
+                                               userId = m_me ? std::optional(m_me->id) : std::nullopt]() mutable {
+            return PreparedPage::prepare(std::move(page), stored, userId);
+        });
+        const PreparedPage prepared = co_await std::move(preparing);
+        if (!self || self->m_session != session)
+            co_return false;
+        applyPage(prepared);
         // A server that claims more without moving on would be asked for the same page forever.
-        if (!page.hasMore || page.cursor == since)
+        if (!prepared.rest.hasMore || prepared.rest.cursor == since)
             co_return true;
     }
 }
 
 void Store::applyPage(const SyncPage& page)
 {
+    applyPage(PreparedPage::prepare(page, m_tasks, m_me ? std::optional(m_me->id) : std::nullopt));
+}
+
+void Store::applyPage(const PreparedPage& prepared)
+{
+    const SyncPage& page = prepared.rest;
     QSet<QString> pending;
     pending.reserve(m_queue.size());
     for (const Mutation& mutation : std::as_const(m_queue))
         pending.insert(mutation.id);
 
-    const std::optional<QString> userId = m_me ? std::optional(m_me->id) : std::nullopt;
     bool tasksTouched = false;
-    for (const TaskItem& task : page.tasks) {
+    for (const PreparedPage::Task& entry : prepared.tasks) {
+        const TaskItem& task = entry.record->task;
         if (pending.contains(task.id))
             continue;
-        const bool ours = (userId && *userId == task.ownerId) || task.assigneeId == userId;
         const auto stored = m_tasks.constFind(task.id);
-        if (!task.deletedAt && ours) {
-            if (stored == m_tasks.cend() || *stored != task) {
-                storeTask(task);
+        const bool present = stored != m_tasks.cend();
+        if (entry.qualifies) {
+            // Compared when the page was made ready, unless the store wrote the task since.
+            const bool same = present && (stored.record() == entry.comparedWith ? entry.equal : *stored == task);
+            if (!same) {
+                putTask(entry.record);
                 tasksTouched = true;
             }
-        } else if (stored != m_tasks.cend()) {
+        } else if (present) {
             removeTask(task.id);
             tasksTouched = true;
         }

@@ -35,6 +35,29 @@ TaskList::TaskList(std::shared_ptr<const Rows> rows)
     : m_rows(std::move(rows))
 { }
 
+namespace {
+
+// The rows of every task of a collection, with the collection that keeps them alive.
+struct SharedRows
+{
+    TaskMap tasks;
+    TaskList::Rows rows;
+};
+
+} // namespace
+
+TaskList TaskList::of(const TaskMap& tasks)
+{
+    if (tasks.isEmpty())
+        return {};
+    auto shared = std::make_shared<SharedRows>();
+    shared->tasks = tasks;
+    shared->rows.reserve(size_t(tasks.size()));
+    for (const TaskItem& task : tasks)
+        shared->rows.push_back(&task);
+    return TaskList(std::shared_ptr<const Rows>(shared, &shared->rows));
+}
+
 QStringList TaskList::ids() const
 {
     QStringList ids;

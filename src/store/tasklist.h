@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/taskitem.h"
+#include "store/taskmap.h"
 
 #include <QList>
 #include <QStringList>
@@ -77,6 +78,8 @@ public:
     explicit TaskList(QList<TaskItem> tasks);
     /// A list over `rows`, whose owner also keeps the tasks the rows point at alive.
     explicit TaskList(std::shared_ptr<const Rows> rows);
+    /// Every task of the collection, in its order, sharing the collection's records.
+    static TaskList of(const TaskMap& tasks);
 
     qsizetype size() const { return m_rows ? qsizetype(m_rows->size()) : 0; }
     qsizetype count() const { return size(); }

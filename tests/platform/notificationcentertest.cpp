@@ -277,7 +277,7 @@ private Q_SLOTS:
         for (int i = 0; i < 61; ++i)
             tasks.append(
                 makeTask(u"t%1"_s.arg(i), u"Task %1"_s.arg(i), formatISOFractional(pinnedNow.addSecs(600 * (i + 1)))));
-        Coro::waitFor(scheduler.rescheduleTaskReminders(tasks, u"u-1"_s));
+        Coro::waitFor(scheduler.rescheduleTaskReminders(TaskList(tasks), u"u-1"_s));
         QCOMPARE(Coro::waitFor(center->pendingNotificationRequests()).size(), 60);
 
         const auto calls = deliverAt(*center, pinnedNow.addSecs(600 * 60), 60);

@@ -137,7 +137,7 @@ class ReminderSchedulerTest : public QObject
 
     void run(const QList<TaskItem>& tasks, const std::optional<QString>& userId = u"u-1"_s)
     {
-        Coro::waitFor(m_scheduler->rescheduleTaskReminders(tasks, userId));
+        Coro::waitFor(m_scheduler->rescheduleTaskReminders(TaskList(tasks), userId));
     }
 
 private Q_SLOTS:

@@ -339,7 +339,7 @@ private Q_SLOTS:
         QTRY_COMPARE(effects.widgets->reloads, 1);
         const qint64 job = store.sideEffectsJob();
 
-        auto tasks = store.tasks();
+        QHash<QString, TaskItem> tasks = store.tasks();
         if (change == u"notes"_s) {
             tasks[u"t-1"_s].notes = u"ask for the form"_s;
             store.setTasks(tasks);

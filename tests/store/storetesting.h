@@ -98,7 +98,7 @@ public:
     QList<Run> runs;
     int permissionRequests = 0;
 
-    QCoro::Task<> rescheduleTaskReminders(QList<TaskItem> tasks, std::optional<QString> userId) override
+    QCoro::Task<> rescheduleTaskReminders(TaskList tasks, std::optional<QString> userId) override
     {
         runs.append({tasks.size(), userId});
         co_return;

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "model/taskitem.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+/// The store's tasks by id, each one a shared record that never changes once made. Copying the map
+/// copies pointers, never a task: the snapshot write, the list index and background jobs each
+/// take a copy and keep reading the tasks as they were, whatever the store writes meanwhile.
+/// Reads like a `QHash<QString, TaskItem>`.
+class TaskMap
+{
+public:
+    /// A stored task and the hash of its entry, made once with the record.
+    struct Entry
+    {
+        explicit Entry(TaskItem item);
+        TaskItem task;
+        size_t hash = 0;
+    };
+    using Record = std::shared_ptr<const Entry>;
+    using Records = QHash<QString, Record>;
+
+    /// The record of a task, with its hash.
+    static Record makeRecord(TaskItem task);
+
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TaskItem;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TaskItem*;
+        using reference = const TaskItem&;
+
+        const_iterator() = default;
+        explicit const_iterator(Records::const_iterator at)
+            : m_at(at)
+        { }
+        const QString& key() const { return m_at.key(); }
+        const TaskItem& value() const { return m_at.value()->task; }
+        const Record& record() const { return m_at.value(); }
+        reference operator*() const { return value(); }
+        pointer operator->() const { return &value(); }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int) { return const_iterator(m_at++); }
+        friend bool operator==(const const_iterator&, const const_iterator&) = default;
+
+    private:
+        friend class TaskMap;
+        Records::const_iterator m_at;
+    };
+    using iterator = const_iterator;
+    using key_iterator = Records::key_iterator;
+
+    TaskMap() = default;
+    /// Records of plain tasks, under the same keys.
+    TaskMap(const QHash<QString, TaskItem>& tasks);
+    TaskMap(std::initializer_list<std::pair<QString, TaskItem>> tasks);
+
+    qsizetype size() const { return m_records.size(); }
+    qsizetype count() const { return size(); }
+    bool isEmpty() const { return m_records.isEmpty(); }
+    bool contains(const QString& id) const { return m_records.contains(id); }
+
+    const_iterator begin() const { return const_iterator(m_records.cbegin()); }
+    const_iterator end() const { return const_iterator(m_records.cend()); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+    const_iterator constBegin() const { return begin(); }
+    const_iterator constEnd() const { return end(); }
+    const_iterator constFind(const QString& id) const { return const_iterator(m_records.constFind(id)); }
+    const_iterator find(const QString& id) const { return constFind(id); }
+    key_iterator keyBegin() const { return m_records.keyBegin(); }
+    key_iterator keyEnd() const { return m_records.keyEnd(); }
+
+    /// The task, or a default one when the map holds none under the id.
+    TaskItem value(const QString& id) const;
+    /// The task, or null.
+    const TaskItem* task(const QString& id) const;
+    /// The record, or null.
+    Record record(const QString& id) const { return m_records.value(id); }
+    QList<QString> keys() const { return m_records.keys(); }
+    QList<TaskItem> values() const;
+    QHash<QString, TaskItem> toHash() const;
+    /// `toHash()`, for code written against a plain map. Copies every task.
+    operator QHash<QString, TaskItem>() const { return toHash(); }
+    const Records& records() const { return m_records; }
+
+    void insert(const QString& key, Record record) { m_records.insert(key, std::move(record)); }
+    void insert(const QString& key, const TaskItem& task) { insert(key, makeRecord(task)); }
+    /// Under the task's own id.
+    void insert(const Record& record) { insert(record->task.id, record); }
+    void emplace(const QString& key, TaskItem task) { insert(key, makeRecord(std::move(task))); }
+    bool remove(const QString& id) { return m_records.remove(id); }
+    void erase(const_iterator at) { m_records.erase(at.m_at); }
+    void reserve(qsizetype size) { m_records.reserve(size); }
+    void clear() { m_records.clear(); }
+
+    bool isSharedWith(const TaskMap& other) const { return m_records.isSharedWith(other.m_records); }
+
+    /// The same keys with equal tasks; shared records compare without reading them.
+    friend bool operator==(const TaskMap& a, const TaskMap& b);
+    friend bool operator==(const TaskMap& a, const QHash<QString, TaskItem>& b);
+
+private:
+    Records m_records;
+};
+
+/// One write of a task collection: the record before (none for a new task) and after (none for a
+/// removal).
+struct TaskChange
+{
+    TaskMap::Record before;
+    TaskMap::Record after;
+};
