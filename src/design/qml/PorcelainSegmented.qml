@@ -123,7 +123,8 @@ Item {
                         Text {
                             id: title
 
-                            width: Math.min(implicitWidth, segment.width - 24 - (picker.dotted ? 10 : 0))
+                            // A dotted label gives up some of its margins before it shrinks.
+                            width: Math.min(implicitWidth, segment.width - (picker.dotted ? 22 : 24))
                             height: segment.height - 12
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
