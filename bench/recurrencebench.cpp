@@ -36,7 +36,8 @@ const char* const kNames[] = {
     "weekly/999 Sun",
 };
 
-// range(0): rule index; range(1): years between the start and now.
+// range(0): rule index; range(1): years between the start and now (negative: a start in the years
+// past 2037, which the zone database describes only by its rule).
 void nextDay(benchmark::State& state)
 {
     const RepeatRule repeat = rule(kRules[state.range(0)]);
@@ -75,7 +76,7 @@ void firstFire(benchmark::State& state)
 void ruleAndAge(benchmark::internal::Benchmark* benchmark)
 {
     for (int64_t index = 0; index < int64_t(std::size(kRules)); ++index) {
-        for (int64_t years : {0, 25})
+        for (int64_t years : {0, 25, -15})
             benchmark->Args({index, years});
     }
 }

@@ -1,5 +1,7 @@
 #include "model/environment.h"
 
+#include "model/zoneoffsets.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,59 @@ private Q_SLOTS:
         QCOMPARE(Environment::now(), outerNow);
         QCOMPARE(Environment::timeZone().id(), QByteArray("Europe/Paris"));
         QCOMPARE(Environment::locale().language(), QLocale::English);
+    }
+
+    // The system zone is kept between calls, yet a new TZ is seen at the next call.
+    void systemZoneFollowsTz()
+    {
+        const QByteArray saved = qgetenv("TZ");
+        const bool hadTz = qEnvironmentVariableIsSet("TZ");
+        const QDateTime winter(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC);
+        qputenv("TZ", "America/New_York");
+        QCOMPARE(Environment::timeZone().offsetFromUtc(winter), -5 * 3600);
+        qputenv("TZ", "Asia/Tokyo");
+        QCOMPARE(Environment::timeZone().offsetFromUtc(winter), 9 * 3600);
+        if (hadTz)
+            qputenv("TZ", saved);
+        else
+            qunsetenv("TZ");
+    }
+
+    void zoneOffsetsMatchTheZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("year");
+        for (const char* zone : {"Europe/Paris", "America/New_York", "Australia/Lord_Howe", "America/Santiago",
+                 "Asia/Kolkata", "UTC", "UTC+05:30"}) {
+            for (const int year : {1969, 2025, 2040, 2100})
+                QTest::addRow("%s %d", zone, year) << QByteArray(zone) << year;
+        }
+    }
+
+    // Offsets kept per zone and year answer what the zone itself answers, also on both sides of
+    // every change and in the years the zone database describes only by its rule.
+    void zoneOffsetsMatchTheZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, year);
+        const QTimeZone timeZone(zone);
+        QVERIFY(timeZone.isValid());
+        const QDateTime start(QDate(year, 1, 1), QTime(0, 0), Qt::UTC);
+        const QDateTime end(QDate(year + 1, 1, 1), QTime(0, 0), Qt::UTC);
+        QList<qint64> instants;
+        for (qint64 ms = start.toMSecsSinceEpoch(); ms < end.toMSecsSinceEpoch(); ms += 7 * 3'600'000 + 13)
+            instants.append(ms);
+        if (timeZone.hasTransitions()) {
+            for (const QTimeZone::OffsetData& change : timeZone.transitions(start, end)) {
+                const qint64 at = change.atUtc.toMSecsSinceEpoch();
+                instants << at - 1 << at << at + 1;
+            }
+        }
+        for (const qint64 ms : std::as_const(instants)) {
+            const int expected = timeZone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+            QVERIFY2(ZoneOffsets::offsetAt(timeZone, ms) == expected,
+                qPrintable(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs)));
+        }
     }
 };
 

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(idsOf(keyed), idsOf(expected));
 
         // The All list keeps the collection's own order between equal tasks.
-        QHash<QString, TaskItem> collection;
+        TaskMap collection;
         for (const TaskItem& task : tasks)
             collection.insert(task.id, task);
         QList<TaskItem> collected(collection.cbegin(), collection.cend());
@@ -428,6 +428,94 @@ private Q_SLOTS:
         // Sign-out empties every list even with a filled cache.
         store.setMe(std::nullopt);
         QVERIFY(StoreLists::listTasks(store, ListFilter::all()).isEmpty());
+    }
+
+    // The index follows writes and the passing of time instead of being built again; what it
+    // answers must be what a fresh build answers, list by list, count by count.
+    void indexFollowsWritesAndTime()
+    {
+        Environment::Pin& pin = m_pin;
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        const std::optional<Me> owner = viewer(u"owner"_s);
+        store.setMe(owner);
+        QRandomGenerator random(7);
+        int serial = 0;
+        // Every creation time differs, so the order has no ties and the lists compare exactly.
+        const auto makeTask = [&](const QString& id) {
+            TaskItem task;
+            task.id = id;
+            task.ownerId = u"u-1"_s;
+            task.createdAt = formatISOFractional(pinnedNow.addSecs(-(++serial)));
+            task.important = random.bounded(4) == 0;
+            task.status = random.bounded(8) == 0 ? TaskStatus::Done : TaskStatus::Open;
+            if (task.status == TaskStatus::Done)
+                task.completedAt = formatISOFractional(pinnedNow.addSecs(-serial * 7));
+            if (random.bounded(5) == 0)
+                task.assigneeId = u"u-2"_s;
+            if (random.bounded(3) != 0)
+                task.area = random.bounded(2) ? Area::Work : Area::Perso;
+            if (random.bounded(12) == 0)
+                task.repeat = RepeatRule::rule(RepeatRule::Preset::Weekly);
+            if (random.bounded(15) == 0)
+                task.readLater = true;
+            if (random.bounded(3) == 0)
+                task.remindAt = formatISOPlain(pinnedNow.addSecs(600 * random.bounded(-30, 60)));
+            if (random.bounded(4) == 0)
+                task.dueDate = pinnedNow.addDays(random.bounded(-3, 4)).toString(u"yyyy-MM-dd"_s);
+            return task;
+        };
+        QHash<QString, TaskItem> initial;
+        for (int i = 0; i < 400; ++i) {
+            const TaskItem task = makeTask(u"t-%1"_s.arg(i));
+            initial.insert(task.id, task);
+        }
+        store.setTasks(initial);
+        QList<ListFilter> lists = ListFilter::fixedLists();
+        lists.append(ListFilter::delegated(u"u-2"_s));
+
+        const auto compareWithFresh = [&](const QString& step) {
+            const ListMembership fresh(store.tasks(), owner, Environment::now(), paris);
+            for (const ListFilter& list : std::as_const(lists)) {
+                const QString where = step + u", list "_s + list.identity();
+                QVERIFY2(StoreLists::listTasks(store, list).ids() == fresh.ids(list), qPrintable(where));
+                QVERIFY2(StoreLists::listCounts(store, list) == fresh.counts(list), qPrintable(where));
+            }
+        };
+        compareWithFresh(u"start"_s);
+
+        // Rounds of a few writes (new, changed, deleted, removed tasks), and the clock moving by
+        // minutes, past reminders, then past midnight.
+        QDateTime now = pinnedNow;
+        int next = 400;
+        for (int round = 0; round < 12; ++round) {
+            SyncPage page;
+            page.cursor = round + 1;
+            for (int write = 0; write < 1 + random.bounded(30); ++write) {
+                const QString id = u"t-%1"_s.arg(random.bounded(next));
+                switch (random.bounded(4)) {
+                case 0:
+                    page.tasks.append(makeTask(u"t-%1"_s.arg(next++)));
+                    break;
+                case 1: {
+                    TaskItem task = makeTask(id);
+                    task.deletedAt = formatISOFractional(now);
+                    page.tasks.append(task);
+                    break;
+                }
+                default:
+                    page.tasks.append(makeTask(id));
+                    break;
+                }
+            }
+            store.applyPage(page);
+            compareWithFresh(u"round %1 written"_s.arg(round));
+            now = now.addSecs(round == 10 ? 12 * 3600 + 7 * 60 : 60 * (1 + random.bounded(90)));
+            pin.setNow(now);
+            store.tick();
+            compareWithFresh(u"round %1 at %2"_s.arg(round).arg(now.toString(Qt::ISODate)));
+        }
     }
 
     void drop_data()

@@ -1,6 +1,7 @@
 #include "store/snapshot.h"
 
 #include "model/environment.h"
+#include "model/syncpage.h"
 #include "testlib/fixtures.h"
 
 #include <QDir>
@@ -315,6 +316,74 @@ private Q_SLOTS:
             loaded = false;
         }
         QCOMPARE(loaded, loads);
+    }
+
+    // The task reader fills records field by field; a snapshot and a sync page read with it must
+    // give what the document decoder gives, records and errors alike.
+    void taskReadersAgree_data()
+    {
+        QTest::addColumn<QByteArray>("members");
+        const QByteArray base = R"("id": "t", "ownerId": "u", "title": "T", "notes": "", "status": "open", )"
+                                R"("bucket": "inbox", "important": false, "source": "manual", "sortKey": "m", )"
+                                R"("createdAt": "2024-06-10T15:00:00Z", "updatedAt": "2024-06-10T15:00:00Z")"_ba;
+        QTest::newRow("plain") << base;
+        QTest::newRow("every optional field") << base
+                + R"(, "assigneeId": "u-2", "delegationStatus": "todo", "day": "2024-06-11", )"
+                  R"("scheduledAt": "2024-06-11T09:00:00Z", "dueDate": "2024-06-12", )"
+                  R"("remindAt": "2024-06-11T08:00:00.250Z", "repeat": {"freq": "weekly", "interval": 2}, )"
+                  R"("origin": {"provider": "gmail", "account": "a@b.c", "externalId": "x", "url": "https://m", )"
+                  R"("from": "Ann", "date": "2024-06-10"}, "readLater": true, "durationMin": 30, "area": "work", )"
+                  R"("link": {"url": "https://example.com"}, "aiSummary": "S", "completedAt": null, )"
+                  R"("deletedAt": null)";
+        QTest::newRow("escapes and characters beyond the basic plane")
+            << base + ", \"aiSummary\": \"a\\\"b\\\\c\\/d\\n\\u00e9\\ud83d\\ude00 \\u2028 \xf0\x9f\x98\x80\""_ba;
+        QTest::newRow("optional fields null") << base + R"(, "assigneeId": null, "repeat": null, "area": null)";
+        QTest::newRow("field given twice, the last counts") << base + R"(, "title": "Second")";
+        QTest::newRow("bad value replaced by a good one") << R"("important": "yes", )"_ba + base;
+        QTest::newRow("good value replaced by a bad one") << base + R"(, "important": 1)";
+        QTest::newRow("two bad fields, the earlier field counts") << base + R"(, "sortKey": 1, "ownerId": 2)";
+        QTest::newRow("unknown members of every shape")
+            << base + R"(, "x": {"y": [1, {"z": null}], "w": {}}, "v": [[]], "u": 1.5e3)";
+        QTest::newRow("whole number written with a fraction") << base + R"(, "durationMin": 30.0)";
+        QTest::newRow("number with a fraction") << base + R"(, "durationMin": 30.5)";
+        QTest::newRow("number beyond 64 bits") << base + R"(, "durationMin": 18446744073709551616)";
+        QTest::newRow("record field as a list") << base + R"(, "repeat": [])";
+        QTest::newRow("record field with a bad member") << base + R"(, "link": {"url": 3})";
+        QTest::newRow("text field as an object") << base + R"(, "notes": {"a": "b"})";
+        QTest::newRow("required field null") << base + R"(, "title": null)";
+    }
+
+    void taskReadersAgree()
+    {
+        QFETCH(QByteArray, members);
+        const QByteArray task = "{" + members + "}";
+        compareReaders(
+            R"({"tasks": {"t": )"_ba + task + R"(}, "comments": {}, "members": {}, "cursor": 7, "queue": []})");
+        if (QTest::currentTestFailed())
+            return;
+
+        const QByteArray page = R"({"tasks": [{"id": "a", "ownerId": "u", "title": "A", "notes": "", )"_ba
+                                R"("status": "done", "bucket": "inbox", "important": true, "source": "web", )"
+                                R"("sortKey": "a", "createdAt": "x", "updatedAt": "y"}, )"
+            + task + R"(], "comments": [], "users": [], "cursor": 3, "hasMore": false})";
+        std::optional<SyncPage> streamed;
+        std::optional<QString> streamFailure;
+        try {
+            streamed = SyncPage::decode(page);
+        } catch (const DecodeError& error) {
+            streamFailure = error.path();
+        }
+        std::optional<SyncPage> whole;
+        std::optional<QString> wholeFailure;
+        try {
+            whole = SyncPage::fromJson(JsonCodec::parse(page));
+        } catch (const DecodeError& error) {
+            wholeFailure = error.path();
+        }
+        QCOMPARE(streamFailure, wholeFailure);
+        QCOMPARE(bool(streamed), bool(whole));
+        if (streamed)
+            QCOMPARE(text(streamed->toJson()), text(whole->toJson()));
     }
 
     void unreadableFile_data()

@@ -107,6 +107,44 @@ private Q_SLOTS:
         APIClient::setTransferTimeout(20s);
     }
 
+    // Polls that bring nothing new leave the snapshot file alone; the first change writes it.
+    void idleSyncWritesNoSnapshot()
+    {
+        Container container;
+        Effects effects;
+        Account account;
+        auto store = signedIn(effects, account);
+        QVERIFY(store);
+        store->addTask(u"Call the bank"_s);
+        Coro::waitFor(store->sync());
+        store->flushSnapshot();
+        QVERIFY(QFile::exists(container.snapshotPath()));
+        // A planted text shows whether the store writes the file again.
+        const QByteArray planted = "planted"_ba;
+        {
+            QFile file(container.snapshotPath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(planted);
+        }
+        const auto fileText = [&] {
+            QFile file(container.snapshotPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        for (int poll = 0; poll < 2; ++poll) {
+            Coro::waitFor(store->sync());
+            QVERIFY(store->online());
+            store->flushSnapshot();
+            QCOMPARE(fileText(), planted);
+        }
+
+        pushToServer(account.token, {upsert(store->tasks().cbegin()->id, u"Renamed elsewhere"_s)});
+        Coro::waitFor(store->sync());
+        store->flushSnapshot();
+        QVERIFY(fileText() != planted);
+        QVERIFY(fileText().contains("Renamed elsewhere"));
+    }
+
     void push_sendsBatchesOf200InQueueOrder()
     {
         Container container;
