@@ -330,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(concatenatedPushes(network), stored.queue);
     }
 
-    void signOut_forgetsEverythingOfTheAccount()
+    void signOut_forgetsTheAccountsData()
     {
         Container container;
         AppGroup::setServerURL(m_server.baseUrl());
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QCOMPARE(store.phase(), Store::Phase::SignedOut);
         QVERIFY(!QFile::exists(container.snapshotPath()));
         QTRY_VERIFY(!container.token());
-        // Captures waiting in the outbox would otherwise be posted into the next account.
-        QVERIFY(QDir(container.outboxPath()).entryList(QDir::Files).isEmpty());
+        // The capture waiting in the outbox stays; it goes to the next account that signs in.
+        QCOMPARE(QDir(container.outboxPath()).entryList(QDir::Files).size(), 1);
         QVERIFY(!store.me());
         QVERIFY(store.tasks().isEmpty() && store.comments().isEmpty() && store.members().isEmpty()
             && store.notifications().isEmpty());
@@ -402,6 +402,38 @@ private Q_SLOTS:
         QVERIFY(store.tasks().isEmpty());
         QVERIFY(store.online());
         QCOMPARE(effects.push->registrations, 2);
+    }
+
+    // A token the keyring refuses (locked, its prompt refused) is no sign-in: nothing changes and
+    // nothing is sent without it.
+    void didSignIn_keyringRefusesTheToken_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("locked") << int(Keychain::Status::Locked);
+        QTest::newRow("unavailable") << int(Keychain::Status::Unavailable);
+    }
+    void didSignIn_keyringRefusesTheToken()
+    {
+        QFETCH(int, failure);
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.keychain->writeFailure = Keychain::Status(failure);
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+        store.setPhase(Store::Phase::SignedOut);
+        QSignalSpy phase(&store, &Store::phaseChanged);
+
+        QVERIFY(!Coro::waitFor(store.didSignIn(account.token, account.me)));
+
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!store.me());
+        QVERIFY(phase.isEmpty());
+        QVERIFY(network.exchanges.isEmpty());
+        QCOMPARE(effects.push->registrations, 0);
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(container.snapshotPath()));
     }
 
     void loadConnections_keepsThePreviousOnFailure()

@@ -233,7 +233,9 @@ protected:
         // Connected before the caller waits on the reply, so the record is complete when it resumes.
         connect(reply, &QNetworkReply::finished, this, [this, reply, index] {
             exchanges[index].status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            exchanges[index].reply = reply->peek(reply->bytesAvailable());
+            // An aborted reply (timed out, cut) is closed and has nothing to read.
+            if (reply->isOpen())
+                exchanges[index].reply = reply->peek(reply->bytesAvailable());
             exchanges[index].finished = true;
         });
         return reply;
