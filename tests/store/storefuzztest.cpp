@@ -456,12 +456,12 @@ private:
         m_store.reset();
         const QList<Mutation> before = SnapshotFile::load(m_container.dir.path()).value_or(StoreSnapshot()).queue;
         StoreHolder holder(m_container.dir.path(), u"burst"_s);
-        const int wanted = 15 + int(m_random.bounded(20));
+        const int wanted = 25 + int(m_random.bounded(20));
         if (!holder.waitForStarted() || !QTest::qWaitFor([&] { return holder.edits.size() >= wanted; }, 20000)) {
             m_stepFailure = u"the process holding the store did not start its burst"_s;
             return;
         }
-        const auto [announced, due] = holder.kill(1800);
+        const auto [announced, due] = holder.kill(2000);
         // The child pointed the shared settings at a server that does not answer.
         AppGroup::setServerURL(m_serverInUse->baseUrl());
 

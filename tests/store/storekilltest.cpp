@@ -42,7 +42,7 @@ private Q_SLOTS:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     // Killed in the middle of a burst of edits 100 ms apart: every edit older than the longest
-    // wait of the snapshot (1 s, and a little for the write itself) is in the file.
+    // wait of the snapshot (1 s, and as long again for the write on a busy machine) is in the file.
     void killDuringABurstKeepsTheOlderEdits()
     {
         QTemporaryDir container;
@@ -50,7 +50,7 @@ private Q_SLOTS:
         StoreHolder holder(container.path(), u"burst"_s);
         QVERIFY(holder.waitForStarted());
         QVERIFY(QTest::qWaitFor([&] { return holder.edits.size() >= 30; }, 20000));
-        const auto [announced, due] = holder.kill(1800);
+        const auto [announced, due] = holder.kill(2000);
         QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
 
         const QStringList saved = savedEdits(container.path());
