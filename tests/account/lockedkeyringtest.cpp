@@ -192,14 +192,6 @@ private:
     QString m_error;
 };
 
-QList<Mutation> pushed(const RecordingNetwork& network)
-{
-    QList<Mutation> all;
-    for (const auto& push : network.pushes())
-        all += push.mutations();
-    return all;
-}
-
 } // namespace
 
 class LockedKeyringTest : public QObject
@@ -297,7 +289,7 @@ private Q_SLOTS:
         Coro::waitFor(store.sync(), 30s);
         QVERIFY(store.online());
         QVERIFY(store.queue().isEmpty());
-        QCOMPARE(pushed(network), queued);
+        QCOMPARE(network.pushedMutations(), queued);
         QCOMPARE(serverTasks(m_server, account.token).size(), 4);
     }
 

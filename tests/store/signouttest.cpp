@@ -19,14 +19,6 @@ namespace {
 
 const QDateTime pinnedNow(QDate(2025, 3, 14), QTime(9, 30, 15), Qt::UTC);
 
-QList<Mutation> pushed(const RecordingNetwork& network)
-{
-    QList<Mutation> all;
-    for (const auto& push : network.pushes())
-        all += push.mutations();
-    return all;
-}
-
 AppGroup::PendingCapture capture(const QString& text, const std::optional<QString>& userId)
 {
     AppGroup::PendingCapture result;
@@ -137,10 +129,10 @@ private Q_SLOTS:
         QVERIFY(store->queue().isEmpty());
         const QStringList onServer = titles(serverTasks(m_server, back.token));
         if (!kept) {
-            QVERIFY(pushed(network).isEmpty());
+            QVERIFY(network.pushedMutations().isEmpty());
             return;
         }
-        QVERIFY(!pushed(network).isEmpty());
+        QVERIFY(!network.pushedMutations().isEmpty());
         QVERIFY(onServer.contains(u"Call the bank at 9"_s));
         QVERIFY(onServer.contains(cause == u"pull"_s ? u"Water the plants"_s : u"Pay rent"_s));
         QCOMPARE(titles(store->tasks()), onServer);
@@ -149,7 +141,7 @@ private Q_SLOTS:
         store->signOut();
         network.exchanges.clear();
         QVERIFY(Coro::waitFor(store->didSignIn(back.token, back.me)));
-        QVERIFY(pushed(network).isEmpty());
+        QVERIFY(network.pushedMutations().isEmpty());
         QVERIFY(!QDir(container.dir.filePath(u"Parked"_s)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
     }
 
@@ -169,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(Coro::waitFor(store.didSignIn(bob.token, bob.me)));
         QVERIFY(store.tasks().isEmpty());
         QVERIFY(store.queue().isEmpty());
-        QVERIFY(pushed(network).isEmpty());
+        QVERIFY(network.pushedMutations().isEmpty());
         QVERIFY(serverTasks(m_server, bob.token).isEmpty());
         QVERIFY(serverTasks(m_server, ada.token).isEmpty());
 

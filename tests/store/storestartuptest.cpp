@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(store.me()->id, account.me.id);
         // The queue of the snapshot reached the server, and the pull brought its copy back.
         QVERIFY(store.queue().isEmpty());
-        QCOMPARE(concatenatedPushes(network), stored.queue);
+        QCOMPARE(network.pushedMutations(), stored.queue);
         QCOMPARE(store.tasks(), serverTasks(m_server, account.token));
         QCOMPARE(store.lastSyncedAt(), std::optional(pinnedNow));
         QTRY_COMPARE(available.size(), 1);
@@ -327,7 +327,7 @@ private Q_SLOTS:
         Coro::waitFor(store.sync());
         QVERIFY(store.online());
         QVERIFY(store.queue().isEmpty());
-        QCOMPARE(concatenatedPushes(network), stored.queue);
+        QCOMPARE(network.pushedMutations(), stored.queue);
     }
 
     void signOut_forgetsTheAccountsData()
@@ -341,8 +341,8 @@ private Q_SLOTS:
         store.addTask(u"Call the bank"_s);
         Coro::waitFor(store.sync());
         QTRY_VERIFY(QFile::exists(container.snapshotPath()));
-        AppGroup::enqueue(
-            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        AppGroup::enqueue(AppGroup::PendingCapture{
+            u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         store.setConnectionsAvailable({true, true});
         const auto synced = store.lastSyncedAt();
         QVERIFY(synced);
@@ -479,15 +479,6 @@ private Q_SLOTS:
         QCOMPARE(network.exchanges[0].path, u"api/connections/sync"_s);
         QVERIFY(network.exchanges[1].path.startsWith(u"api/sync"_s));
         QVERIFY(store.online());
-    }
-
-private:
-    static QList<Mutation> concatenatedPushes(const RecordingNetwork& network)
-    {
-        QList<Mutation> all;
-        for (const auto& push : network.pushes())
-            all += push.mutations();
-        return all;
     }
 };
 

@@ -190,6 +190,14 @@ public:
     }
     QList<Exchange> pushes() const { return matching("POST", u"api/sync"_s); }
     QList<Exchange> pulls() const { return matching("GET", u"api/sync"_s); }
+    /// Every mutation pushed, in the order sent, whatever the answers were.
+    QList<Mutation> pushedMutations() const
+    {
+        QList<Mutation> all;
+        for (const Exchange& push : pushes())
+            all += push.mutations();
+        return all;
+    }
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoing) override
