@@ -2,6 +2,7 @@
 
 #include "model/jsonstream.h"
 #include "model/taskreader.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -337,10 +338,10 @@ bool writeNow(const Ticket& ticket, const StoreSnapshot& snapshot)
             return before == Standing::Superseded;
     }
 
-    if (!QDir().mkpath(ticket.folder))
+    if (!PrivateFiles::makeFolder(ticket.folder))
         return false;
     QSaveFile file(SnapshotFile::path(ticket.folder));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     try {
         Writer writer(&file);

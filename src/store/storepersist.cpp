@@ -77,6 +77,8 @@ StoreSnapshot Store::takeSnapshot() const
 void Store::schedulePersist()
 {
     m_persistTimer->start();
+    if (!m_persistMaxTimer->isActive())
+        m_persistMaxTimer->start();
     ++m_persistDebounceJob;
     Q_EMIT persistDebounceChanged();
 }
@@ -93,6 +95,8 @@ bool Store::persistedStateUnchanged() const
 
 void Store::persist()
 {
+    m_persistTimer->stop();
+    m_persistMaxTimer->stop();
     // A sync or a start-up that changed nothing leaves the file as it is: rewriting the whole
     // state every poll would write it again and again while the user does nothing.
     if (persistedStateUnchanged())
@@ -112,10 +116,8 @@ void Store::persist()
 
 void Store::flushSnapshot()
 {
-    if (m_persistTimer->isActive()) {
-        m_persistTimer->stop();
+    if (m_persistTimer->isActive() || m_persistMaxTimer->isActive())
         persist();
-    }
     m_write.waitForFinished();
 }
 
@@ -124,13 +126,6 @@ void Store::removeSnapshotFile()
     m_lastWritten.reset();
     // Writes asked for before this never land, so the old account's data cannot come back.
     SnapshotFile::remove(AppGroup::containerURL());
-}
-
-void Store::removeWaitingCaptures()
-{
-    QDir outbox(AppGroup::containerURL() + u"/Outbox"_s);
-    if (outbox.exists())
-        outbox.removeRecursively();
 }
 
 // Side effects
