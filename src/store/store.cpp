@@ -477,7 +477,7 @@ QCoro::Task<bool> Store::didSignIn(QString token, Me me)
     const QString container = AppGroup::containerURL();
     const std::optional<StoreSnapshot> parked = ParkedSession::find(container, me.id);
     setMe(me);
-    setTasks(parked ? parked->tasks : QHash<QString, TaskItem>());
+    setTasks(parked ? parked->tasks : TaskMap());
     setComments(parked ? parked->comments : QHash<QString, Comment>());
     setMembers(parked ? parked->members : QHash<QString, Member>());
     setNotifications(
