@@ -1,7 +1,8 @@
 // test-labels: unit
 #include "capture/core/captureparser.h"
 
-#include <QRegularExpression>
+#include "capture/core/capturepattern.h"
+
 #include <QTest>
 #include <QtConcurrent>
 
@@ -76,10 +77,64 @@ private Q_SLOTS:
         const QStringList patterns = CaptureParser::patterns();
         QCOMPARE(patterns.size(), 16);
         for (const QString& pattern : patterns) {
-            const QRegularExpression expression(
-                pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+            const CapturePattern expression(pattern);
             QVERIFY2(expression.isValid(), qPrintable(pattern + u": "_s + expression.errorString()));
         }
+    }
+
+    // Every phrase of the eight groups is found (none is kept out by the quick look for any
+    // repeat at all), also in capitals.
+    void everyRepeatPhrase_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<QString>("rule");
+        const QList<std::pair<QStringList, RepeatRule::Preset>> groups{
+            {{u"every weekday"_s, u"weekdays"_s, u"en semaine"_s, u"jours ouvrés"_s, u"jours ouvres"_s,
+                 u"du lundi au vendredi"_s},
+                RepeatRule::Preset::Weekdays},
+            {{u"every weekend"_s, u"chaque weekend"_s, u"chaque week-end"_s, u"tous les weekends"_s,
+                 u"tous les week-ends"_s},
+                RepeatRule::Preset::Weekends},
+            {{u"every other week"_s, u"every two weeks"_s, u"biweekly"_s, u"toutes les deux semaines"_s,
+                 u"une semaine sur deux"_s},
+                RepeatRule::Preset::Biweekly},
+            {{u"every hour"_s, u"hourly"_s, u"toutes les heures"_s, u"chaque heure"_s}, RepeatRule::Preset::Hourly},
+            {{u"every day"_s, u"daily"_s, u"each day"_s, u"tous les jours"_s, u"chaque jour"_s, u"quotidiennement"_s},
+                RepeatRule::Preset::Daily},
+            {{u"every week"_s, u"weekly"_s, u"each week"_s, u"toutes les semaines"_s, u"chaque semaine"_s},
+                RepeatRule::Preset::Weekly},
+            {{u"every month"_s, u"monthly"_s, u"each month"_s, u"tous les mois"_s, u"chaque mois"_s},
+                RepeatRule::Preset::Monthly},
+            {{u"every year"_s, u"yearly"_s, u"annually"_s, u"each year"_s, u"tous les ans"_s, u"chaque année"_s,
+                 u"chaque annee"_s},
+                RepeatRule::Preset::Yearly},
+        };
+        for (const auto& [phrases, rule] : groups) {
+            for (const QString& phrase : phrases) {
+                QTest::addRow("%s", qPrintable(phrase)) << phrase << preset(rule);
+                QTest::addRow("%s", qPrintable(phrase.toUpper())) << phrase.toUpper() << preset(rule);
+            }
+        }
+    }
+
+    void everyRepeatPhrase()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(QString, rule);
+        const auto found
+            = CaptureParser(thursdayEvening, paris).parseRepeat(QString(u"Plan "_s + phrase + u" please"_s));
+        QVERIFY(found);
+        QCOMPARE(describe(found->rule), rule);
+        QCOMPARE(found->phrase, phrase);
+    }
+
+    // Text with an unpaired surrogate matches nothing, as with any other regular expression search.
+    void brokenTextFindsNothing()
+    {
+        const QString broken = u"Call tomorrow at 9am "_s + QChar(0xD800);
+        QVERIFY(CaptureParser(thursdayEvening, paris).parse(broken).isEmpty());
+        QVERIFY(!CaptureParser::firstMatch(u"tomorrow"_s, broken));
+        QVERIFY(!CaptureParser(thursdayEvening, paris).parse(u"Call tomorrow 😀 at 9am"_s).isEmpty());
     }
 
     void parse_data()

@@ -1,9 +1,9 @@
 #include "captureparser.h"
 
+#include "capture/core/capturepattern.h"
 #include "model/blanks.h"
 #include "model/isodates.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -13,11 +13,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // ---- Patterns ----------------------------------------------------------------------------------
-
-// `\b` must see accented letters as letters ("à 9:30", "après-midi") and `\s` the no-break spaces
-// that dictation and French typography put between numbers and words.
-constexpr QRegularExpression::PatternOptions patternOptions
-    = QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
 
 struct WeekdayName
 {
@@ -78,7 +73,7 @@ QString presetPattern(QStringView phrases)
 struct PatternTexts
 {
     QString weekdayList;
-    QString anyPreset;
+    QString anyRepeat;
     std::array<QString, presetRows.size()> presets;
     QString deadline;
     QString clockAmPm;
@@ -92,13 +87,12 @@ struct PatternTexts
         // A connector is a whole word: "every Monday Andrew" keeps "Andrew".
         weekdayList = u"\\b(?:every|each|chaque|tous les|toutes les)\\s+((?:(?:"_s + weekdayAlternation()
             + u")s?(?:\\s*(?:,|\\band\\b|\\bet\\b)\\s*)?)+)"_s;
-        QStringList allPhrases;
-        for (std::size_t i = 0; i < presetRows.size(); ++i) {
+        for (std::size_t i = 0; i < presetRows.size(); ++i)
             presets[i] = presetPattern(presetRows[i].phrases);
-            allPhrases.append(presetRows[i].phrases.toString());
-        }
-        // Matches wherever one of the rows does: when it finds nothing, no row needs a look.
-        anyPreset = u"\\b(?:"_s + allPhrases.join(u'|') + u")\\b"_s;
+        // The start of every repeat phrase, the weekday list's lead words and each group's: it
+        // matches wherever one of them does, so when it finds nothing no repeat needs a look.
+        anyRepeat = u"\\b(?:every|each|chaque|tous les|toutes les|weekdays|en semaine|jours ouvr|du lundi|biweekly|"
+                    "une semaine|hourly|daily|quotidiennement|weekly|monthly|yearly|annually)"_s;
         deadline = u"\\b(?:avant|before|by|pour|d['’]ici|deadline|due|au plus tard)\\s+(?:le |la |the )?("_s
             + CaptureParser::dayWordsPattern() + u")\\b"_s;
         // "." separates the minutes too ("9.30pm"), and a number right after "9." or "9:" is a
@@ -113,7 +107,7 @@ struct PatternTexts
 
     QStringList all() const
     {
-        QStringList list{weekdayList, anyPreset};
+        QStringList list{weekdayList, anyRepeat};
         for (const QString& preset : presets)
             list.append(preset);
         list << deadline << clockAmPm << clockColon << clockFrench << partOfDay << dayWord;
@@ -127,12 +121,14 @@ const PatternTexts& patternTexts()
     return texts;
 }
 
-// Expressions compiled so far, by their exact text. Compiling happens under the lock; matching
-// happens outside it on a shared copy, which QRegularExpression allows from any thread.
+// Expressions compiled so far, by their exact text. Compiling happens under the lock; searching
+// happens outside it, on a compiled expression that any number of threads may search at once.
+using Expression = std::shared_ptr<const CapturePattern>;
+
 struct ExpressionCache
 {
     std::mutex mutex;
-    QHash<QString, QRegularExpression> compiled;
+    QHash<QString, Expression> compiled;
 };
 
 ExpressionCache& expressionCache()
@@ -141,40 +137,38 @@ ExpressionCache& expressionCache()
     return cache;
 }
 
-// Invalid when the pattern does not compile; it is tried again at its next use.
-QRegularExpression compiled(const QString& pattern)
+// An invalid expression is not kept: it is tried again at its next use.
+Expression compiled(const QString& pattern)
 {
     ExpressionCache& cache = expressionCache();
     std::lock_guard lock(cache.mutex);
     const auto found = cache.compiled.constFind(pattern);
     if (found != cache.compiled.cend())
         return *found;
-    QRegularExpression expression(pattern, patternOptions);
-    if (!expression.isValid())
-        return expression;
-    expression.optimize();
-    cache.compiled.insert(pattern, expression);
+    auto expression = std::make_shared<const CapturePattern>(pattern);
+    if (expression->isValid())
+        cache.compiled.insert(pattern, expression);
     return expression;
 }
 
 // The parser's own expressions, looked up once: the hot path takes no lock.
 struct Expressions
 {
-    QRegularExpression weekdayList;
-    QRegularExpression anyPreset;
-    std::array<QRegularExpression, presetRows.size()> presets;
-    QRegularExpression deadline;
-    QRegularExpression clockAmPm;
-    QRegularExpression clockColon;
-    QRegularExpression clockFrench;
-    QRegularExpression partOfDay;
-    QRegularExpression dayWord;
+    Expression weekdayList;
+    Expression anyRepeat;
+    std::array<Expression, presetRows.size()> presets;
+    Expression deadline;
+    Expression clockAmPm;
+    Expression clockColon;
+    Expression clockFrench;
+    Expression partOfDay;
+    Expression dayWord;
 
     Expressions()
     {
         const PatternTexts& texts = patternTexts();
         weekdayList = compiled(texts.weekdayList);
-        anyPreset = compiled(texts.anyPreset);
+        anyRepeat = compiled(texts.anyRepeat);
         for (std::size_t i = 0; i < presets.size(); ++i)
             presets[i] = compiled(texts.presets[i]);
         deadline = compiled(texts.deadline);
@@ -190,6 +184,12 @@ const Expressions& expressions()
 {
     static const Expressions instance;
     return instance;
+}
+
+// Searches a text known to be valid UTF-16 (the parser checks the sentence once).
+std::optional<CapturePattern::Match> search(const Expression& expression, QStringView text)
+{
+    return expression->matchValid(text);
 }
 
 // ---- Characters --------------------------------------------------------------------------------
@@ -216,15 +216,34 @@ bool isWordCharacter(char32_t c)
     return c == U'_' || QChar::isLetterOrNumber(c) || QChar::category(c) == QChar::Mark_NonSpacing;
 }
 
-// Any decimal digit, of any script; the clock forms need one.
-bool hasDigit(QStringView text)
+// What each clock form cannot match without, found in one pass: a form whose characters are
+// missing is not searched at all. No other character folds to a, h, m or p, so the letters are
+// compared in both cases only.
+struct ClockHints
 {
-    for (const QChar c : text) {
-        if (c.isDigit() || c.isSurrogate())
-            return true;
+    bool digit = false;
+    bool colon = false;
+    bool hourLetter = false;
+    bool dayPeriod = false;
+
+    explicit ClockHints(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < 0x80) {
+                const char16_t lower = c | 0x20;
+                colon |= c == u':';
+                hourLetter |= lower == u'h';
+                dayPeriod |= (lower == u'a' || lower == u'p') && i + 1 < text.size()
+                    && (text[i + 1].unicode() | 0x20) == u'm';
+                digit |= c >= u'0' && c <= u'9';
+            } else {
+                // Digits of other scripts, some of them beyond the first plane.
+                digit |= text[i].isDigit() || text[i].isSurrogate();
+            }
+        }
     }
-    return false;
-}
+};
 
 // The value of a run of decimal digits of any one script; -1 when a character is no digit.
 int numberValue(QStringView digits)
@@ -241,10 +260,35 @@ int numberValue(QStringView digits)
     return value;
 }
 
-void replaceExactly(QString& text, const QString& phrase)
+// The sentence as the steps see it: the sentence itself until a step cuts a phrase out of it.
+class WorkingText
 {
-    text.replace(phrase, u" "_s);
-}
+public:
+    explicit WorkingText(QStringView sentence)
+        : m_view(sentence)
+    { }
+
+    QStringView view() const { return m_view; }
+
+    void take(QString text)
+    {
+        m_storage = std::move(text);
+        m_view = m_storage;
+    }
+
+    // Each exact occurrence becomes one space.
+    void cut(const QString& phrase)
+    {
+        if (m_view.data() != m_storage.constData())
+            m_storage = m_view.toString();
+        m_storage.replace(phrase, u" "_s);
+        m_view = m_storage;
+    }
+
+private:
+    QStringView m_view;
+    QString m_storage;
+};
 
 // ---- Days --------------------------------------------------------------------------------------
 
@@ -295,16 +339,14 @@ QStringList CaptureParser::patterns()
 
 std::optional<CaptureParser::Match> CaptureParser::firstMatch(const QString& pattern, QStringView text)
 {
-    const QRegularExpression expression = compiled(pattern);
-    if (!expression.isValid())
-        return std::nullopt;
-    const QRegularExpressionMatch match = expression.match(text);
-    if (!match.hasMatch())
+    const Expression expression = compiled(pattern);
+    const auto match = expression->match(text);
+    if (!match)
         return std::nullopt;
     Match result;
-    result.text = match.captured(0);
-    for (int group = 1; group <= expression.captureCount(); ++group)
-        result.groups.append(match.captured(group));
+    result.text = match->captured().toString();
+    for (int group = 1; group <= expression->captureCount(); ++group)
+        result.groups.append(match->captured(group).toString());
     return result;
 }
 
@@ -367,9 +409,18 @@ std::optional<QDateTime> CaptureParser::resolveDay(QStringView word) const
 
 std::optional<CaptureParser::RepeatMatch> CaptureParser::parseRepeat(QStringView sentence) const
 {
+    if (!CapturePattern::isValidUtf16(sentence))
+        return std::nullopt;
+    return repeatIn(sentence);
+}
+
+std::optional<CaptureParser::RepeatMatch> CaptureParser::repeatIn(QStringView sentence) const
+{
     const Expressions& patterns = expressions();
-    if (const QRegularExpressionMatch list = patterns.weekdayList.match(sentence); list.hasMatch()) {
-        const QString names = list.capturedView(1).toString().toLower();
+    if (!search(patterns.anyRepeat, sentence))
+        return std::nullopt;
+    if (const auto list = search(patterns.weekdayList, sentence)) {
+        const QString names = list->captured(1).toString().toLower();
         QList<qint64> days;
         for (const WeekdayName& entry : weekdayNames) {
             if (names.contains(entry.name) && !days.contains(entry.number))
@@ -380,14 +431,11 @@ std::optional<CaptureParser::RepeatMatch> CaptureParser::parseRepeat(QStringView
         rule.freq = RepeatRule::Freq::Weekly;
         rule.interval = 1;
         rule.weekdays = days;
-        return RepeatMatch{rule, Blanks::trimmed(list.capturedView(0)).toString()};
+        return RepeatMatch{rule, Blanks::trimmed(list->captured()).toString()};
     }
-    if (!patterns.anyPreset.match(sentence).hasMatch())
-        return std::nullopt;
     for (std::size_t i = 0; i < presetRows.size(); ++i) {
-        const QRegularExpressionMatch row = patterns.presets[i].match(sentence);
-        if (row.hasMatch())
-            return RepeatMatch{RepeatRule::rule(presetRows[i].preset), row.captured(0)};
+        if (const auto row = search(patterns.presets[i], sentence))
+            return RepeatMatch{RepeatRule::rule(presetRows[i].preset), row->captured().toString()};
     }
     return std::nullopt;
 }
@@ -396,29 +444,30 @@ std::optional<CaptureParser::RepeatMatch> CaptureParser::parseRepeat(QStringView
 // cannot show (25:00, 9:75pm) is no clock time at all, so the next form gets its turn.
 std::optional<CaptureParser::Clock> CaptureParser::findClock(QStringView text) const
 {
-    if (!hasDigit(text))
+    const ClockHints hints(text);
+    if (!hints.digit)
         return std::nullopt;
     const Expressions& patterns = expressions();
     auto valid = [](int hour, int minute) { return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59; };
 
-    if (const QRegularExpressionMatch m = patterns.clockAmPm.match(text); m.hasMatch()) {
-        const bool pm = m.capturedView(3).compare(u"pm", Qt::CaseInsensitive) == 0;
-        const int hour = numberValue(m.capturedView(1)) % 12 + (pm ? 12 : 0);
-        const int minute = m.capturedLength(2) > 0 ? numberValue(m.capturedView(2)) : 0;
+    if (const auto m = hints.dayPeriod ? search(patterns.clockAmPm, text) : std::nullopt) {
+        const bool pm = m->captured(3).compare(u"pm", Qt::CaseInsensitive) == 0;
+        const int hour = numberValue(m->captured(1)) % 12 + (pm ? 12 : 0);
+        const int minute = m->hasCaptured(2) ? numberValue(m->captured(2)) : 0;
         if (valid(hour, minute))
-            return Clock{hour, minute, m.captured(0)};
+            return Clock{hour, minute, m->captured().toString()};
     }
-    if (const QRegularExpressionMatch m = patterns.clockColon.match(text); m.hasMatch()) {
-        const int hour = numberValue(m.capturedView(1));
-        const int minute = numberValue(m.capturedView(2));
+    if (const auto m = hints.colon ? search(patterns.clockColon, text) : std::nullopt) {
+        const int hour = numberValue(m->captured(1));
+        const int minute = numberValue(m->captured(2));
         if (valid(hour, minute))
-            return Clock{hour, minute, m.captured(0)};
+            return Clock{hour, minute, m->captured().toString()};
     }
-    if (const QRegularExpressionMatch m = patterns.clockFrench.match(text); m.hasMatch()) {
-        const int hour = numberValue(m.capturedView(1));
-        const int minute = m.capturedLength(2) > 0 ? numberValue(m.capturedView(2)) : 0;
+    if (const auto m = hints.hourLetter ? search(patterns.clockFrench, text) : std::nullopt) {
+        const int hour = numberValue(m->captured(1));
+        const int minute = m->hasCaptured(2) ? numberValue(m->captured(2)) : 0;
         if (valid(hour, minute))
-            return Clock{hour, minute, m.captured(0)};
+            return Clock{hour, minute, m->captured().toString()};
     }
     return std::nullopt;
 }
@@ -455,37 +504,38 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence) const
 {
     const Expressions& patterns = expressions();
     Result result;
+    // No pattern matches text with an unpaired surrogate; every search below may skip the check.
+    if (!CapturePattern::isValidUtf16(sentence))
+        return result;
 
-    QString work;
-    if (auto repeat = parseRepeat(sentence)) {
-        work = replacingWholeWords(sentence, repeat->phrase, u" ");
+    WorkingText work(sentence);
+    if (auto repeat = repeatIn(sentence)) {
+        work.take(replacingWholeWords(sentence, repeat->phrase, u" "));
         result.repeatRule = std::move(repeat->rule);
         result.repeatPhrase = std::move(repeat->phrase);
-    } else {
-        work = sentence.toString();
     }
 
     std::optional<QDate> dueDay;
-    if (const QRegularExpressionMatch m = patterns.deadline.match(work); m.hasMatch()) {
-        if (const auto day = resolveDate(m.capturedView(1))) {
+    if (const auto m = search(patterns.deadline, work.view())) {
+        if (const auto day = resolveDate(m->captured(1))) {
             dueDay = day;
             result.dueDate = WallTime::toInstant(*day, QTime(12, 0), m_zone);
-            result.duePhrase = m.captured(0);
-            replaceExactly(work, *result.duePhrase);
+            result.duePhrase = m->captured().toString();
+            work.cut(*result.duePhrase);
         }
     }
 
     std::optional<QTime> time;
     QString clockPhrase;
-    if (const auto clock = findClock(work)) {
+    if (const auto clock = findClock(work.view())) {
         time = QTime(clock->hour, clock->minute);
         clockPhrase = clock->phrase;
-        replaceExactly(work, clockPhrase);
+        work.cut(clockPhrase);
     }
 
     QString partPhrase;
-    if (const QRegularExpressionMatch m = patterns.partOfDay.match(work); m.hasMatch()) {
-        partPhrase = m.captured(0);
+    if (const auto m = search(patterns.partOfDay, work.view())) {
+        partPhrase = m->captured().toString();
         if (!time) {
             const QString part = partPhrase.toLower();
             int hour = 9;
@@ -501,10 +551,10 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence) const
 
     std::optional<QDate> day;
     QString dayPhrase;
-    if (const QRegularExpressionMatch m = patterns.dayWord.match(work); m.hasMatch()) {
-        day = resolveDate(m.capturedView(1));
+    if (const auto m = search(patterns.dayWord, work.view())) {
+        day = resolveDate(m->captured(1));
         if (day)
-            dayPhrase = m.captured(0);
+            dayPhrase = m->captured().toString();
     }
 
     if (time) {

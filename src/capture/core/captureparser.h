@@ -95,6 +95,7 @@ private:
         QString phrase;
     };
 
+    std::optional<RepeatMatch> repeatIn(QStringView sentence) const;
     std::optional<QDate> resolveDate(QStringView word) const;
     std::optional<Clock> findClock(QStringView text) const;
     QDateTime reminderOnToday(QTime time, const std::optional<RepeatRule>& rule) const;
