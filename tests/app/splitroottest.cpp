@@ -2,8 +2,8 @@
 #include "app/router.h"
 #include "design/theme.h"
 #include "mainwindowfixture.h"
-#include "testlib/qmlharness.h"
 #include "store/listfilter.h"
+#include "testlib/qmlharness.h"
 
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -187,18 +187,34 @@ private Q_SLOTS:
 
     void bottomBarFollowsThePicking()
     {
-        // The slots are named after the bar they hold; the shown one is fully opaque.
-        const auto shown = [this](const QString& bar) {
-            QQuickItem* slot = item(bar)->parentItem();
-            return slot->isVisible() && qFuzzyCompare(slot->opacity(), 1.0);
+        // The quick-add bar moves itself; the multi-selection bar's stand-in lies in a slot.
+        const auto slot = [this](const QString& bar) {
+            return bar == u"QuickAddBar"_s ? item(u"quickAddBar"_s) : item(bar)->parentItem();
+        };
+        const auto shown = [&slot](const QString& bar) {
+            return slot(bar)->isVisible() && qFuzzyCompare(slot(bar)->opacity(), 1.0);
         };
         QTRY_VERIFY(shown(u"QuickAddBar"_s));
-        QVERIFY(!item(u"BulkBar"_s)->parentItem()->isVisible());
+        QVERIFY(!slot(u"BulkBar"_s)->isVisible());
         windowState()->setProperty("picked", QStringList{u"t-01"_s, u"t-02"_s});
         QTRY_VERIFY(shown(u"BulkBar"_s));
-        QTRY_VERIFY(!item(u"QuickAddBar"_s)->parentItem()->isVisible());
+        QTRY_VERIFY(!slot(u"QuickAddBar"_s)->isVisible());
         QMetaObject::invokeMethod(windowState(), "finishPicking");
         QTRY_VERIFY(shown(u"QuickAddBar"_s));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The bar takes the chosen list's tag and whether it is Today.
+    void quickAddFollowsTheList()
+    {
+        QObject* bar = item(u"quickAddBar"_s)->property("controller").value<QObject*>();
+        QVERIFY(bar);
+        windowState()->setProperty("filter", QVariant::fromValue(ListFilter::work()));
+        QCOMPARE(bar->property("area").toString(), u"work"_s);
+        QCOMPARE(bar->property("today").toBool(), false);
+        windowState()->setProperty("filter", QVariant::fromValue(ListFilter::today()));
+        QVERIFY(!bar->property("area").isValid());
+        QCOMPARE(bar->property("today").toBool(), true);
         VERIFY_NO_QML_WARNINGS();
     }
 
