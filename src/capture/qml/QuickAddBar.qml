@@ -80,6 +80,11 @@ Item {
             GlassCapsule {
                 anchors.fill: parent
             }
+            Rectangle {
+                anchors.fill: parent
+                radius: height / 2
+                color: Theme.faded(Theme.raised, 0.94)
+            }
             Row {
                 id: toastLabel
 
@@ -145,6 +150,12 @@ Item {
         GlassShape {
             anchors.fill: parent
             radius: 30
+        }
+        Rectangle {
+            // Without a live blur the glass alone would let the rows show through the text.
+            anchors.fill: parent
+            radius: 30
+            color: Theme.faded(Theme.raised, 0.94)
         }
         RowLayout {
             id: layout
