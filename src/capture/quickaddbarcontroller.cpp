@@ -4,6 +4,7 @@
 #include "model/blanks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/recordsupport.h"
 #include "store/store.h"
 
 #include <QClipboard>
@@ -80,13 +81,7 @@ QVariant QuickAddBarController::qmlArea() const
 
 void QuickAddBarController::setQmlArea(const QVariant& area)
 {
-    const QString name = area.typeId() == QMetaType::QString ? area.toString() : QString();
-    std::optional<Area> value;
-    for (const Area candidate : allAreas) {
-        if (rawValue(candidate) == name)
-            value = candidate;
-    }
-    setArea(value);
+    setArea(area.typeId() == QMetaType::QString ? fromRawValue<Area>(area.toString()) : std::nullopt);
 }
 
 void QuickAddBarController::setToday(bool today)

@@ -25,19 +25,7 @@ private:
     std::unique_ptr<QmlHarness> m_qml;
     QQuickItem* m_root = nullptr;
 
-    // Searches the visual tree: the rows of a Repeater are not children of the root as objects.
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
-    {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem* item(const QString& name) const { return findItem(m_root, name); }
+    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_root, name); }
 
     QObject* windowState() const { return m_root->property("windowState").value<QObject*>(); }
 

@@ -73,19 +73,7 @@ class QuickAddBarViewTest : public QObject
     QQuickItem* m_field = nullptr;
     QStringList m_sent;
 
-    // Searches the visual tree: a Repeater's rows are not its children as objects.
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
-    {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem* item(const QString& name) const { return findItem(m_root, name); }
+    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_root, name); }
 
     int completions() const { return m_root->property("completions").toInt(); }
 
