@@ -8,6 +8,7 @@ using namespace Qt::StringLiterals;
 struct CapturePattern::Code
 {
     pcre2_code_16* compiled = nullptr;
+    bool jit = false;
 };
 
 namespace {
@@ -49,9 +50,9 @@ CapturePattern::CapturePattern(const QString& pattern)
         return;
     }
     // Without a JIT the interpreter runs the same pattern, only slower.
-    pcre2_jit_compile_16(compiled, PCRE2_JIT_COMPLETE);
+    const bool jit = pcre2_jit_compile_16(compiled, PCRE2_JIT_COMPLETE) == 0;
     m_captureCount = int(groups);
-    m_code = new Code{compiled};
+    m_code = new Code{compiled, jit};
 }
 
 CapturePattern::~CapturePattern()
@@ -91,8 +92,13 @@ std::optional<CapturePattern::Match> CapturePattern::search(QStringView text, bo
     // An empty view may have no data at all; PCRE2 wants an address even for no characters.
     static const char16_t nothing = 0;
     const auto* subject = text.isEmpty() ? &nothing : reinterpret_cast<const char16_t*>(text.utf16());
-    const int found = pcre2_match_16(m_code->compiled, reinterpret_cast<PCRE2_SPTR16>(subject), PCRE2_SIZE(text.size()),
-        0, checked ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
+    const auto* start = reinterpret_cast<PCRE2_SPTR16>(subject);
+    const auto length = PCRE2_SIZE(text.size());
+    // The JIT entry skips the interpreter's checks of the subject and options, so it may only
+    // take a text already known to be valid.
+    const int found = checked && m_code->jit
+        ? pcre2_jit_match_16(m_code->compiled, start, length, 0, 0, data, nullptr)
+        : pcre2_match_16(m_code->compiled, start, length, 0, checked ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
     if (found < 0)
         return std::nullopt;
     const PCRE2_SIZE* spans = pcre2_get_ovector_pointer_16(data);
