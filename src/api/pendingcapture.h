@@ -21,6 +21,7 @@ class PendingCapture
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(QVariant when READ qmlWhen)
     Q_PROPERTY(QVariant area READ qmlArea)
+    Q_PROPERTY(QVariant id READ qmlId)
 
 public:
     /// The captured sentence.
@@ -32,12 +33,15 @@ public:
     /// Handed to the server unchanged.
     std::optional<QString> when;
     std::optional<Area> area;
+    /// The id the task is to have, chosen by the writer: a capture posted again after an answer
+    /// that never came finds the task its first post made instead of making a second one.
+    std::optional<QString> id;
 
     static PendingCapture fromJson(const Json& json);
     Json toJson() const;
 
     /// The body the capture endpoint receives: "source" always, "text" when not empty, "url",
-    /// "when" and "area" when present; every value a string.
+    /// "when" and "area" when present, "id" when not empty; every value a string.
     JSONObject captureBody() const;
 
     friend bool operator==(const PendingCapture&, const PendingCapture&) = default;
@@ -47,6 +51,7 @@ private:
     QVariant qmlUrl() const { return RecordSupport::toVariant(url); }
     QVariant qmlWhen() const { return RecordSupport::toVariant(when); }
     QVariant qmlArea() const { return RecordSupport::toVariant(area); }
+    QVariant qmlId() const { return RecordSupport::toVariant(id); }
 };
 
 size_t qHash(const PendingCapture& capture, size_t seed = 0);

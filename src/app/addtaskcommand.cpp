@@ -251,6 +251,9 @@ QCoro::Task<Result> perform(QString text)
     AppGroup::PendingCapture capture;
     capture.text = text;
     capture.source = u"shortcut"_s;
+    // The post may have reached the server before its answer was lost: the same id lets the
+    // later send find that task instead of making a second one.
+    capture.id = id;
     const Outcome outcome = AppGroup::enqueue(capture) ? Outcome::Queued : Outcome::NotSaved;
     co_return Result{outcome, dialog(outcome)};
 }

@@ -181,6 +181,8 @@ private Q_SLOTS:
             R"({"text":"Call Anna","url":"https://example.com/a","source":"shortcut",)"
             R"("when":"tomorrow 9am","area":"perso"})");
         QTest::newRow("source only") << QByteArray(R"({"source":"widget"})");
+        QTest::newRow("with the task's id")
+            << QByteArray(R"({"text":"Call Anna","source":"shortcut","id":"5f0c2a8e-1b7d-4c39-9a51-0d6e2f4b8c17"})");
         QTest::newRow("text that looks like a path") << QByteArray(R"({"text":"../../etc/x","source":"shortcut"})");
     }
     void enqueueWritesOneWholeFile()
@@ -238,6 +240,11 @@ private Q_SLOTS:
             << QByteArray(R"({"text":"","source":"shortcut"})") << QByteArray(R"({"source":"shortcut"})");
         QTest::newRow("empty url is sent")
             << QByteArray(R"({"url":"","source":"shortcut"})") << QByteArray(R"({"url":"","source":"shortcut"})");
+        QTest::newRow("the task's id goes along")
+            << QByteArray(R"({"text":"Call Anna","source":"shortcut","id":"t-1"})")
+            << QByteArray(R"({"text":"Call Anna","source":"shortcut","id":"t-1"})");
+        QTest::newRow("an empty id is left out")
+            << QByteArray(R"({"source":"shortcut","id":""})") << QByteArray(R"({"source":"shortcut"})");
         QTest::newRow("nulls and unknown keys")
             << QByteArray(R"({"area":null,"text":null,"source":"widget","priority":3,"when":"now"})")
             << QByteArray(R"({"source":"widget","when":"now"})");

@@ -1,6 +1,7 @@
 // test-labels: integration dbus
 #include "app/addtaskcommand.h"
 
+#include "api/apiclient.h"
 #include "api/appgroup.h"
 #include "model/environment.h"
 #include "platform/keychain.h"
@@ -59,12 +60,18 @@ class AddTaskCommandTest : public QObject
 
     QStringList waiting() const { return QDir(outbox()).entryList({u"*.json"_s}, QDir::Files); }
 
+    // The one capture in the outbox, without its id, which must be one the command chose.
     Json onlyWaitingCapture() const
     {
         const QStringList files = waiting();
         if (files.size() != 1)
             return Json();
-        return JsonCodec::parse(StoreTesting::readFile(outbox() + u'/' + files.first()));
+        Json capture = JsonCodec::parse(StoreTesting::readFile(outbox() + u'/' + files.first()));
+        const QString id = QString::fromStdString(capture.value("id", std::string()));
+        if (!lowercaseUuid.match(id).hasMatch())
+            return Json();
+        capture.erase("id");
+        return capture;
     }
 
     void storeToken(const std::optional<QString>& token)
@@ -258,6 +265,27 @@ private Q_SLOTS:
         QCOMPARE(sent, keys);
         QCOMPARE(body.at("source").get<std::string>(), "shortcut");
         QVERIFY(lowercaseUuid.match(QString::fromStdString(body.at("id").get<std::string>())).hasMatch());
+    }
+
+    // The answer is lost after the server made the task: the capture waits in the outbox under
+    // the id of the first post, and sending it finds that task instead of making a second one.
+    void timedOutPostIsNotMadeTwice()
+    {
+        StoreTesting::Container container;
+        container.setToken(m_token);
+        AppGroup::setServerURL(m_server.baseUrl());
+        QVERIFY(m_server.injectFault({{u"path"_s, u"api/capture"_s}, {u"delayMs"_s, 1500}}));
+        APIClient::setTransferTimeout(300ms);
+        const AddTaskCommand::Result result = Coro::waitFor(AddTaskCommand::perform(u"Buy milk"_s), 30s);
+        APIClient::setTransferTimeout(20s);
+        QCOMPARE(result.outcome, AddTaskCommand::Outcome::Queued);
+        QCOMPARE(QDir(container.outboxPath()).entryList({u"*.json"_s}, QDir::Files).size(), 1);
+
+        Coro::waitFor(AppGroup::drainOutbox(APIClient{m_server.baseUrl(), m_token}), 30s);
+        QVERIFY(QDir(container.outboxPath()).entryList({u"*.json"_s}, QDir::Files).isEmpty());
+        const QList<TaskItem> tasks = serverTasks().values();
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(tasks.first().title, u"Buy milk"_s);
     }
 
     // With no sentence, no terminal, no pipe and no display there is nobody to ask.

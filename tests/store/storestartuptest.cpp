@@ -341,8 +341,8 @@ private Q_SLOTS:
         store.addTask(u"Call the bank"_s);
         Coro::waitFor(store.sync());
         QTRY_VERIFY(QFile::exists(container.snapshotPath()));
-        AppGroup::enqueue(
-            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        AppGroup::enqueue(AppGroup::PendingCapture{
+            u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt});
         store.setConnectionsAvailable({true, true});
         const auto synced = store.lastSyncedAt();
         QVERIFY(synced);

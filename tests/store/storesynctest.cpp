@@ -325,8 +325,8 @@ private Q_SLOTS:
         m_pin.setNow(pinnedNow.addSecs(60));
         store->addTask(u"Call the bank"_s);
         if (capture)
-            AppGroup::enqueue(
-                AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+            AppGroup::enqueue(AppGroup::PendingCapture{
+                u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt});
         if (!fault.isEmpty())
             QVERIFY(m_server.injectFault(fault));
         APIClient::setTransferTimeout(400ms);
@@ -362,8 +362,8 @@ private Q_SLOTS:
         Account account;
         auto store = signedIn(effects, account);
         QVERIFY(store);
-        AppGroup::enqueue(
-            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        AppGroup::enqueue(AppGroup::PendingCapture{
+            u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt});
         RecordingNetwork network;
 
         Coro::waitFor(store->sync());
