@@ -13,6 +13,7 @@ PendingCapture PendingCapture::fromJson(const Json& json)
     capture.when = JsonCodec::optional<QString>(json, "when");
     capture.area = JsonCodec::optional<Area>(json, "area");
     capture.id = JsonCodec::optional<QString>(json, "id");
+    capture.userId = JsonCodec::optional<QString>(json, "userId");
     return capture;
 }
 
@@ -25,6 +26,7 @@ Json PendingCapture::toJson() const
     JsonCodec::put(json, "when", when);
     JsonCodec::put(json, "area", area);
     JsonCodec::put(json, "id", id);
+    JsonCodec::put(json, "userId", userId);
     return json;
 }
 
@@ -40,8 +42,7 @@ JSONObject PendingCapture::captureBody() const
         body.insert(u"when"_s, *when);
     if (area)
         body.insert(u"area"_s, rawValue(*area));
-    // An empty id would be refused for good; without one the server names the task itself.
-    if (id && !id->isEmpty())
+    if (id)
         body.insert(u"id"_s, *id);
     return body;
 }
@@ -49,7 +50,7 @@ JSONObject PendingCapture::captureBody() const
 size_t qHash(const PendingCapture& capture, size_t seed)
 {
     return RecordSupport::hashFields(
-        seed, capture.text, capture.url, capture.source, capture.when, capture.area, capture.id);
+        seed, capture.text, capture.url, capture.source, capture.when, capture.area, capture.id, capture.userId);
 }
 
 } // namespace AppGroup

@@ -240,7 +240,7 @@ QCoro::Task<Result> perform(QString text)
     } catch (const APIError& error) {
         if (error.kind() != APIError::Kind::Server)
             co_return Result{Outcome::SignInFirst, dialog(Outcome::SignInFirst)};
-        if (Outbox::isPermanentRefusal(error.status()))
+        if (Outbox::refusesContent(error.status()))
             co_return Result{Outcome::Refused, dialog(Outcome::Refused)};
         queue = true;
     } catch (...) {

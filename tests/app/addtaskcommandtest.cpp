@@ -53,6 +53,7 @@ class AddTaskCommandTest : public QObject
     std::unique_ptr<Keychain> m_keyring;
     std::unique_ptr<QTemporaryDir> m_data;
     QString m_token;
+    QString m_userId;
     int m_accounts = 0;
 
     QString container() const { return m_data->filePath(u"velnor"_s); }
@@ -124,7 +125,10 @@ private Q_SLOTS:
         m_data = std::make_unique<QTemporaryDir>();
         AppGroup::setContainerOverride(container());
         AppGroup::setServerURL(m_server.baseUrl());
-        m_token = StoreTesting::signIn(m_server, u"shortcut%1@example.com"_s.arg(++m_accounts)).token;
+        const StoreTesting::Account account
+            = StoreTesting::signIn(m_server, u"shortcut%1@example.com"_s.arg(++m_accounts));
+        m_token = account.token;
+        m_userId = account.me.id;
         QVERIFY(!m_token.isEmpty());
         storeToken(m_token);
     }
@@ -281,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, AddTaskCommand::Outcome::Queued);
         QCOMPARE(QDir(container.outboxPath()).entryList({u"*.json"_s}, QDir::Files).size(), 1);
 
-        Coro::waitFor(AppGroup::drainOutbox(APIClient{m_server.baseUrl(), m_token}), 30s);
+        Coro::waitFor(AppGroup::drainOutbox(APIClient{m_server.baseUrl(), m_token}, m_userId), 30s);
         QVERIFY(QDir(container.outboxPath()).entryList({u"*.json"_s}, QDir::Files).isEmpty());
         const QList<TaskItem> tasks = serverTasks().values();
         QCOMPARE(tasks.size(), 1);
