@@ -129,8 +129,7 @@ private Q_SLOTS:
         QVERIFY2(!samples.isEmpty(), qPrintable(error));
 
         VoiceCapture::Parts parts;
-        parts.recognizer = std::make_unique<PocketsphinxRecognizer>(PocketsphinxRecognizer::Options{
-            SpeechRecognition::defaultModelRoot.toString(), SpeechFixtures::grammarPath()});
+        parts.recognizer = SpeechFixtures::grammarRecognizer();
         VoiceCapture voice(std::move(parts));
         voice.setLanguage(VoiceLanguage::En);
         Coro::waitFor(voice.start());

@@ -38,12 +38,11 @@ private:
         return samples;
     }
 
-    static std::unique_ptr<VoiceCapture> capture(QByteArray samples, QString grammar)
+    static std::unique_ptr<VoiceCapture> capture(QByteArray samples)
     {
         VoiceCapture::Parts parts;
         parts.input = std::make_unique<PlayedAudioInput>(std::move(samples));
-        parts.recognizer = std::make_unique<PocketsphinxRecognizer>(
-            PocketsphinxRecognizer::Options{SpeechRecognition::defaultModelRoot.toString(), std::move(grammar)});
+        parts.recognizer = SpeechFixtures::grammarRecognizer();
         auto voice = std::make_unique<VoiceCapture>(std::move(parts));
         voice->setLanguage(VoiceLanguage::En);
         return voice;
@@ -99,7 +98,7 @@ private Q_SLOTS:
         QFETCH(QString, words);
         const auto expected = std::find_if(SpeechFixtures::sentences().cbegin(), SpeechFixtures::sentences().cend(),
             [&](const SpeechFixtures::Sentence& sentence) { return sentence.words == words; });
-        auto voice = capture(spoken(words), SpeechFixtures::grammarPath());
+        auto voice = capture(spoken(words));
         QSignalSpy transcripts(voice.get(), &VoiceCapture::transcriptChanged);
         Coro::waitFor(voice->start());
         QVERIFY(voice->isRecording());
@@ -112,7 +111,7 @@ private Q_SLOTS:
 
     void frenchIsUnavailableThenEnglishWorks()
     {
-        auto voice = capture(spoken(u"buy milk tonight"_s), SpeechFixtures::grammarPath());
+        auto voice = capture(spoken(u"buy milk tonight"_s));
         voice->setLanguage(VoiceLanguage::Fr);
         Coro::waitFor(voice->start());
         QCOMPARE(voice->errorMessage(), u"Dictation isn’t available right now."_s);
@@ -131,8 +130,7 @@ private Q_SLOTS:
     void noSoundServerMeansNoMicrophone()
     {
         VoiceCapture::Parts parts;
-        parts.recognizer = std::make_unique<PocketsphinxRecognizer>(PocketsphinxRecognizer::Options{
-            SpeechRecognition::defaultModelRoot.toString(), SpeechFixtures::grammarPath()});
+        parts.recognizer = SpeechFixtures::grammarRecognizer();
         VoiceCapture voice(std::move(parts));
         voice.setLanguage(VoiceLanguage::En);
         Coro::waitFor(voice.start());

@@ -1,6 +1,7 @@
 #include "speechfixtures.h"
 
 #include "capture/core/voicecapture.h"
+#include "platform/pocketsphinxrecognizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,13 @@ const QList<Sentence>& sentences()
 QString grammarPath()
 {
     return QStringLiteral(VELNOR_TEST_DATA_DIR "/speech/tasks.gram");
+}
+
+std::unique_ptr<Recognizer> grammarRecognizer()
+{
+    PocketsphinxRecognizer::Options options;
+    options.grammar = grammarPath();
+    return std::make_unique<PocketsphinxRecognizer>(options);
 }
 
 namespace {

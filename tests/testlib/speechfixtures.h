@@ -5,11 +5,13 @@
 // with which the recogniser hears them exactly.
 
 #include "platform/audioinput.h"
+#include "platform/recognizer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
 namespace SpeechFixtures {
 
@@ -24,6 +26,8 @@ struct Sentence
 /// The sentences of the grammar in tests/data/speech/tasks.gram.
 const QList<Sentence>& sentences();
 QString grammarPath();
+/// The application's recogniser, decoding with the grammar of the sentences.
+std::unique_ptr<Recognizer> grammarRecognizer();
 
 /// Speaks `words` into a WAV file in `folder` (0.3 s of silence before and after); empty when
 /// espeak-ng or sox failed, with the reason in `error`.
