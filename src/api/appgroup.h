@@ -72,8 +72,9 @@ QCoro::Task<TokenRead> token();
 /// removed in both cases. Reports what the keyring answered.
 QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token);
 
-/// Writes one capture into the outbox. Never fails: a capture that cannot be written is dropped.
-void enqueue(const PendingCapture& capture);
+/// Writes one capture into the outbox; false when it could not be written, so that the caller
+/// does not tell the user it was kept.
+bool enqueue(const PendingCapture& capture);
 /// Sends the waiting captures with the client and removes the ones that are done. Never fails.
 QCoro::Task<void> drainOutbox(APIClient client);
 

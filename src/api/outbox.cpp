@@ -20,20 +20,21 @@ QString Outbox::rejectedFolder() const
     return m_folder + "/Rejected"_L1;
 }
 
-void Outbox::enqueue(const AppGroup::PendingCapture& capture) const
+bool Outbox::enqueue(const AppGroup::PendingCapture& capture) const
 {
-    QDir().mkpath(m_folder);
+    if (!QDir().mkpath(m_folder))
+        return false;
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".json"_L1;
     const QByteArray bytes = JsonCodec::serialize(capture.toJson());
     // A reader, in this or another program, sees the whole file or none of it.
     QSaveFile file(m_folder + u'/' + name);
     if (!file.open(QIODevice::WriteOnly))
-        return;
+        return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
-        return;
+        return false;
     }
-    file.commit();
+    return file.commit();
 }
 
 QCoro::Task<void> Outbox::drain(Poster post) const

@@ -36,8 +36,8 @@ public:
     /// Where refused captures are kept, inside the outbox.
     QString rejectedFolder() const;
 
-    /// Writes the capture as a new file. Never fails: a capture that cannot be written is dropped.
-    void enqueue(const AppGroup::PendingCapture& capture) const;
+    /// Writes the capture as a new file; false when it could not be written (nothing is left then).
+    bool enqueue(const AppGroup::PendingCapture& capture) const;
 
     /// Sends the files present when it starts, in name order: deletes each one the server accepts
     /// and each one that cannot be read as a capture, moves refused ones aside, and stops at the

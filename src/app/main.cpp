@@ -2,6 +2,7 @@
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
 #include "account/onboardingcontroller.h"
+#include "app/addtaskcommand.h"
 #include "app/router.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
@@ -103,6 +104,9 @@ int runSelfTest(QGuiApplication& app)
 
 int main(int argc, char* argv[])
 {
+    // "Add a Task" runs without the window, the store or the single-instance name.
+    if (AddTaskCommand::isRequested(argc, argv))
+        return AddTaskCommand::run(argc, argv);
     const bool selfTest = hasArgument(argc, argv, "--self-test");
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -119,6 +123,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption selfTestOption(
         u"self-test"_s, u"Load the interface offscreen and exit: 0 without warnings."_s);
     parser.addOption(selfTestOption);
+    parser.addOption(QCommandLineOption(AddTaskCommand::option.sliced(2).toString(),
+        u"Add the task TEXT (asked for when missing) without opening the window."_s));
     parser.addPositionalArgument(u"urls"_s, u"velnor:// URLs to open."_s, u"[urls...]"_s);
     parser.process(app);
     if (selfTest)

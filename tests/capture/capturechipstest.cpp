@@ -38,6 +38,7 @@ private Q_SLOTS:
         QTest::newRow("en_US") << u"en_US"_s << evening << u"Fri, Mar 14, 9:30 PM"_s << u"Fri, Mar 14"_s;
         QTest::newRow("en_GB") << u"en_GB"_s << evening << u"Fri, 14 Mar, 21:30"_s << u"Fri, 14 Mar"_s;
         QTest::newRow("fr_FR") << u"fr_FR"_s << morning << u"ven. 14 mars, 09:05"_s << u"ven. 14 mars"_s;
+        QTest::newRow("C: no seconds") << u"C"_s << evening << u"Fri, 14 Mar, 21:30"_s << u"Fri, 14 Mar"_s;
         // The day is the one in the user's zone, not in UTC.
         QTest::newRow("late evening in UTC") << u"en_US"_s << QDateTime(QDate(2025, 3, 14), QTime(23, 30), Qt::UTC)
                                              << u"Sat, Mar 15, 12:30 AM"_s << u"Sat, Mar 15"_s;

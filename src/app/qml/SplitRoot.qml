@@ -164,13 +164,31 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
                 width: Math.min(680, detail.width - 40)
-                height: 52
+                height: 60
 
-                BarSlot {
-                    shown: navigation.picked.length === 0
-                    viewName: "QuickAddBar"
-                    detail: "area: " + (navigation.newTaskArea === undefined ? "none" : navigation.newTaskArea)
-                            + " · today: " + navigation.newTaskToday
+                QuickAddBar {
+                    id: quickAdd
+
+                    objectName: "quickAddBar"
+                    readonly property bool shown: navigation.picked.length === 0
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    area: navigation.newTaskArea
+                    today: navigation.newTaskToday
+                    enabled: shown
+                    opacity: shown ? 1 : 0
+                    visible: opacity > 0.001
+                    transform: Translate {
+                        y: quickAdd.shown ? 0 : quickAdd.height + 16
+                        Behavior on y {
+                            ContentSpring {}
+                        }
+                    }
+                    Behavior on opacity {
+                        ContentSpring {}
+                    }
                 }
                 BarSlot {
                     shown: navigation.picked.length > 0

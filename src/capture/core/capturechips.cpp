@@ -25,6 +25,22 @@ QString weekdaySeparator(const QLocale& locale)
     return separator.isEmpty() ? u" "_s : separator;
 }
 
+// The locale's short time without seconds, which some locales' short form still shows.
+QString hourMinuteFormat(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    const qsizetype seconds = format.indexOf(u's');
+    if (seconds < 0)
+        return format;
+    qsizetype start = seconds;
+    if (start > 0 && (format[start - 1] == u':' || format[start - 1] == u'.'))
+        --start;
+    qsizetype end = seconds;
+    while (end < format.size() && format[end] == u's')
+        ++end;
+    return format.remove(start, end - start);
+}
+
 QString weekdayDayMonth(const QDate& date, const QLocale& locale)
 {
     return locale.toString(date, u"ddd"_s + weekdaySeparator(locale) + dayMonthFormat(locale));
@@ -42,8 +58,7 @@ namespace CaptureChips {
 QString reminderText(const QDateTime& instant, const QLocale& locale, const QTimeZone& zone)
 {
     const QDateTime local = instant.toTimeZone(zone);
-    return weekdayDayMonth(local.date(), locale) + u", "_s
-        + locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+    return weekdayDayMonth(local.date(), locale) + u", "_s + locale.toString(local.time(), hourMinuteFormat(locale));
 }
 
 QString deadlineText(const QDateTime& instant, const QLocale& locale, const QTimeZone& zone)

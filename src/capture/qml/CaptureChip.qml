@@ -49,7 +49,8 @@ Item {
             text: chip.text
             textFormat: Text.PlainText
             color: chip.tint
-            font.pixelSize: 12.5
+            // 12.5 points; pixel sizes are whole.
+            font.pixelSize: 13
             font.weight: Font.DemiBold
         }
         PressStyle {
