@@ -4,6 +4,7 @@
 #include "model/blanks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/recordsupport.h"
 #include "store/store.h"
 
 #include <QCoroTimer>
@@ -257,12 +258,7 @@ QVariant DictationSheetController::qmlArea() const
 
 void DictationSheetController::setQmlArea(const QVariant& value)
 {
-    std::optional<Area> area;
-    for (const Area candidate : allAreas) {
-        if (value.typeId() == QMetaType::QString && value.toString() == rawValue(candidate))
-            area = candidate;
-    }
-    setArea(area);
+    setArea(value.typeId() == QMetaType::QString ? fromRawValue<Area>(value.toString()) : std::nullopt);
 }
 
 QVariantList DictationSheetController::qmlCardChips() const

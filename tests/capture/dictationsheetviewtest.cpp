@@ -31,17 +31,6 @@ private:
     /// The fakes of every capture the sheets made, newest last.
     QList<std::shared_ptr<FakeVoice>> m_voices;
 
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
-    {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
     void click(QQuickItem* target)
     {
         QVERIFY(target);
@@ -94,31 +83,33 @@ private Q_SLOTS:
 
         // Listening from the start: the bars replace the symbol, and the hint shows.
         QTRY_VERIFY(controller->voice()->isRecording());
-        QVERIFY(findItem(sheet, u"levelBars"_s)->isVisible());
-        QVERIFY(!findItem(sheet, u"micSymbol"_s)->isVisible());
-        QVERIFY(findItem(sheet, u"hint"_s)->isVisible());
-        QCOMPARE(findItem(sheet, u"statusLine"_s)->property("text").toString(), u"Listening… 0:00"_s);
-        QVERIFY(!findItem(sheet, u"addButton"_s)->isEnabled());
-        QCOMPARE(findItem(sheet, u"addButton"_s)->opacity(), 0.55);
+        QVERIFY(QmlHarness::findItem(sheet, u"levelBars"_s)->isVisible());
+        QVERIFY(!QmlHarness::findItem(sheet, u"micSymbol"_s)->isVisible());
+        QVERIFY(QmlHarness::findItem(sheet, u"hint"_s)->isVisible());
+        QCOMPARE(QmlHarness::findItem(sheet, u"statusLine"_s)->property("text").toString(), u"Listening… 0:00"_s);
+        QVERIFY(!QmlHarness::findItem(sheet, u"addButton"_s)->isEnabled());
+        QCOMPARE(QmlHarness::findItem(sheet, u"addButton"_s)->opacity(), 0.55);
 
         fakes.recognizer->say(u"buy milk tonight"_s);
-        QCOMPARE(findItem(sheet, u"transcript"_s)->property("text").toString(), u"“Buy milk tonight”"_s);
-        QVERIFY(!findItem(sheet, u"hint"_s)->isVisible());
-        QVERIFY(findItem(sheet, u"addButton"_s)->isEnabled());
+        QCOMPARE(QmlHarness::findItem(sheet, u"transcript"_s)->property("text").toString(), u"“Buy milk tonight”"_s);
+        QVERIFY(!QmlHarness::findItem(sheet, u"hint"_s)->isVisible());
+        QVERIFY(QmlHarness::findItem(sheet, u"addButton"_s)->isEnabled());
 
         // The microphone button stops listening, and starts again.
-        click(findItem(sheet, u"micButton"_s));
+        click(QmlHarness::findItem(sheet, u"micButton"_s));
         QVERIFY(!controller->voice()->isRecording());
-        QVERIFY(findItem(sheet, u"micSymbol"_s)->isVisible());
-        QCOMPARE(findItem(sheet, u"statusLine"_s)->property("text").toString(), u"Tap the mic to add more"_s);
-        click(findItem(sheet, u"micButton"_s));
+        QVERIFY(QmlHarness::findItem(sheet, u"micSymbol"_s)->isVisible());
+        QCOMPARE(
+            QmlHarness::findItem(sheet, u"statusLine"_s)->property("text").toString(), u"Tap the mic to add more"_s);
+        click(QmlHarness::findItem(sheet, u"micButton"_s));
         QTRY_VERIFY(controller->voice()->isRecording());
 
         // A failed start shows its sentence in the status line.
         fakes.input->result = AudioInput::StartResult::NoDevice;
-        click(findItem(sheet, u"micButton"_s));
-        click(findItem(sheet, u"micButton"_s));
-        QTRY_COMPARE(findItem(sheet, u"statusLine"_s)->property("text").toString(), u"No microphone found."_s);
+        click(QmlHarness::findItem(sheet, u"micButton"_s));
+        click(QmlHarness::findItem(sheet, u"micButton"_s));
+        QTRY_COMPARE(
+            QmlHarness::findItem(sheet, u"statusLine"_s)->property("text").toString(), u"No microphone found."_s);
         VERIFY_NO_QML_WARNINGS();
     }
 
@@ -163,11 +154,12 @@ private Q_SLOTS:
         QVERIFY(m_qml->show());
         QTRY_VERIFY(controller->voice()->isRecording());
         m_voices.last()->recognizer->say(u"call the bank tomorrow at nine am"_s);
-        click(findItem(sheet, u"addButton"_s));
-        QTRY_VERIFY(findItem(sheet, u"understoodCard"_s)->isVisible());
-        QCOMPARE(findItem(sheet, u"cardTitle"_s)->property("text").toString(), u"Call the bank tomorrow at 9 am"_s);
-        QVERIFY(!findItem(sheet, u"addButton"_s)->isVisible());
-        QCOMPARE(findItem(sheet, u"cancelText"_s)->property("text").toString(), u"Close"_s);
+        click(QmlHarness::findItem(sheet, u"addButton"_s));
+        QTRY_VERIFY(QmlHarness::findItem(sheet, u"understoodCard"_s)->isVisible());
+        QCOMPARE(QmlHarness::findItem(sheet, u"cardTitle"_s)->property("text").toString(),
+            u"Call the bank tomorrow at 9 am"_s);
+        QVERIFY(!QmlHarness::findItem(sheet, u"addButton"_s)->isVisible());
+        QCOMPARE(QmlHarness::findItem(sheet, u"cancelText"_s)->property("text").toString(), u"Close"_s);
         VERIFY_NO_QML_WARNINGS();
     }
 
