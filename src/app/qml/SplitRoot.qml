@@ -228,14 +228,24 @@ Item {
     }
 
     SplitRootSheet {
+        id: voiceSheet
+
         objectName: "voiceSheet"
         presented: Router.showVoice
         sheetSize: navigation.sheetSizes.voice
         onDismissed: navigation.dismissSheet(SplitRootState.Voice)
-        content: SplitRootPlaceholder {
-            viewName: "VoiceSheet"
-            detail: "area: " + (navigation.newTaskArea === undefined ? "none" : navigation.newTaskArea)
-                    + " · today: " + navigation.newTaskToday
+        content: DictationSheet {
+            // The presentation this sheet was made for: a late request from it closes no other.
+            property int presentation: -1
+
+            objectName: "dictationSheet"
+            area: navigation.newTaskArea
+            today: navigation.newTaskToday
+            Component.onCompleted: presentation = voiceSheet.presentation
+            onDismissRequested: {
+                if (presentation === voiceSheet.presentation)
+                    navigation.dismissSheet(SplitRootState.Voice)
+            }
         }
     }
     SplitRootSheet {
