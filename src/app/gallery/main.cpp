@@ -49,7 +49,7 @@ QImage samplePhoto()
 // The pages that show the main window with a store full of tasks.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow";
+    return page.startsWith(u"MainWindow");
 }
 
 QString defaultFixture()
