@@ -2,6 +2,7 @@
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
 #include "account/onboardingcontroller.h"
+#include "app/commandline.h"
 #include "app/router.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
@@ -103,11 +104,16 @@ int runSelfTest(QGuiApplication& app)
 
 int main(int argc, char* argv[])
 {
+    if (const auto status = CommandLine::handleBeforeApplication(
+            CommandLine::arguments(argc, argv), QProcessEnvironment::systemEnvironment()))
+        return *status;
     const bool selfTest = hasArgument(argc, argv, "--self-test");
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
+    CommandLine::applicationStarted();
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
