@@ -86,14 +86,15 @@ class SplitRootState : public QObject
     Q_PROPERTY(qreal inspectorMaximumWidth READ inspectorMaximumWidthValue CONSTANT)
 
 public:
-    /// The five sheets of the window.
+    /// The sheets of the window.
     enum class Sheet
     {
         Voice,
         Settings,
         Brief,
         Reader,
-        Review
+        Review,
+        ImportReminders
     };
     Q_ENUM(Sheet)
 
