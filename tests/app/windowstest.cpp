@@ -35,13 +35,7 @@ private:
 
     static void signIn()
     {
-        Me me;
-        me.id = u"u1"_s;
-        me.email = u"ada@example.com"_s;
-        me.name = u"Ada Lovelace"_s;
-        me.role = u"owner"_s;
-        me.timezone = u"Europe/Paris"_s;
-        store()->setMe(me);
+        store()->setMe(StoreTesting::userWithRole(u"owner"_s));
         store()->setPhase(Store::Phase::Ready);
     }
 
