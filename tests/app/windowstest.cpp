@@ -8,6 +8,8 @@
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 
+#include <QQmlContext>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
@@ -110,6 +112,38 @@ private Q_SLOTS:
         window->resize(1400, 800);
         QTRY_COMPARE(sidebar->width(), 240.0);
         QCOMPARE(item(window, u"inspector"_s)->width(), 390.0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The window's controls show their help texts and read their labels, never the name of the
+    // type whose place they hold.
+    void controlsShowTheirHelp_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("notification bell") << u"NotificationBell"_s << u"Notifications"_s << u"Notifications"_s;
+        QTest::newRow("refine menu, not built yet") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
+        QTest::newRow("settings gear") << u"settingsButton"_s << u"Settings"_s << u"Settings"_s;
+        QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close"_s << u"Close"_s;
+    }
+
+    void controlsShowTheirHelp()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, help);
+        QFETCH(QString, label);
+        signIn();
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow();
+        QVERIFY(window);
+        window->findChild<SplitRootState*>()->setSelection(u"t-1"_s);
+        QQuickItem* button = nullptr;
+        QTRY_VERIFY(button = item(window, control));
+        const auto attached
+            = [&](const QString& name) { return QQmlProperty::read(button, name, qmlContext(button)).toString(); };
+        QCOMPARE(attached(u"ToolTip.text"_s), help);
+        QCOMPARE(attached(u"Accessible.name"_s), label);
         VERIFY_NO_QML_WARNINGS();
     }
 
