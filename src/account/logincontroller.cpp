@@ -6,7 +6,6 @@
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 #include <optional>
 #include <utility>
 
@@ -202,8 +201,8 @@ QString LoginController::trimmedAddress(const QString& text)
 
 QString LoginController::deviceLabel()
 {
-    const QString host = QSysInfo::machineHostName().trimmed();
-    return host.isEmpty() ? u"Linux"_s : host;
+    // The platform only: the computer's host name would tell the server what the machine is called.
+    return u"Linux"_s;
 }
 
 LoginController::Failure LoginController::classify(const std::exception_ptr& failure)

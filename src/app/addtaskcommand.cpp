@@ -235,8 +235,9 @@ QCoro::Task<Result> perform(QString text)
             co_return Result{Outcome::Added, dialog(Outcome::Added, answer.message)};
         }
     } catch (const DecodeError&) {
-        // A 2xx answer: the server made the task even if its reply cannot be read.
-        co_return Result{Outcome::Added, dialog(Outcome::Added)};
+        // A 2xx answer that cannot be read may come from a captive portal or a proxy, not the
+        // server: queue the sentence; its id keeps a later send from making it twice.
+        queue = true;
     } catch (const APIError& error) {
         if (error.kind() != APIError::Kind::Server)
             co_return Result{Outcome::SignInFirst, dialog(Outcome::SignInFirst)};

@@ -3,6 +3,7 @@
 
 #include "account/onboardingcontroller.h"
 #include "app/addtaskcommand.h"
+#include "app/commandline.h"
 #include "app/router.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
@@ -105,14 +106,20 @@ int runSelfTest(QGuiApplication& app)
 
 int main(int argc, char* argv[])
 {
-    // "Add a Task" runs without the window, the store or the single-instance name.
+    // "Add a Task" runs without the window, the store or the single-instance name, and may
+    // run without a display.
     if (AddTaskCommand::isRequested(argc, argv))
         return AddTaskCommand::run(argc, argv);
+    if (const auto status = CommandLine::handleBeforeApplication(
+            CommandLine::arguments(argc, argv), QProcessEnvironment::systemEnvironment()))
+        return *status;
     const bool selfTest = hasArgument(argc, argv, "--self-test");
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
+    CommandLine::applicationStarted();
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);

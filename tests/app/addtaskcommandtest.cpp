@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTest::newRow("no server") << QJsonObject() << true << false << true << queued << 0 << true << 0;
         QTest::newRow("refused for good") << fault(422) << true << true << true << refused << 1 << false << 0;
         QTest::newRow("unreadable 2xx") << QJsonObject{{u"path"_s, u"api/capture"_s}, {u"body"_s, u"<html>"_s}} << true
-                                        << true << true << u"Added."_s << 0 << false << 1;
+                                        << true << true << queued << 0 << true << 1;
         QTest::newRow("outbox cannot be written") << fault(503) << true << true << false << notSaved << 1 << false << 0;
     }
 

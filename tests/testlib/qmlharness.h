@@ -92,7 +92,10 @@ public:
 private:
     static void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type != QtDebugMsg && type != QtInfoMsg)
+        // The offscreen platform's notices of what it cannot do (size hints to a window manager,
+        // raising a window) are about the test platform, not the views.
+        const bool platformNotice = message.startsWith(QStringLiteral("This plugin does not support"));
+        if (type != QtDebugMsg && type != QtInfoMsg && !platformNotice)
             s_warnings.append(message);
         if (s_previousHandler)
             s_previousHandler(type, context, message);

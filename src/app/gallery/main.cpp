@@ -147,7 +147,7 @@ void stageDictation(const QTemporaryDir& container)
 // The pages that show a signed-in user with a store full of tasks.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow" || isDictationPage(page);
+    return page.startsWith(u"MainWindow") || isDictationPage(page);
 }
 
 QString defaultFixture()
