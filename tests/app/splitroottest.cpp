@@ -26,19 +26,7 @@ private:
     std::unique_ptr<QmlHarness> m_qml;
     QQuickItem* m_root = nullptr;
 
-    // Searches the visual tree: the rows of a Repeater are not children of the root as objects.
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
-    {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem* item(const QString& name) const { return findItem(m_root, name); }
+    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_root, name); }
 
     QObject* windowState() const { return m_root->property("windowState").value<QObject*>(); }
 
@@ -214,6 +202,34 @@ private Q_SLOTS:
         QTRY_VERIFY(brief->property("opened").toBool());
         QCOMPARE(brief->property("width").toReal(), 560.0);
         QCOMPARE(brief->property("height").toReal(), 620.0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void settingsSheetHoldsTheSettings()
+    {
+        QObject* sheet = m_root->findChild<QObject*>(u"settingsSheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("width").toReal(), 480.0);
+        QCOMPARE(sheet->property("height").toReal(), 620.0);
+        auto* loader = sheet->property("contentItem").value<QQuickItem*>();
+        QVERIFY(loader);
+        auto* settings = loader->property("item").value<QQuickItem*>();
+        QVERIFY(settings);
+        QObject* controller = settings->property("controller").value<QObject*>();
+        QVERIFY(controller && controller->inherits("SettingsController"));
+        QQuickItem* done = QmlHarness::findItem(settings, u"doneButton"_s);
+        QVERIFY(done);
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // Escape closes it too.
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
         VERIFY_NO_QML_WARNINGS();
     }
 

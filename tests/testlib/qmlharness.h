@@ -73,6 +73,19 @@ public:
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
+    /// The first item named `name` below `parent` in the visual tree, depth first. Unlike
+    /// findChild, it reaches the rows a Repeater or a view makes, which are not child objects.
+    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     static QStringList warnings() { return s_warnings; }
     static void clearWarnings() { s_warnings.clear(); }
 
