@@ -1,6 +1,7 @@
 // velnor: the composition root. Builds the desktop services, the store and the router, makes this
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
+#include "account/notificationaccess.h"
 #include "account/onboardingcontroller.h"
 #include "app/addtaskcommand.h"
 #include "app/commandline.h"
@@ -175,6 +176,7 @@ int main(int argc, char* argv[])
     onboardingServices.notifications = &notifications;
     onboardingServices.push = push;
     OnboardingController::setDefaultServices(std::move(onboardingServices));
+    NotificationAccess::setDefaults({&notifications, push});
 
     VelnorApp::Services services;
     services.store = Store::shared();

@@ -10,6 +10,7 @@
 #include <QDBusConnection>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace OnboardingFakes {
@@ -38,6 +39,19 @@ public:
     Answer answer = Answer::Grant;
     Gate gate;
     QList<int> options;
+    /// What a status read answers (after `statusGate`); the real centre's answer when unset.
+    std::optional<AuthorizationStatus> status;
+    Gate statusGate;
+
+    QCoro::Task<AuthorizationStatus> authorizationStatus() override
+    {
+        auto waiting = statusGate.pass();
+        co_await std::move(waiting);
+        if (status)
+            co_return *status;
+        auto reading = NotificationCenter::authorizationStatus();
+        co_return co_await std::move(reading);
+    }
 
     QCoro::Task<bool> requestAuthorization(int requested) override
     {

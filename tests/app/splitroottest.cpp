@@ -221,6 +221,34 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    void settingsSheetHoldsTheSettings()
+    {
+        QObject* sheet = m_root->findChild<QObject*>(u"settingsSheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("width").toReal(), 480.0);
+        QCOMPARE(sheet->property("height").toReal(), 620.0);
+        auto* loader = sheet->property("contentItem").value<QQuickItem*>();
+        QVERIFY(loader);
+        auto* settings = loader->property("item").value<QQuickItem*>();
+        QVERIFY(settings);
+        QObject* controller = settings->property("controller").value<QObject*>();
+        QVERIFY(controller && controller->inherits("SettingsController"));
+        QQuickItem* done = QmlHarness::findItem(settings, u"doneButton"_s);
+        QVERIFY(done);
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // Escape closes it too.
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void routerRequestsBecomeWindowState()
     {
         QVERIFY(!item(u"inspector"_s)->isVisible());

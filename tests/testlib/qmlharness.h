@@ -73,8 +73,8 @@ public:
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
-    /// The first item named `name` below `parent` in the visual tree, where a Repeater's rows are
-    /// (they are not its children as objects).
+    /// The first item named `name` below `parent` in the visual tree, depth first. Unlike
+    /// findChild, it reaches the rows a Repeater or a view makes, which are not child objects.
     static QQuickItem* findItem(QQuickItem* parent, const QString& name)
     {
         for (QQuickItem* child : parent->childItems()) {

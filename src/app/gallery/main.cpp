@@ -3,6 +3,7 @@
 // once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
 // fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
 
+#include "account/notificationaccess.h"
 #include "api/appgroup.h"
 #include "capture/dictationsheetcontroller.h"
 #include "design/desktopappearance.h"
@@ -14,6 +15,7 @@
 #include "store/store.h"
 
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -147,7 +149,47 @@ void stageDictation(const QTemporaryDir& container)
 // The pages that show a signed-in user with a store full of tasks.
 bool needsStore(const QString& page)
 {
-    return page.startsWith(u"MainWindow") || isDictationPage(page);
+    return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s);
+}
+
+// A notification centre that reports notifications as allowed, without a bus.
+class AllowingNotifications : public NotificationCenter
+{
+public:
+    AllowingNotifications()
+        : NotificationCenter(QString(), QDBusConnection(u"gallery-no-bus"_s))
+    { }
+    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
+};
+
+// The settings pages: the owner with Gmail and Slack connected and notifications on, or one of
+// the owner's assistants.
+void prepareSettings(const QString& page, NotificationCenter* allowing)
+{
+    Store* store = Store::shared();
+    if (page == u"SettingsAssistant") {
+        Me assistant = *store->me();
+        const Member tobias = store->members().value(u"u-tobias"_s);
+        assistant.ownerId = assistant.id;
+        assistant.id = tobias.id;
+        assistant.name = tobias.name;
+        assistant.email = tobias.email;
+        assistant.role = tobias.role;
+        store->setMe(assistant);
+        return;
+    }
+    NotificationAccess::setDefaults({allowing, nullptr});
+    const QDateTime now = Environment::now();
+    Connection gmail;
+    gmail.id = u"c-gmail"_s;
+    gmail.provider = Origin::Provider::Gmail;
+    gmail.account = store->me()->email;
+    gmail.lastSyncAt = now.addSecs(-2 * 3600).toString(Qt::ISODate);
+    Connection slack;
+    slack.id = u"c-slack"_s;
+    slack.provider = Origin::Provider::Slack;
+    slack.account = u"Quorvantic"_s;
+    store->setConnections({gmail, slack});
 }
 
 QString defaultFixture()
@@ -248,6 +290,9 @@ int main(int argc, char* argv[])
     QTemporaryDir dictationContainer;
     if (isDictationPage(parser.value(page)))
         stageDictation(dictationContainer);
+    AllowingNotifications allowing;
+    if (parser.value(page).startsWith(u"Settings"_s))
+        prepareSettings(parser.value(page), &allowing);
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 

@@ -281,8 +281,8 @@ Item {
         presented: navigation.showSettings
         sheetSize: navigation.sheetSizes.settings
         onDismissed: navigation.dismissSheet(SplitRootState.Settings)
-        content: SplitRootPlaceholder {
-            viewName: "SettingsView"
+        content: SettingsView {
+            onDismissRequested: navigation.dismissSheet(SplitRootState.Settings)
         }
     }
     SplitRootSheet {
