@@ -2,8 +2,8 @@
 #include "app/router.h"
 #include "design/theme.h"
 #include "mainwindowfixture.h"
-#include "testlib/qmlharness.h"
 #include "store/listfilter.h"
+#include "testlib/qmlharness.h"
 
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -149,10 +149,11 @@ private Q_SLOTS:
 
         // The calendar replaces the list; no list row shows selected until one is chosen again.
         QTest::keyClick(&m_qml->window(), Qt::Key_8, Qt::ControlModifier);
-        QTRY_VERIFY(item(u"CalendarView"_s)->isVisible());
+        QTRY_VERIFY(item(u"CalendarView"_s) && item(u"CalendarView"_s)->isVisible());
         QCOMPARE(windowState()->property("selectedIdentity").toString(), QString());
         click(item(u"sidebarRow:flagged"_s));
-        QTRY_VERIFY(!item(u"CalendarView"_s)->isVisible());
+        // The calendar goes away with its state: the next one starts again on today.
+        QTRY_VERIFY(!item(u"CalendarView"_s));
         QCOMPARE(windowState()->property("selectedIdentity").toString(), u"flagged"_s);
         VERIFY_NO_QML_WARNINGS();
     }

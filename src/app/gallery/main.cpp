@@ -46,10 +46,10 @@ QImage samplePhoto()
     return image;
 }
 
-// The pages that show the main window with a store full of tasks.
+// The pages that show the main window, or a screen that reads the store, with a store full of tasks.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow";
+    return page == u"MainWindow" || page == u"Calendar" || page == u"Reader";
 }
 
 QString defaultFixture()
