@@ -2,6 +2,7 @@
 
 #include "app/router.h"
 #include "design/remoteimage.h"
+#include "detail/core/assistanthandoff.h"
 #include "planning/core/readerpassage.h"
 #include "planning/core/screenfetch.h"
 #include "platform/urlopener.h"
@@ -237,9 +238,9 @@ void ReaderController::moveToTasks()
 void ReaderController::askClaude()
 {
     const auto current = task();
-    if (!current)
-        return;
-    // The hand-off to the outside assistant arrives with the task detail.
+    const Store* source = store();
+    if (current && source)
+        openInAssistant(*current, *source);
 }
 
 void ReaderController::showDetails()

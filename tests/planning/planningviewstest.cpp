@@ -2,6 +2,7 @@
 #include "design/theme.h"
 #include "planning/briefcontroller.h"
 #include "planning/calendarcontroller.h"
+#include "planning/plansheetcontroller.h"
 #include "planning/readercontroller.h"
 #include "planning/reviewcontroller.h"
 #include "planningfixture.h"
@@ -187,9 +188,45 @@ private Q_SLOTS:
         QVERIFY(shown(find(view, u"actionBar"_s)));
         bothAppearances();
 
-        reader->turnIntoTask(u"A passage worth keeping"_s);
+        // A right-click on a passage offers its menu; "Turn into a task" confirms with the toast.
+        QQuickItem* passage = find(view, u"blockText"_s);
+        QVERIFY(shown(passage));
+        const QPoint centre = passage->mapToScene(QPointF(20, passage->height() / 2)).toPoint();
+        QTest::mouseClick(&m_qml->window(), Qt::RightButton, {}, centre);
+        // The passage's block is two items up: its row, then the block that holds the menu.
+        auto* menu = passage->parentItem()->parentItem()->findChild<QObject*>(u"blockMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* first = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0)));
+        click(first);
         QTRY_VERIFY(shown(find(view, u"toast"_s)));
         QCOMPARE(find(view, u"toastText"_s)->property("text").toString(), u"Added to your tasks"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Return presses "Apply" only while it can be pressed.
+    void planSheetReturn()
+    {
+        QQuickItem* sheet = create("PlanSheet {}");
+        QVERIFY2(sheet, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QVERIFY(controller->present(uR"({"date": "2025-03-14", "freeMinutes": 0, "items": [],
+            "unplaced": [{"taskId": "t-slides", "title": "Slides", "minutes": 30}]})"_s));
+        QVERIFY(shown(find(sheet, u"emptyText"_s)));
+        QVERIFY(shown(find(sheet, u"unplacedHeading"_s)));
+        QTest::keyClick(&m_qml->window(), Qt::Key_Return);
+        QVERIFY(!controller->applying());
+
+        QVERIFY(controller->present(uR"({"date": "2025-03-14", "freeMinutes": 30, "unplaced": [],
+            "items": [{"taskId": "t-slides", "title": "Slides", "start": "2025-03-14T09:00:00",
+                       "end": "2025-03-14T09:30:00", "minutes": 30}]})"_s));
+        QVERIFY(!shown(find(sheet, u"unplacedHeading"_s)));
+        QSignalSpy dismissed(sheet, SIGNAL(dismissRequested()));
+        QTest::keyClick(&m_qml->window(), Qt::Key_Return);
+        QVERIFY(controller->applying());
+        QVERIFY(dismissed.wait(10000));
+        QVERIFY(!controller->applying());
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -49,12 +49,6 @@ private Q_SLOTS:
         QCOMPARE(ReaderPassage::notes(u"Ship the small thing"_s, u"On focus"_s, u"https://example.com/focus"_s),
             u"“Ship the small thing”\n\nOn focus — https://example.com/focus"_s);
     }
-
-    void graphemes()
-    {
-        QCOMPARE(ReaderPassage::graphemeCount(u"🇫🇷e\u0301\r\n"_s), 3);
-        QCOMPARE(ReaderPassage::graphemeCount(QString()), 0);
-    }
 };
 
 QTEST_GUILESS_MAIN(ReaderPassageTest)

@@ -3,12 +3,14 @@
 #include "planning/readercontroller.h"
 #include "planningfixture.h"
 #include "platform/urlopener.h"
+#include "testlib/xdgfolders.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrlQuery>
 
 using namespace Qt::StringLiterals;
 using StoreTesting::RecordingNetwork;
@@ -56,6 +58,8 @@ class ReaderTest : public QObject
     Q_OBJECT
 
     Environment::Pin m_pin{QDateTime::currentDateTimeUtc(), QTimeZone("Europe/Paris")};
+    // No desktop application handles the assistant's links here: the hand-off opens its web page.
+    XdgFolders m_xdg;
     PlanningFixture::Session m_session;
     QList<QUrl> m_launched;
 
@@ -254,6 +258,26 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(gone.get(), action.toLatin1().constData()));
         QCOMPARE(goneDismissed.count(), 1);
         QCOMPARE(m_session.store->queue().size(), queued + 1);
+    }
+
+    // The task goes to the assistant with the reader left open; a task gone from the store, nowhere.
+    void askClaude()
+    {
+        auto controller = reader(u"t-read"_s);
+        QSignalSpy dismissed(controller.get(), &ReaderController::dismissRequested);
+        controller->askClaude();
+        QCOMPARE(m_launched.size(), 1);
+        const QUrl link = m_launched.first();
+        QCOMPARE(link.scheme(), u"https"_s);
+        QCOMPARE(link.path(), u"/new"_s);
+        QVERIFY2(
+            QUrlQuery(link).queryItemValue(u"q"_s, QUrl::FullyDecoded).contains(u"https://example.com/notes/focus"_s),
+            qPrintable(link.toString()));
+        QCOMPARE(dismissed.count(), 0);
+
+        auto gone = reader(u"t-gone"_s);
+        gone->askClaude();
+        QCOMPARE(m_launched.size(), 1);
     }
 
     void detailsClosesThenOpensTheTask()

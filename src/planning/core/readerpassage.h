@@ -17,7 +17,4 @@ QString title(const QString& passage);
 /// “passage”, a blank line, then the article's title, " — " and its address.
 QString notes(const QString& passage, const QString& articleTitle, const QString& articleUrl);
 
-/// The number of user-perceived characters (grapheme clusters) of `text`.
-qsizetype graphemeCount(const QString& text);
-
 } // namespace ReaderPassage

@@ -390,11 +390,11 @@ Item {
             label: qsTr("Ask Claude")
             onClicked: reader.askClaude()
 
-            SymbolImage {
+            ClaudeMark {
                 anchors.centerIn: parent
-                name: "sparkles"
-                size: 15
-                color: Theme.inkSecondary
+                width: 19
+                height: 19
+                size: 19
             }
         }
         CircleButton {
