@@ -100,10 +100,8 @@ void BriefController::openTask(const QString& taskId)
 
 bool BriefController::present(const QString& json)
 {
-    try {
-        setBrief(JsonCodec::decodeDocument<MorningBrief>(json.toUtf8()));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto brief = ScreenFetch::decode<MorningBrief>(json);
+    if (brief)
+        setBrief(brief);
+    return brief.has_value();
 }

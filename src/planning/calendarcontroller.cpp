@@ -346,12 +346,10 @@ qreal CalendarController::firstScrollY() const
 
 bool CalendarController::present(const QString& json)
 {
-    try {
-        const auto reply = JsonCodec::decodeDocument<APIClient::EventsReply>(json.toUtf8());
-        follow();
-        setEvents(reply.events, reply.needsReconnect);
-        return true;
-    } catch (...) {
+    const auto reply = ScreenFetch::decode<APIClient::EventsReply>(json);
+    if (!reply)
         return false;
-    }
+    follow();
+    setEvents(reply->events, reply->needsReconnect);
+    return true;
 }

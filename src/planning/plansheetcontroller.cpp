@@ -146,10 +146,8 @@ void PlanSheetController::startApply()
 
 bool PlanSheetController::present(const QString& json)
 {
-    try {
-        setPlan(JsonCodec::decodeDocument<DayPlan>(json.toUtf8()));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto plan = ScreenFetch::decode<DayPlan>(json);
+    if (plan)
+        setPlan(plan);
+    return plan.has_value();
 }

@@ -93,30 +93,44 @@ QString ReaderController::articleUrl() const
     return m_article ? openable(m_article->url) : QString();
 }
 
+namespace {
+
+QString kindName(ArticleBlock::Kind kind)
+{
+    switch (kind) {
+    case ArticleBlock::Kind::Image:
+        return u"img"_s;
+    case ArticleBlock::Kind::Heading:
+        return u"h"_s;
+    case ArticleBlock::Kind::Quote:
+        return u"q"_s;
+    case ArticleBlock::Kind::ListItem:
+        return u"li"_s;
+    case ArticleBlock::Kind::Paragraph:
+        return u"p"_s;
+    }
+    return u"p"_s;
+}
+
+} // namespace
+
 QVariantList ReaderController::blocks() const
 {
     QVariantList result;
     if (!m_article)
         return result;
     for (const ArticleBlock& block : m_article->blocks) {
-        switch (block.kind()) {
-        case ArticleBlock::Kind::Image:
-            if (const QString url = fetchable(block.x); !url.isEmpty())
-                result.append(QVariantMap{{u"kind"_s, u"img"_s}, {u"text"_s, QString()}, {u"imageUrl"_s, url}});
-            break;
-        case ArticleBlock::Kind::Heading:
-            result.append(QVariantMap{{u"kind"_s, u"h"_s}, {u"text"_s, block.x}, {u"imageUrl"_s, QString()}});
-            break;
-        case ArticleBlock::Kind::Quote:
-            result.append(QVariantMap{{u"kind"_s, u"q"_s}, {u"text"_s, block.x}, {u"imageUrl"_s, QString()}});
-            break;
-        case ArticleBlock::Kind::ListItem:
-            result.append(QVariantMap{{u"kind"_s, u"li"_s}, {u"text"_s, block.x}, {u"imageUrl"_s, QString()}});
-            break;
-        case ArticleBlock::Kind::Paragraph:
-            result.append(QVariantMap{{u"kind"_s, u"p"_s}, {u"text"_s, block.x}, {u"imageUrl"_s, QString()}});
-            break;
-        }
+        const ArticleBlock::Kind kind = block.kind();
+        const bool image = kind == ArticleBlock::Kind::Image;
+        const QString imageUrl = image ? fetchable(block.x) : QString();
+        // An image that cannot be fetched leaves nothing behind, not even its place.
+        if (image && imageUrl.isEmpty())
+            continue;
+        result.append(QVariantMap{
+            {u"kind"_s, kindName(kind)},
+            {u"text"_s, image ? QString() : block.x},
+            {u"imageUrl"_s, imageUrl},
+        });
     }
     return result;
 }
@@ -258,10 +272,8 @@ void ReaderController::openUrl(const QString& url)
 
 bool ReaderController::present(const QString& json)
 {
-    try {
-        setArticle(JsonCodec::decodeDocument<Article>(json.toUtf8()));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto article = ScreenFetch::decode<Article>(json);
+    if (article)
+        setArticle(*article);
+    return article.has_value();
 }

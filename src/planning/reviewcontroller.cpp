@@ -118,10 +118,8 @@ void ReviewController::openTask(const QString& taskId)
 
 bool ReviewController::present(const QString& json)
 {
-    try {
-        setReview(JsonCodec::decodeDocument<PeriodReview>(json.toUtf8()));
-        return true;
-    } catch (...) {
-        return false;
-    }
+    const auto review = ScreenFetch::decode<PeriodReview>(json);
+    if (review)
+        setReview(review);
+    return review.has_value();
 }

@@ -30,4 +30,15 @@ template <typename T, typename Call> QCoro::Task<std::optional<T>> orNone(Call c
     }
 }
 
+/// A payload given as JSON text, read as strictly as a server reply; none when it does not decode.
+/// Previews show payloads this way without a server.
+template <typename T> std::optional<T> decode(const QString& json)
+{
+    try {
+        return JsonCodec::decodeDocument<T>(json.toUtf8());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace ScreenFetch
