@@ -42,6 +42,9 @@ class Router : public QObject
             readerTaskIdChanged)
     /// The period-review sheet is requested or shown.
     Q_PROPERTY(bool showReview READ showReview WRITE setShowReview NOTIFY showReviewChanged)
+    /// The sheet that imports the desktop's open tasks is requested or shown (set by the settings).
+    Q_PROPERTY(bool showImportReminders READ showImportReminders WRITE setShowImportReminders NOTIFY
+            showImportRemindersChanged)
 
 public:
     /// The scheme of the application's URLs.
@@ -69,6 +72,8 @@ public:
     void setReaderTaskId(const std::optional<QString>& value);
     bool showReview() const { return m_showReview; }
     void setShowReview(bool value);
+    bool showImportReminders() const { return m_showImportReminders; }
+    void setShowImportReminders(bool value);
 
     /// How long a screen that closes to open a task waits before asking for it, so the main window
     /// selects the task once the screen has gone.
@@ -93,6 +98,7 @@ Q_SIGNALS:
     void showBriefChanged();
     void readerTaskIdChanged();
     void showReviewChanged();
+    void showImportRemindersChanged();
 
 private:
     template <typename T> void write(T& field, const T& value, void (Router::*changed)())
@@ -117,4 +123,5 @@ private:
     bool m_showBrief = false;
     std::optional<QString> m_readerTaskId;
     bool m_showReview = false;
+    bool m_showImportReminders = false;
 };
