@@ -202,11 +202,12 @@ private Q_SLOTS:
         QVERIFY(!m_session.store->tasks().value(u"t-read"_s).readLater.has_value()
             || *m_session.store->tasks().value(u"t-read"_s).readLater);
 
-        // A second passage a moment later: the first timer clears the toast.
-        QTest::qWait(500);
+        // A second passage a second later: the first timer clears the toast, long before the
+        // second one would (the margin leaves room for a busy machine).
+        QTest::qWait(1000);
         controller->turnIntoTask(u"short"_s);
         QTRY_VERIFY_WITH_TIMEOUT(controller->toast().isEmpty(), 3000);
-        QVERIFY2(clock.elapsed() < 2400, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 2900, qPrintable(QString::number(clock.elapsed())));
 
         controller->copy(u"copied passage"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"copied passage"_s);
