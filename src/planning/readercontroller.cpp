@@ -275,5 +275,7 @@ bool ReaderController::present(const QString& json)
     const auto article = ScreenFetch::decode<Article>(json);
     if (article)
         setArticle(*article);
+    else if (m_phase == Phase::Loading)
+        setPhase(Phase::Failed);
     return article.has_value();
 }

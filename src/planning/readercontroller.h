@@ -119,7 +119,7 @@ public:
     /// Opens one of the addresses the reader offers (video, page, link) in the browser.
     Q_INVOKABLE void openUrl(const QString& url);
     /// Shows an article given as JSON text as if the server had sent it (previews); false when it
-    /// does not decode.
+    /// does not decode, which fails a reader still loading like a reply that does not decode.
     Q_INVOKABLE bool present(const QString& json);
 
 Q_SIGNALS:

@@ -150,6 +150,11 @@ private Q_SLOTS:
             (QStringList{u"img"_s, u"h"_s, u"q"_s, u"li"_s, u"p"_s, u"p"_s, u"p"_s, u"p"_s}));
         QCOMPARE(controller->blocks()[5].toMap().value(u"text"_s), u"https://images.example.com/b.jpg"_s);
         QVERIFY(!controller->present(u"{\"url\": 1}"_s));
+        QCOMPARE(controller->phase(), ReaderController::Phase::Loaded);
+
+        auto unread = reader(u"t-read"_s);
+        QVERIFY(!unread->present(u"{\"url\": 1}"_s));
+        QCOMPARE(unread->phase(), ReaderController::Phase::Failed);
     }
 
     // Only http and https addresses are offered, and only they leave through the opener.

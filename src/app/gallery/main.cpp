@@ -47,10 +47,11 @@ QImage samplePhoto()
     return image;
 }
 
-// The pages that show the main window, or a screen that reads the store, with a store full of tasks.
+// The pages that show the main window, or a screen that reads the store, with a store full of tasks;
+// the plan sheets too, for the pinned clock and locale their times are written in.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow" || page == u"Calendar" || page == u"Reader";
+    return page == u"MainWindow" || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet");
 }
 
 QString defaultFixture()
