@@ -210,6 +210,17 @@ bool ApiService::canSee(const User& user, const TaskItem& task) const
     return user.isOwner() || task.assigneeId == user.id;
 }
 
+bool ApiService::mayAssign(const User& user, const JSONObject& patch) const
+{
+    if (!user.isOwner())
+        return false;
+    const JSONValue assignee = patch.value(u"assigneeId"_s);
+    if (!assignee.isString())
+        return true;
+    const auto member = m_state.users.constFind(assignee.toString());
+    return member != m_state.users.cend() && member->accountId() == user.accountId();
+}
+
 QTimeZone ApiService::zoneOf(const User& user) const
 {
     const QTimeZone zone(user.timezone.toUtf8());
@@ -498,8 +509,7 @@ TaskItem ApiService::newTask(const User& user, const QString& id, const QString&
 
 bool ApiService::upsertTask(const User& user, const QString& id, JSONObject patch)
 {
-    // Delegation is the owner's alone.
-    if (!user.isOwner())
+    if (!mayAssign(user, patch))
         patch.remove(u"assigneeId"_s);
     const QString now = nowText();
     auto stored = m_state.tasks.find(id);

@@ -88,6 +88,9 @@ private:
 
     const User* authenticate(const QByteArray& authorization) const;
     bool canSee(const User& user, const TaskItem& task) const;
+    /// Whether the patch may set the assignee it names: only an owner delegates, and only to a
+    /// member of their own account (or to nobody).
+    bool mayAssign(const User& user, const JSONObject& patch) const;
     /// A new task of the user's account, as the client makes one.
     TaskItem newTask(const User& user, const QString& id, const QString& now) const;
     /// Applies one pushed change; false when the user may not make it.

@@ -2,10 +2,10 @@
 
 #include "api/apiclient.h"
 #include "api/appgroup.h"
+#include "model/blanks.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
-#include <QSysInfo>
 #include <optional>
 #include <utility>
 
@@ -196,20 +196,13 @@ void LoginController::requestFailed(Failure failure)
 
 QString LoginController::trimmedAddress(const QString& text)
 {
-    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return Blanks::trimmed(text).toString();
 }
 
 QString LoginController::deviceLabel()
 {
-    const QString host = QSysInfo::machineHostName().trimmed();
-    return host.isEmpty() ? u"Linux"_s : host;
+    // The platform only: the computer's host name would tell the server what the machine is called.
+    return u"Linux"_s;
 }
 
 LoginController::Failure LoginController::classify(const std::exception_ptr& failure)

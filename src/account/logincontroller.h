@@ -104,7 +104,7 @@ public:
 
     /// The text with the spaces (any space separator) and tabs at its ends removed; line breaks stay.
     static QString trimmedAddress(const QString& text);
-    /// How the session is named on the server: this computer's host name.
+    /// How the session is named on the server: the platform, "Linux".
     static QString deviceLabel();
     /// The kind of failure a request ended with.
     static Failure classify(const std::exception_ptr& failure);

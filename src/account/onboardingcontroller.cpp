@@ -1,6 +1,6 @@
 #include "onboardingcontroller.h"
 
-#include "platform/desktoppushregistrar.h"
+#include "account/notificationaccess.h"
 #include "platform/microphoneaccess.h"
 #include "platform/notificationcenter.h"
 #include "platform/speechrecognition.h"
@@ -16,17 +16,6 @@ OnboardingController::Services& defaultServices()
 {
     static OnboardingController::Services services;
     return services;
-}
-
-// Holds the registrar for as long as its registration runs.
-QCoro::Task<> registerForPush(std::shared_ptr<PushRegistrar> push)
-{
-    try {
-        auto registration = push->registerForPushIfAuthorized();
-        co_await std::move(registration);
-    } catch (...) {
-        // The registration never fails towards the first-run pages.
-    }
 }
 
 QVariantMap rowMap(const OnboardingController::Row& row)
@@ -183,26 +172,9 @@ void OnboardingController::runBusy(QCoro::Task<> (OnboardingController::*step)()
 QCoro::Task<> OnboardingController::allowNotifications()
 {
     QPointer<OnboardingController> self(this);
-    const QPointer<NotificationCenter> center = m_services.notifications;
-    std::shared_ptr<PushRegistrar> push = m_services.push;
-    if (!push && center)
-        push = std::make_shared<DesktopPushRegistrar>(center.data());
-
-    bool granted = false;
-    if (center) {
-        try {
-            auto request = center->requestAuthorization(
-                NotificationCenter::Badge | NotificationCenter::Sound | NotificationCenter::Alert);
-            granted = co_await std::move(request);
-        } catch (...) {
-            // A failed request is not reported; the pages move on.
-        }
-    }
-    if (granted && push) {
-        // Its own task on the main thread, concurrent with the move to the next page.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [push] { registerForPush(push); }, Qt::QueuedConnection);
-    }
+    // The push registration, when granted, runs concurrently with the move to the next page.
+    auto request = NotificationAccess::requestPermission({m_services.notifications, m_services.push});
+    co_await std::move(request);
     if (!self)
         co_return;
     setBusy(false);

@@ -60,7 +60,7 @@ bool ServerFormController::signedIn() const
 
 bool ServerFormController::changesServer(const QUrl& url) const
 {
-    return url.toString(QUrl::FullyEncoded) != AppGroup::serverURL().toString(QUrl::FullyEncoded);
+    return !sameServer(url, AppGroup::serverURL());
 }
 
 bool ServerFormController::savingSignsOut() const
@@ -101,6 +101,19 @@ std::optional<QUrl> ServerFormController::parsedAddress(const QString& text)
     if (!url.isValid() || url.isEmpty() || url.scheme().isEmpty())
         return std::nullopt;
     return url;
+}
+
+bool ServerFormController::sameServer(const QUrl& a, const QUrl& b)
+{
+    const auto defaultPort = [](const QString& scheme) {
+        if (scheme == u"https")
+            return 443;
+        return scheme == u"http" ? 80 : -1;
+    };
+    const QString scheme = a.scheme().toLower();
+    // QUrl keeps hosts in lower case and in their ASCII form.
+    return scheme == b.scheme().toLower() && a.host(QUrl::FullyEncoded) == b.host(QUrl::FullyEncoded)
+        && a.port(defaultPort(scheme)) == b.port(defaultPort(scheme));
 }
 
 bool ServerFormController::exposesToken(const QUrl& url)

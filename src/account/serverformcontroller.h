@@ -66,6 +66,9 @@ public:
     /// Whether a bearer token sent to `url` would travel unencrypted to another computer: plain
     /// http to a host outside 127.0.0.0/8, ::1 and "localhost".
     static bool exposesToken(const QUrl& url);
+    /// Whether two addresses name the same server: the same scheme, host and port, a port left
+    /// out being the scheme's default. The path and a trailing "/" do not count.
+    static bool sameServer(const QUrl& a, const QUrl& b);
 
 Q_SIGNALS:
     void urlChanged();

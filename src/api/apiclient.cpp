@@ -1,12 +1,13 @@
 #include "apiclient.h"
 
+#include "api/appgroup.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "platform/urlopener.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -71,13 +72,7 @@ bool APIClient::mayCarryToken(const QUrl& url)
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https"_s)
         return true;
-    if (scheme != u"http"_s)
-        return false;
-    const QString host = url.host();
-    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    return scheme == u"http"_s && UrlOpener::isLoopbackHost(url.host());
 }
 
 QCoro::Task<QByteArray> APIClient::sendBytes(
@@ -495,6 +490,13 @@ QString testPushSummary(const TestPushReply& reply)
 }
 
 } // namespace
+
+QCoro::Task<APIClient> APIClient::signedIn()
+{
+    auto reading = AppGroup::token();
+    const AppGroup::TokenRead stored = co_await std::move(reading);
+    co_return APIClient{AppGroup::serverURL(), stored.token};
+}
 
 QCoro::Task<std::optional<QString>> APIClient::requestCode(QString email) const
 {

@@ -86,6 +86,10 @@ public:
         Json toJson() const;
     };
 
+    /// A client of the stored server address with the stored sign-in token, both read now. The
+    /// token is absent when nobody is signed in or the keyring cannot be read.
+    static QCoro::Task<APIClient> signedIn();
+
     // The endpoints. Each is one `send`; the error mappings named here are the only ones.
 
     /// Asks for a sign-in code by e-mail. The result is the code itself when the server hands it

@@ -155,9 +155,9 @@ QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token)
     co_return result;
 }
 
-void enqueue(const PendingCapture& capture)
+bool enqueue(const PendingCapture& capture)
 {
-    Outbox(outboxFolder()).enqueue(capture);
+    return Outbox(outboxFolder()).enqueue(capture);
 }
 
 QCoro::Task<void> drainOutbox(APIClient client, QString userId)

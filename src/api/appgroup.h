@@ -72,9 +72,9 @@ QCoro::Task<TokenRead> token();
 /// removed in both cases. Reports what the keyring answered.
 QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token);
 
-/// Writes one capture into the outbox, with a new task id when it has none. Never fails: a
-/// capture that cannot be written is dropped.
-void enqueue(const PendingCapture& capture);
+/// Writes one capture into the outbox, with a new task id when it has none; false when it could
+/// not be written, so that the caller does not tell the user it was kept.
+bool enqueue(const PendingCapture& capture);
 /// Sends `userId`'s waiting captures (and those made for nobody) with the client and removes the
 /// ones that are done. Never fails.
 QCoro::Task<void> drainOutbox(APIClient client, QString userId);

@@ -141,16 +141,16 @@ QString Outbox::rejectedFolder() const
     return m_folder + "/Rejected"_L1;
 }
 
-void Outbox::enqueue(const AppGroup::PendingCapture& capture) const
+bool Outbox::enqueue(const AppGroup::PendingCapture& capture) const
 {
     if (!PrivateFiles::makeFolder(m_folder))
-        return;
+        return false;
     AppGroup::PendingCapture written = capture;
     if (!written.id)
         written.id = newTaskId();
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + ".json"_L1;
     // A reader, in this or another program, sees the whole file or none of it.
-    writeCapture(m_folder + u'/' + name, written);
+    return writeCapture(m_folder + u'/' + name, written);
 }
 
 QCoro::Task<void> Outbox::drain(Poster post, QString userId) const

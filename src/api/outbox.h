@@ -41,9 +41,9 @@ public:
     /// Where refused captures are kept, inside the outbox.
     QString rejectedFolder() const;
 
-    /// Writes the capture as a new file, with a new task id when it has none. Never fails: a
-    /// capture that cannot be written is dropped.
-    void enqueue(const AppGroup::PendingCapture& capture) const;
+    /// Writes the capture as a new file, with a new task id when it has none; false when it could
+    /// not be written (nothing is left then), so that nobody is told it was kept.
+    bool enqueue(const AppGroup::PendingCapture& capture) const;
 
     /// Sends `userId`'s captures present when it starts, in name order: deletes each one the
     /// server accepts and each one that cannot be read as a capture, moves refused and oversized

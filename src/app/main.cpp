@@ -1,7 +1,10 @@
 // velnor: the composition root. Builds the desktop services, the store and the router, makes this
 // launch the session's one instance (or hands it to the running one), and opens the first window.
 
+#include "account/notificationaccess.h"
 #include "account/onboardingcontroller.h"
+#include "app/addtaskcommand.h"
+#include "app/commandline.h"
 #include "app/router.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
@@ -104,11 +107,20 @@ int runSelfTest(QGuiApplication& app)
 
 int main(int argc, char* argv[])
 {
+    // "Add a Task" runs without the window, the store or the single-instance name, and may
+    // run without a display.
+    if (AddTaskCommand::isRequested(argc, argv))
+        return AddTaskCommand::run(argc, argv);
+    if (const auto status = CommandLine::handleBeforeApplication(
+            CommandLine::arguments(argc, argv), QProcessEnvironment::systemEnvironment()))
+        return *status;
     const bool selfTest = hasArgument(argc, argv, "--self-test");
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
+    CommandLine::applicationStarted();
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
@@ -120,6 +132,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption selfTestOption(
         u"self-test"_s, u"Load the interface offscreen and exit: 0 without warnings."_s);
     parser.addOption(selfTestOption);
+    parser.addOption(QCommandLineOption(AddTaskCommand::option.sliced(2).toString(),
+        u"Add the task TEXT (asked for when missing) without opening the window."_s));
     parser.addPositionalArgument(u"urls"_s, u"velnor:// URLs to open."_s, u"[urls...]"_s);
     parser.process(app);
     if (selfTest)
@@ -162,6 +176,7 @@ int main(int argc, char* argv[])
     onboardingServices.notifications = &notifications;
     onboardingServices.push = push;
     OnboardingController::setDefaultServices(std::move(onboardingServices));
+    NotificationAccess::setDefaults({&notifications, push});
 
     VelnorApp::Services services;
     services.store = Store::shared();

@@ -114,7 +114,8 @@ std::optional<std::optional<QString>> firstPathComponent(QStringView path)
 {
     for (QStringView component : path.tokenize(u'/', Qt::SkipEmptyParts)) {
         const QByteArray bytes = QByteArray::fromPercentEncoding(component.toLatin1());
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        // Stateless: a sequence cut off at the end is an error, not a wait for more bytes.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString decoded = decoder(bytes);
         if (decoder.hasError())
             return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/router.h"
 #include "app/sidebarmodel.h"
+#include "app/windoworder.h"
 #include "store/store.h"
 #include "store/storelists.h"
 
@@ -67,6 +68,22 @@ QSizeF SplitRootState::sheetSize(const QSizeF& window, const QSizeF& preferred)
         = std::max(std::min(window.width() - 80, preferred.width()), std::min(preferred.width(), minimumSheetWidth));
     const qreal height = std::max(std::min(window.height() - 100, preferred.height()), minimumSheetHeight);
     return {width, height};
+}
+
+QSizeF SplitRootState::sideColumnWidths(
+    qreal available, qreal sidebarWanted, qreal inspectorWanted, bool inspectorShown)
+{
+    qreal sidebar = std::clamp(sidebarWanted, sidebarMinimumWidth, sidebarMaximumWidth);
+    qreal inspector = std::clamp(inspectorWanted, inspectorMinimumWidth, inspectorMaximumWidth);
+    qreal missing = sidebar + (inspectorShown ? inspector : 0) + detailMinimumWidth - available;
+    if (missing > 0 && inspectorShown) {
+        const qreal given = std::min(missing, inspector - inspectorMinimumWidth);
+        inspector -= given;
+        missing -= given;
+    }
+    if (missing > 0)
+        sidebar -= std::min(missing, sidebar - sidebarMinimumWidth);
+    return {sidebar, inspector};
 }
 
 QSizeF SplitRootState::preferredSheetSize(Sheet sheet)
@@ -156,9 +173,18 @@ void SplitRootState::setRouter(Router* router)
         Q_EMIT readerShownChanged();
 }
 
+void SplitRootState::setWindow(QWindow* window)
+{
+    if (m_window == window)
+        return;
+    m_window = window;
+    Q_EMIT windowChanged();
+}
+
 void SplitRootState::routerOpenTaskIdChanged()
 {
-    if (m_router)
+    // With several windows, the task opens where activation brings the user.
+    if (m_router && WindowOrder::shared()->takesRequests(m_window))
         openRequestedTask(m_router->openTaskId());
 }
 

@@ -12,9 +12,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
+class QWindow;
 class Router;
 class Store;
 
@@ -22,7 +24,8 @@ class Store;
 /// it: the chosen list, the task in the inspector, the search, the multi-selection, the calendar,
 /// settings and notifications flags and the window's measured size. Each window has its own; the
 /// list refinement ("listRefine" in the settings) is shared by every window. The app-wide
-/// requests of `Router` become window state here: a requested task opens in the inspector.
+/// requests of `Router` become window state here: a requested task opens in the inspector of the
+/// window that activation raises (`WindowOrder`).
 class SplitRootState : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ class SplitRootState : public QObject
 
     Q_PROPERTY(Store* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(Router* router READ router WRITE setRouter NOTIFY routerChanged)
+    /// The window this state belongs to; app-wide requests for one window go to the one in front.
+    Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
 
     /// The chosen list (`listFilter`); All at first.
     Q_PROPERTY(ListFilter filter READ filter WRITE setFilter NOTIFY filterChanged)
@@ -73,6 +78,12 @@ class SplitRootState : public QObject
     Q_PROPERTY(QString searchHint READ searchHint CONSTANT)
     Q_PROPERTY(QString calendarHint READ calendarHint CONSTANT)
     Q_PROPERTY(QString reviewHint READ reviewHint CONSTANT)
+    /// The bounds of the columns' widths.
+    Q_PROPERTY(qreal sidebarMinimumWidth READ sidebarMinimumWidthValue CONSTANT)
+    Q_PROPERTY(qreal sidebarMaximumWidth READ sidebarMaximumWidthValue CONSTANT)
+    Q_PROPERTY(qreal detailMinimumWidth READ detailMinimumWidthValue CONSTANT)
+    Q_PROPERTY(qreal inspectorMinimumWidth READ inspectorMinimumWidthValue CONSTANT)
+    Q_PROPERTY(qreal inspectorMaximumWidth READ inspectorMaximumWidthValue CONSTANT)
 
 public:
     /// The sheets of the window.
@@ -105,6 +116,12 @@ public:
         ListFilter list;
     };
 
+    static constexpr qreal sidebarMinimumWidth = 220;
+    static constexpr qreal sidebarMaximumWidth = 280;
+    static constexpr qreal detailMinimumWidth = 360;
+    static constexpr qreal inspectorMinimumWidth = 340;
+    static constexpr qreal inspectorMaximumWidth = 480;
+
     /// A sheet never gets shorter than this.
     static constexpr qreal minimumSheetHeight = 360;
     /// Nor narrower than this, unless it asks for less.
@@ -116,6 +133,12 @@ public:
     /// The size a sheet that prefers `preferred` gets in a window of `window`: its preference,
     /// within 80 points of the window's width and 100 of its height, and at least 360 high.
     static QSizeF sheetSize(const QSizeF& window, const QSizeF& preferred);
+    /// The widths of the sidebar (width) and the inspector (height) beside a detail column in
+    /// `available` points (handles taken out): the widths the user wants, within each column's
+    /// bounds, given up where the detail would fall below its minimum, the inspector's first,
+    /// down to their own minimums. A hidden inspector takes no room.
+    Q_INVOKABLE static QSizeF sideColumnWidths(
+        qreal available, qreal sidebarWanted, qreal inspectorWanted, bool inspectorShown);
     static QSizeF preferredSheetSize(Sheet sheet);
     /// The tag of tasks made while `filter` is chosen: Work or Personal in those lists, else none.
     static std::optional<Area> newTaskArea(const ListFilter& filter);
@@ -128,6 +151,8 @@ public:
     void setStore(Store* store);
     Router* router() const { return m_router; }
     void setRouter(Router* router);
+    QWindow* window() const { return m_window; }
+    void setWindow(QWindow* window);
 
     ListFilter filter() const { return m_filter; }
     void setFilter(const ListFilter& filter);
@@ -153,6 +178,12 @@ public:
     void setShowNotifications(bool show);
     QSizeF windowSize() const { return m_windowSize; }
     void setWindowSize(const QSizeF& size);
+
+    qreal sidebarMinimumWidthValue() const { return sidebarMinimumWidth; }
+    qreal sidebarMaximumWidthValue() const { return sidebarMaximumWidth; }
+    qreal detailMinimumWidthValue() const { return detailMinimumWidth; }
+    qreal inspectorMinimumWidthValue() const { return inspectorMinimumWidth; }
+    qreal inspectorMaximumWidthValue() const { return inspectorMaximumWidth; }
 
     QString selectedIdentity() const { return m_showCalendar ? QString() : m_filter.identity(); }
     QString listTitle() const;
@@ -196,6 +227,7 @@ public:
 Q_SIGNALS:
     void storeChanged();
     void routerChanged();
+    void windowChanged();
     void filterChanged();
     void selectionChanged();
     void searchChanged();
@@ -234,6 +266,7 @@ private:
 
     QPointer<Store> m_store;
     QPointer<Router> m_router;
+    QPointer<QWindow> m_window;
     ListFilter m_filter = ListFilter::all();
     std::optional<QString> m_selection;
     QString m_search;

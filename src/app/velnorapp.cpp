@@ -3,6 +3,8 @@
 #include "api/appgroup.h"
 #include "app/pollloop.h"
 #include "app/router.h"
+#include "app/windoworder.h"
+#include "app/windowplacement.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"
@@ -29,8 +31,13 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
     if (m_services.reminders)
         m_services.reminders->registerReminderCategories();
 
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::applicationStateChanged, this, &VelnorApp::applicationStateChanged);
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            for (QQuickWindow* window : windows())
+                savePlacement(window);
+        });
+    }
 }
 
 VelnorApp::~VelnorApp()
@@ -63,13 +70,33 @@ QQuickWindow* VelnorApp::createWindow()
         delete object;
         return nullptr;
     }
+    int place = 0;
+    while (std::find(m_places.cbegin(), m_places.cend(), place) != m_places.cend())
+        ++place;
+    m_places.insert(window, place);
+    WindowPlacement::restore(*window, place);
     m_windows.append(window);
+    WindowOrder::shared()->add(window);
     // A closed window goes away with its tasks; the application quits after the last one.
+    connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(saveClosingPlacement()));
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
-    connect(window, &QObject::destroyed, this,
-        [this] { m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); }); });
+    connect(window, &QObject::destroyed, this, [this, window] {
+        m_places.remove(window);
+        m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); });
+    });
     connect(window, SIGNAL(newWindowRequested()), this, SLOT(openWindowFromQml()));
     return window;
+}
+
+void VelnorApp::saveClosingPlacement()
+{
+    savePlacement(qobject_cast<QQuickWindow*>(sender()));
+}
+
+void VelnorApp::savePlacement(QQuickWindow* window) const
+{
+    if (const auto place = m_places.constFind(window); place != m_places.cend())
+        WindowPlacement::save(*window, *place);
 }
 
 QQuickWindow* VelnorApp::openWindow()
@@ -99,10 +126,21 @@ void VelnorApp::openUrl(const QString& url)
         m_router->open(url);
 }
 
-void VelnorApp::activate()
+QQuickWindow* VelnorApp::frontWindow() const
 {
     const QList<QQuickWindow*> open = windows();
-    QQuickWindow* window = open.isEmpty() ? openWindow() : open.constLast();
+    for (QWindow* window : WindowOrder::shared()->windows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick && open.contains(quick))
+            return quick;
+    }
+    return open.isEmpty() ? nullptr : open.constLast();
+}
+
+void VelnorApp::activate()
+{
+    QQuickWindow* window = frontWindow();
+    if (!window)
+        window = openWindow();
     if (!window)
         return;
     window->show();

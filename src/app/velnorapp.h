@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -49,14 +50,17 @@ public:
 
     /// Opens a window and starts its start-up task and its polling loop, which end with it.
     QQuickWindow* openWindow();
-    /// Loads a window without starting its tasks; null when the QML does not load.
+    /// Loads a window without starting its tasks, where the window of its place was last time
+    /// (`WindowPlacement`); null when the QML does not load.
     QQuickWindow* createWindow();
     /// The open windows, oldest first.
     QList<QQuickWindow*> windows() const;
+    /// The window activation raises: the one used last (`WindowOrder`), else the newest.
+    QQuickWindow* frontWindow() const;
 
     /// A URL opened with the application, as its raw text.
     void openUrl(const QString& url);
-    /// Raises the most recent window, opening one when none is left.
+    /// Raises the front window, opening one when none is left.
     void activate();
 
     /// Stores whether the application is active; becoming active hands a pending action to the
@@ -71,12 +75,17 @@ public:
 
 private Q_SLOTS:
     void openWindowFromQml() { openWindow(); }
+    void saveClosingPlacement();
 
 private:
+    void savePlacement(QQuickWindow* window) const;
+
     Services m_services;
     QPointer<Store> m_store;
     QPointer<Router> m_router;
     std::unique_ptr<QQmlEngine> m_engine;
     QQmlComponent* m_windowComponent = nullptr;
     QList<QPointer<QQuickWindow>> m_windows;
+    // Each open window's place: the lowest one free when it opened.
+    QHash<const QQuickWindow*, int> m_places;
 };

@@ -1,6 +1,7 @@
 #include "completiontimeline.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 CompletionTimeline::CompletionTimeline(QObject* parent)
@@ -9,24 +10,30 @@ CompletionTimeline::CompletionTimeline(QObject* parent)
 
 CompletionTimeline::Tap CompletionTimeline::decideTap(bool done, bool checking)
 {
-    if (done)
-        return Tap::RunNow;
-    return checking ? Tap::Ignore : Tap::StartCheck;
+    if (checking)
+        return Tap::Ignore;
+    return done ? Tap::RunNow : Tap::StartCheck;
 }
 
-void CompletionTimeline::runLater(const QJSValue& action, int delayMs)
+void CompletionTimeline::play(QObject* button, const QJSValue& action)
 {
-    if (!action.isCallable()) {
+    const bool callable = action.isCallable();
+    if (!action.isNull() && !action.isUndefined() && !callable)
         qWarning() << "CompletionTimeline: the action is not a function";
-        return;
-    }
     ++m_pending;
     Q_EMIT pendingCountChanged();
-    QTimer::singleShot(qMax(0, delayMs), this, [this, action] {
-        --m_pending;
-        Q_EMIT pendingCountChanged();
-        const QJSValue result = QJSValue(action).call();
-        if (result.isError())
-            qWarning().noquote() << "CompletionTimeline: the action failed:" << result.toString();
-    });
+    QTimer::singleShot(
+        ActionDelay, Qt::PreciseTimer, this, [this, button = QPointer<QObject>(button), action, callable] {
+            --m_pending;
+            Q_EMIT pendingCountChanged();
+            if (callable) {
+                const QJSValue result = QJSValue(action).call();
+                if (result.isError())
+                    qWarning().noquote() << "CompletionTimeline: the action failed:" << result.toString();
+            }
+            QTimer::singleShot(SettleDelay, Qt::PreciseTimer, this, [button] {
+                if (button)
+                    QMetaObject::invokeMethod(button, "settle");
+            });
+        });
 }

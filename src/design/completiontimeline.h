@@ -5,8 +5,9 @@
 #include <QtQml/qqmlregistration.h>
 
 /// The fixed timeline of a completion from the round button, and the keeper of its delayed
-/// actions: a pending action lives here, not in the button, so it still runs when a list
-/// destroys the row that started it. Exposed to QML as `CompletionTimeline` (one per engine).
+/// steps: the action, then the button's settling, in this order and on one clock. A pending
+/// action lives here, not in the button, so it still runs when a list destroys the row that
+/// started it. Exposed to QML as `CompletionTimeline` (one per engine).
 class CompletionTimeline : public QObject
 {
     Q_OBJECT
@@ -36,8 +37,8 @@ public:
         RunNow,
         /// On an open circle: the check plays and the action runs `actionDelay` later.
         StartCheck,
-        /// While a check plays: nothing. Running the action again would queue a second, opposite
-        /// change behind the pending one.
+        /// While a check plays, until it has settled: nothing. Running the action again would
+        /// queue a second, opposite change behind the pending one, or undo it at once.
         Ignore
     };
     Q_ENUM(Tap)
@@ -45,8 +46,11 @@ public:
     explicit CompletionTimeline(QObject* parent = nullptr);
 
     Q_INVOKABLE static CompletionTimeline::Tap decideTap(bool done, bool checking);
-    /// Calls the function `action` after `delayMs`, whatever happens to the caller meanwhile.
-    Q_INVOKABLE void runLater(const QJSValue& action, int delayMs);
+    /// The delayed steps of one check: `actionDelay` after now the function `action` runs (even
+    /// when `button` is gone by then), and `settleDelay` after that `button`'s `settle()` is
+    /// called, if it still exists. A timer started after the action times the second step, so
+    /// the settling can never come first.
+    Q_INVOKABLE void play(QObject* button, const QJSValue& action);
 
     int actionDelay() const { return ActionDelay; }
     int settleDelay() const { return SettleDelay; }

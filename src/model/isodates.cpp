@@ -439,8 +439,10 @@ QString suffixAfter(const QString& literal)
     return suffix.count(u'\'') % 2 == 0 ? suffix : QString();
 }
 
-// The locale's day-and-month form without year or weekday, built from its long date format so the
-// order and joining text follow the locale ("MMM d", "d MMM", "M月d日").
+} // namespace
+
+// ---- Public API --------------------------------------------------------------------------------
+
 QString dayMonthFormat(const QLocale& locale)
 {
     const QList<FormatToken> tokens = tokenize(locale.dateFormat(QLocale::LongFormat));
@@ -471,10 +473,6 @@ QString dayMonthFormat(const QLocale& locale)
     const QString& lastField = last == dayIndex ? day : month;
     return firstField + separatorBetween(between) + lastField + suffix;
 }
-
-} // namespace
-
-// ---- Public API --------------------------------------------------------------------------------
 
 std::optional<QDateTime> readISOFractional(QStringView text)
 {

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringView>
 #include <QTime>
@@ -34,6 +35,10 @@ QString dayKey(const QDateTime& instant);
 /// "Today", "Tomorrow", "Yesterday", a weekday name for the next days (abbreviated when
 /// `shortForm`), otherwise the day and abbreviated month in the user's locale.
 QString relativeDayLabel(const QDateTime& instant, bool shortForm);
+
+/// The locale's day-and-month date format without year or weekday ("MMM d", "d MMM", "M月d日"),
+/// built from its long date format so that the order and joining text follow the locale.
+QString dayMonthFormat(const QLocale& locale);
 
 /// The default reminder time: 09:00 today while it is earlier, else the next whole hour when it
 /// is still today, else 30 minutes from now.

@@ -13,13 +13,13 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -33,11 +33,17 @@ constexpr qint64 longestWaitMs = 60 * 1000;
 // Answers to notifications of earlier runs are still accepted; this bounds what is kept for them.
 constexpr qsizetype keptShownNotifications = 200;
 
-// Notification services may render markup in the summary and the body, and titles come from other
-// users.
-QString escapeMarkup(const QString& text)
+// A service that announces "body-markup" reads the body as markup; the summary is always plain
+// text. Titles and notes come from other users, so markup in them is shown as typed.
+QString bodyFor(const QString& body, const QStringList& capabilities)
 {
-    return text.toHtmlEscaped();
+    return capabilities.contains(u"body-markup"_s) ? body.toHtmlEscaped() : body;
+}
+
+qint64 fireSeconds(const NotificationCenter::Request& request)
+{
+    const auto fire = request.trigger.fireDate();
+    return fire ? fire->toSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
 Json userInfoToJson(const QVariantMap& info)
@@ -115,6 +121,7 @@ Json requestToJson(const NotificationCenter::Request& request)
         {"day", request.trigger.date.day()},
         {"hour", request.trigger.hour},
         {"minute", request.trigger.minute},
+        {"second", request.trigger.second},
     };
 }
 
@@ -134,6 +141,7 @@ std::optional<NotificationCenter::Request> requestFromJson(const Json& json)
     request.trigger.date = QDate(integer(json, "year"), integer(json, "month"), integer(json, "day"));
     request.trigger.hour = integer(json, "hour");
     request.trigger.minute = integer(json, "minute");
+    request.trigger.second = integer(json, "second");
     if (request.identifier.isEmpty() || !request.trigger.fireDate())
         return std::nullopt;
     return request;
@@ -143,9 +151,9 @@ std::optional<NotificationCenter::Request> requestFromJson(const Json& json)
 
 std::optional<QDateTime> NotificationCenter::CalendarTrigger::fireDate() const
 {
-    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59)
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return std::nullopt;
-    return WallTime::toInstant(date, QTime(hour, minute), Environment::timeZone());
+    return WallTime::toInstant(date, QTime(hour, minute, second), Environment::timeZone());
 }
 
 NotificationCenter::NotificationCenter(QString storePath, QDBusConnection bus, QObject* parent)
@@ -168,7 +176,7 @@ void NotificationCenter::start()
     m_started = true;
     m_watcher = new QDBusServiceWatcher(serviceName.toString(), m_bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(m_watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        [this](const QString&, const QString&, const QString& newOwner) { m_owner = newOwner; });
+        [this](const QString&, const QString&, const QString& newOwner) { serviceOwnerChanged(newOwner); });
     if (m_bus.interface()) {
         const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(serviceName.toString());
         if (owner.isValid())
@@ -249,6 +257,15 @@ QCoro::Task<bool> NotificationCenter::add(Request request)
         co_return false;
     const auto same = std::find_if(
         m_pending.begin(), m_pending.end(), [&](const Request& r) { return r.identifier == request.identifier; });
+    if (wasDelivered(request) || findDue(request)) {
+        // A schedule computed just before the reminder's time may offer it again.
+        if (same != m_pending.end()) {
+            m_pending.erase(same);
+            save();
+            arm();
+        }
+        co_return true;
+    }
     if (same != m_pending.end()) {
         *same = std::move(request);
     } else {
@@ -264,8 +281,9 @@ QCoro::Task<bool> NotificationCenter::add(Request request)
 void NotificationCenter::deliverDueRequests()
 {
     const QDateTime now = Environment::now();
+    // Their time has come: they leave the pending requests and wait for the service only.
     QList<Request> due;
-    m_pending.removeIf([&](const Request& request) {
+    const auto moved = m_pending.removeIf([&](const Request& request) {
         const auto fire = request.trigger.fireDate();
         if (fire && *fire > now)
             return false;
@@ -273,11 +291,28 @@ void NotificationCenter::deliverDueRequests()
             due.append(request);
         return true;
     });
-    if (!due.isEmpty())
-        save();
     std::stable_sort(due.begin(), due.end(),
         [](const Request& a, const Request& b) { return *a.trigger.fireDate() < *b.trigger.fireDate(); });
-    for (const Request& request : std::as_const(due)) {
+    for (Request& request : due)
+        m_due.append(Due{std::move(request)});
+    while (m_due.size() > keptShownNotifications)
+        m_due.removeFirst();
+    if (moved > 0)
+        save();
+
+    if (m_retryAt && now < *m_retryAt) {
+        arm();
+        return;
+    }
+    m_retryAt.reset();
+    QList<Request> asked;
+    for (Due& entry : m_due) {
+        if (!entry.showing) {
+            entry.showing = true;
+            asked.append(entry.request);
+        }
+    }
+    for (const Request& request : std::as_const(asked)) {
         auto showing = show(request);
         QCoro::connect(std::move(showing), this, [] {});
     }
@@ -286,6 +321,12 @@ void NotificationCenter::deliverDueRequests()
 
 QCoro::Task<> NotificationCenter::show(Request request)
 {
+    QPointer<NotificationCenter> self(this);
+    auto asking = serverCapabilities();
+    const QStringList capabilities = co_await std::move(asking);
+    if (!self)
+        co_return;
+
     QStringList actions;
     QString category = request.content.categoryIdentifier;
     for (const Category& c : std::as_const(m_categories)) {
@@ -307,33 +348,97 @@ QCoro::Task<> NotificationCenter::show(Request request)
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         serviceName.toString(), notificationsPath, notificationsInterface, u"Notify"_s);
-    call << u"Velnor"_s << uint(0) << u"velnor"_s << escapeMarkup(request.content.title)
-         << escapeMarkup(request.content.body) << actions << hints << int(-1);
-    QPointer<NotificationCenter> self(this);
+    call << u"Velnor"_s << uint(0) << u"velnor"_s << request.content.title
+         << bodyFor(request.content.body, capabilities) << actions << hints << int(-1);
     QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     if (!self)
         co_return;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        // No notification service right now: keep the request and try again on the next check,
-        // unless a newer one has taken its identifier meanwhile.
-        const bool replaced = std::any_of(
-            m_pending.cbegin(), m_pending.cend(), [&](const Request& r) { return r.identifier == request.identifier; });
-        if (!replaced && m_pending.size() < maxPendingRequests) {
-            m_pending.append(request);
-            save();
-            arm();
-        }
+        // No notification service right now: the request waits, and the file stays as it is.
+        if (Due* entry = findDue(request))
+            entry->showing = false;
+        backOff();
+        arm();
         co_return;
     }
+    m_retryDelay = std::chrono::milliseconds(0);
     const uint id = reply.arguments().constFirst().toUInt();
     if (m_owner.isEmpty())
         m_owner = reply.service();
     m_shown.insert(id, Shown{request.identifier, category, request.content.userInfo, reply.service()});
     while (m_shown.size() > keptShownNotifications)
         m_shown.erase(m_shown.begin());
+    markDelivered(request);
+}
+
+void NotificationCenter::markDelivered(const Request& request)
+{
+    const qint64 fire = fireSeconds(request);
+    m_due.removeIf(
+        [&](const Due& d) { return d.request.identifier == request.identifier && fireSeconds(d.request) == fire; });
+    m_delivered.insert(request.identifier, fire);
+    while (m_delivered.size() > keptShownNotifications) {
+        const auto oldest = std::min_element(m_delivered.begin(), m_delivered.end());
+        m_delivered.erase(oldest);
+    }
     save();
+    arm();
     Q_EMIT delivered(request.identifier);
+}
+
+NotificationCenter::Due* NotificationCenter::findDue(const Request& request)
+{
+    const qint64 fire = fireSeconds(request);
+    const auto it = std::find_if(m_due.begin(), m_due.end(),
+        [&](const Due& d) { return d.request.identifier == request.identifier && fireSeconds(d.request) == fire; });
+    return it == m_due.end() ? nullptr : &*it;
+}
+
+bool NotificationCenter::wasDelivered(const Request& request) const
+{
+    const auto it = m_delivered.constFind(request.identifier);
+    return it != m_delivered.cend() && *it == fireSeconds(request);
+}
+
+QCoro::Task<QStringList> NotificationCenter::serverCapabilities()
+{
+    if (m_capabilities)
+        co_return *m_capabilities;
+    QPointer<NotificationCenter> self(this);
+    const QString owner = m_owner;
+    QDBusPendingCall pending = m_bus.asyncCall(QDBusMessage::createMethodCall(
+        serviceName.toString(), notificationsPath, notificationsInterface, u"GetCapabilities"_s));
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return QStringList();
+    QStringList capabilities = reply.arguments().constFirst().toStringList();
+    // Kept for the service that answered; a new one is asked again.
+    if (self && self->m_owner == owner)
+        self->m_capabilities = capabilities;
+    co_return capabilities;
+}
+
+void NotificationCenter::serviceOwnerChanged(const QString& owner)
+{
+    m_owner = owner;
+    m_capabilities.reset();
+    if (owner.isEmpty())
+        return;
+    // A service has come: what waited for one is shown now.
+    m_retryAt.reset();
+    m_retryDelay = std::chrono::milliseconds(0);
+    QMetaObject::invokeMethod(this, &NotificationCenter::deliverDueRequests, Qt::QueuedConnection);
+}
+
+void NotificationCenter::backOff()
+{
+    const QDateTime now = Environment::now();
+    // The failures of one attempt count once.
+    if (m_retryAt && *m_retryAt > now)
+        return;
+    m_retryDelay = m_retryDelay.count() == 0 ? firstRetryDelay : std::min(m_retryDelay * 2, longestRetryDelay);
+    m_retryAt = now.addMSecs(m_retryDelay.count());
 }
 
 bool NotificationCenter::fromCurrentService(const QDBusMessage& message, const Shown& shown) const
@@ -386,17 +491,24 @@ void NotificationCenter::arm()
 {
     if (!m_started)
         return;
-    std::optional<QDateTime> earliest;
+    std::optional<QDateTime> next;
     for (const Request& request : std::as_const(m_pending)) {
         const auto fire = request.trigger.fireDate();
-        if (fire && (!earliest || *fire < *earliest))
-            earliest = fire;
+        if (fire && (!next || *fire < *next))
+            next = fire;
     }
-    if (!earliest) {
+    const QDateTime now = Environment::now();
+    const bool waiting = std::any_of(m_due.cbegin(), m_due.cend(), [](const Due& d) { return !d.showing; });
+    if (waiting) {
+        const QDateTime retry = m_retryAt.value_or(now);
+        if (!next || retry < *next)
+            next = retry;
+    }
+    if (!next) {
         m_timer->stop();
         return;
     }
-    const qint64 wait = std::clamp<qint64>(Environment::now().msecsTo(*earliest), 0, longestWaitMs);
+    const qint64 wait = std::clamp<qint64>(now.msecsTo(*next), 0, longestWaitMs);
     m_timer->start(int(wait));
 }
 
@@ -405,12 +517,14 @@ void NotificationCenter::load()
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
+    const QByteArray bytes = file.readAll();
     Json json;
     try {
-        json = JsonCodec::parse(file.readAll());
+        json = JsonCodec::parse(bytes);
     } catch (const DecodeError&) {
         return;
     }
+    m_saved = bytes;
     if (!json.is_object())
         return;
     if (const auto asked = json.find("asked"); asked != json.end() && asked->is_boolean())
@@ -419,6 +533,12 @@ void NotificationCenter::load()
         for (const Json& entry : *pending) {
             if (auto request = requestFromJson(entry); request && m_pending.size() < maxPendingRequests)
                 m_pending.append(std::move(*request));
+        }
+    }
+    if (const auto due = json.find("due"); due != json.end() && due->is_array()) {
+        for (const Json& entry : *due) {
+            if (auto request = requestFromJson(entry); request && m_due.size() < keptShownNotifications)
+                m_due.append(Due{std::move(*request)});
         }
     }
     if (const auto shown = json.find("shown"); shown != json.end() && shown->is_array()) {
@@ -431,28 +551,52 @@ void NotificationCenter::load()
             m_shown.insert(entry["id"].get<uint>(), s);
         }
     }
+    if (const auto delivered = json.find("delivered"); delivered != json.end() && delivered->is_array()) {
+        for (const Json& entry : *delivered) {
+            const auto fire = entry.is_object() ? entry.find("fire") : entry.end();
+            if (fire != entry.end() && fire->is_number_integer())
+                m_delivered.insert(text(entry, "identifier"), fire->get<qint64>());
+        }
+    }
 }
 
-void NotificationCenter::save() const
+void NotificationCenter::save()
 {
     Json pending = Json::array();
-    for (const Request& request : m_pending)
+    for (const Request& request : std::as_const(m_pending))
         pending.push_back(requestToJson(request));
+    Json due = Json::array();
+    for (const Due& entry : std::as_const(m_due))
+        due.push_back(requestToJson(entry.request));
+    // In key order, so that the same state always writes the same text.
+    QList<uint> shownIds = m_shown.keys();
+    std::sort(shownIds.begin(), shownIds.end());
     Json shown = Json::array();
-    for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
+    for (const uint id : std::as_const(shownIds)) {
+        const Shown& entry = *m_shown.constFind(id);
         shown.push_back(Json{
-            {"id", it.key()},
-            {"identifier", JsonCodec::fromQString(it->identifier)},
-            {"categoryIdentifier", JsonCodec::fromQString(it->categoryIdentifier)},
-            {"userInfo", userInfoToJson(it->userInfo)},
-            {"owner", JsonCodec::fromQString(it->owner)},
+            {"id", id},
+            {"identifier", JsonCodec::fromQString(entry.identifier)},
+            {"categoryIdentifier", JsonCodec::fromQString(entry.categoryIdentifier)},
+            {"userInfo", userInfoToJson(entry.userInfo)},
+            {"owner", JsonCodec::fromQString(entry.owner)},
         });
     }
-    const Json json{{"asked", m_asked}, {"pending", pending}, {"shown", shown}};
+    QStringList deliveredIds = m_delivered.keys();
+    deliveredIds.sort();
+    Json delivered = Json::array();
+    for (const QString& identifier : std::as_const(deliveredIds))
+        delivered.push_back(
+            Json{{"identifier", JsonCodec::fromQString(identifier)}, {"fire", m_delivered[identifier]}});
+    const Json json{{"asked", m_asked}, {"pending", pending}, {"due", due}, {"shown", shown}, {"delivered", delivered}};
+    const QByteArray bytes = JsonCodec::serialize(json);
+    if (bytes == m_saved)
+        return;
     PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return;
-    file.write(JsonCodec::serialize(json));
-    file.commit();
+    file.write(bytes);
+    if (file.commit())
+        m_saved = bytes;
 }

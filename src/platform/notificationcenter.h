@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -65,12 +66,14 @@ public:
         friend bool operator==(const Category&, const Category&) = default;
     };
 
-    /// A wall-clock trigger in the user's time zone: year, month, day, hour and minute.
+    /// A wall-clock trigger in the user's time zone: year, month, day, hour, minute and second.
     struct CalendarTrigger
     {
         QDate date;
         int hour = 0;
         int minute = 0;
+        /// Kept so that a reminder never shows before its time.
+        int second = 0;
         bool repeats = false;
         /// The instant at which the user's clocks show the trigger's time; absent when they never do.
         std::optional<QDateTime> fireDate() const;
@@ -102,6 +105,10 @@ public:
     static constexpr qsizetype maxPendingRequests = 64;
     static constexpr QStringView serviceName = u"org.freedesktop.Notifications";
     static constexpr QStringView defaultSound = u"message-new-instant";
+    /// The waits between attempts while the notification service fails: doubling from the first
+    /// to the longest.
+    static constexpr std::chrono::milliseconds firstRetryDelay = std::chrono::seconds(1);
+    static constexpr std::chrono::milliseconds longestRetryDelay = std::chrono::minutes(5);
 
     /// `storePath` is the file that keeps the pending requests (default: "Notifications.json" in the
     /// container). Nothing is read or shown before `start()`.
@@ -125,15 +132,23 @@ public:
     void setNotificationCategories(const QList<Category>& categories);
     QList<Category> notificationCategories() const { return m_categories; }
 
+    /// The requests whose time has not come. Those whose time has come are the notification
+    /// service's, even while it is away: they are shown as soon as it is back.
     QCoro::Task<QList<Request>> pendingNotificationRequests();
     virtual void removePendingNotificationRequests(const QStringList& identifiers);
     /// Adds the request, replacing a pending one with the same identifier. Fails for a repeating
-    /// trigger, a trigger that never fires, or when `maxPendingRequests` are already waiting.
+    /// trigger, a trigger that never fires, or when `maxPendingRequests` are already waiting. A
+    /// request that was already shown for the same identifier and time is accepted and dropped: a
+    /// reminder is never shown twice.
     virtual QCoro::Task<bool> add(Request request);
 
-    /// Shows every pending request whose time has come (by `Environment::now()`), then re-arms the
-    /// timer. The timer calls it; tests call it after moving the clock.
+    /// Shows every pending request whose time has come (by `Environment::now()`), unless a failed
+    /// attempt asked to wait, then re-arms the timer. The timer calls it; tests call it after
+    /// moving the clock.
     void deliverDueRequests();
+
+    /// How long the next attempt waits after the last one failed; zero while showing works.
+    std::chrono::milliseconds retryDelay() const { return m_retryDelay; }
 
     /// The notifications shown and not yet answered or closed, by the service's id.
     QList<uint> shownNotificationIds() const { return m_shown.keys(); }
@@ -147,10 +162,20 @@ private Q_SLOTS:
     void onNotificationClosed(uint id, uint reason, const QDBusMessage& message);
 
 protected:
-    /// Hands one due request to the notification service; a failure puts it back for the next check.
+    /// Hands one due request to the notification service; after a failure it waits for the next
+    /// attempt (`retryDelay()`).
     virtual QCoro::Task<> show(Request request);
+    /// Ends a delivery: the request is shown and remembered as shown.
+    void markDelivered(const Request& request);
 
 private:
+    // A request whose time has come; `showing` while the service is being asked.
+    struct Due
+    {
+        Request request;
+        bool showing = false;
+    };
+
     struct Shown
     {
         QString identifier;
@@ -161,9 +186,14 @@ private:
 
     bool fromCurrentService(const QDBusMessage& message, const Shown& shown) const;
     void respond(uint id, const QString& actionIdentifier);
+    void serviceOwnerChanged(const QString& owner);
+    QCoro::Task<QStringList> serverCapabilities();
+    void backOff();
+    bool wasDelivered(const Request& request) const;
+    Due* findDue(const Request& request);
     void arm();
     void load();
-    void save() const;
+    void save();
 
     QString m_path;
     QDBusConnection m_bus;
@@ -171,9 +201,18 @@ private:
     QTimer* m_timer = nullptr;
     std::shared_ptr<NotificationResponder> m_responder;
     QList<Category> m_categories;
+    // Requests whose time has not come.
     QList<Request> m_pending;
+    // Requests whose time has come, until the notification service has taken them.
+    QList<Due> m_due;
+    // The fire time (seconds since 1970) of the last request shown per identifier.
+    QHash<QString, qint64> m_delivered;
     QHash<uint, Shown> m_shown;
     QString m_owner;
+    std::optional<QStringList> m_capabilities;
+    std::chrono::milliseconds m_retryDelay{0};
+    std::optional<QDateTime> m_retryAt;
+    QByteArray m_saved;
     bool m_asked = false;
     bool m_started = false;
 };

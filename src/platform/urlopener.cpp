@@ -1,5 +1,6 @@
 #include "urlopener.h"
 
+#include <QHostAddress>
 #include <QProcess>
 
 using namespace Qt::StringLiterals;
@@ -38,11 +39,26 @@ bool UrlOpener::isWebUrl(const QUrl& url)
     return scheme == "http"_L1 || scheme == "https"_L1;
 }
 
+bool UrlOpener::isLoopbackHost(const QString& host)
+{
+    if (host.compare(u"localhost"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 bool UrlOpener::isAllowed(const QUrl& url, Allow allow)
 {
-    if (isWebUrl(url))
-        return true;
-    return allow == Allow::WebAndMail && isMailUrl(url);
+    switch (allow) {
+    case Allow::Web:
+        return isWebUrl(url);
+    case Allow::WebAndMail:
+        return isWebUrl(url) || isMailUrl(url);
+    case Allow::SecureWeb:
+        return isWebUrl(url)
+            && (url.scheme().compare(u"https"_s, Qt::CaseInsensitive) == 0 || isLoopbackHost(url.host()));
+    }
+    return false;
 }
 
 bool UrlOpener::open(const QUrl& url, Allow allow)

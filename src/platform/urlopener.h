@@ -18,6 +18,9 @@ public:
     {
         Web, ///< http and https with a host
         WebAndMail, ///< the same, plus mailto: with an address
+        /// https with a host, or http to this computer only: a page whose address a server
+        /// handed over, which may carry a secret of the user's account
+        SecureWeb,
     };
     Q_ENUM(Allow)
 
@@ -29,6 +32,8 @@ public:
     /// An absolute http or https URL with a host.
     static bool isWebUrl(const QUrl& url);
     static bool isAllowed(const QUrl& url, Allow allow);
+    /// Whether the host names this computer: "localhost" or a loopback address.
+    static bool isLoopbackHost(const QString& host);
 
     /// Opens the URL when it is allowed; false (and nothing opened) otherwise.
     bool open(const QUrl& url, Allow allow = Allow::Web);

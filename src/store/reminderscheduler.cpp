@@ -209,6 +209,7 @@ NotificationCenter::Request ReminderScheduler::makeRequest(const QString& identi
     request.trigger.date = local.date();
     request.trigger.hour = local.time().hour();
     request.trigger.minute = local.time().minute();
+    request.trigger.second = local.time().second();
     return request;
 }
 

@@ -494,15 +494,26 @@ void Store::tick()
 
 QCoro::Task<> Store::loadConnections()
 {
+    return fetchConnections(std::nullopt);
+}
+
+QCoro::Task<> Store::loadConnectionsFor(const QObject* view)
+{
+    return fetchConnections(QPointer<const QObject>(view));
+}
+
+QCoro::Task<> Store::fetchConnections(std::optional<QPointer<const QObject>> requester)
+{
     QPointer<Store> self(this);
+    auto wanted = [&] { return self && (!requester || !requester->isNull()); };
     try {
         auto reading = readToken();
         const AppGroup::TokenRead stored = co_await std::move(reading);
-        if (!self || !stored.keyringReadable())
+        if (!wanted() || !stored.keyringReadable())
             co_return;
         auto loading = client(stored.token).sendListConnections();
         const APIClient::ConnectionsReply reply = co_await std::move(loading);
-        if (!self)
+        if (!wanted())
             co_return;
         setConnections(reply.connections);
         setConnectionsAvailable(reply.available);

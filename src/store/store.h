@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -199,6 +200,9 @@ public:
     Q_INVOKABLE void tick();
     /// Reloads the connected accounts; a failure keeps the previous ones.
     QCoro::Task<> loadConnections();
+    /// `loadConnections` on behalf of a view: an answer that arrives after `view` has gone
+    /// changes nothing, as if the request had been cancelled with it.
+    QCoro::Task<> loadConnectionsFor(const QObject* view);
     /// Asks the server to fetch starred items now, then syncs.
     QCoro::Task<> syncConnections();
 
@@ -375,6 +379,8 @@ private:
     void removeSnapshotFile();
 
     QCoro::Task<> runSideEffects();
+    // Without a requester the answer is always taken; with one, only while it exists.
+    QCoro::Task<> fetchConnections(std::optional<QPointer<const QObject>> requester);
 
     QCoro::Task<> performSync();
     // False when the run was overtaken by a session change or the store went away.

@@ -6,8 +6,8 @@
 #include "account/onboardingcontroller.h"
 #include "api/appgroup.h"
 #include "app/router.h"
-#include "design/theme.h"
 #include "app/velnorapp.h"
+#include "design/theme.h"
 #include "model/environment.h"
 #include "platform/microphoneaccess.h"
 #include "platform/notificationcenter.h"
@@ -159,8 +159,8 @@ public:
         notifications = std::make_unique<NotificationCenter>(
             container.filePath(u"Notifications.json"_s), QDBusConnection(u"first-run-no-bus"_s));
         // The speech recogniser is this machine's.
-        OnboardingController::setDefaultServices({notifications.get(), push,
-            std::make_shared<MicrophoneAccess>([] { return QStringList{u"Built-in Audio"_s}; }), nullptr});
+        OnboardingController::setDefaultServices(
+            {notifications.get(), push, std::make_shared<MicrophoneAccess>(), nullptr});
         return true;
     }
 

@@ -9,7 +9,6 @@
 #include "store/storetesting.h"
 
 #include <QSignalSpy>
-#include <QSysInfo>
 #include <QTest>
 #include <stdexcept>
 
@@ -233,13 +232,8 @@ private Q_SLOTS:
         QCOMPARE(login.prompt(), u"Enter the code sent to bo@example.com."_s);
     }
 
-    void deviceLabel_namesThisComputer()
-    {
-        const QString label = LoginController::deviceLabel();
-        QVERIFY(!label.isEmpty());
-        const QString host = QSysInfo::machineHostName().trimmed();
-        QCOMPARE(label, host.isEmpty() ? u"Linux"_s : host);
-    }
+    // The session is named after the platform, never after this computer.
+    void deviceLabel_namesThePlatform() { QCOMPARE(LoginController::deviceLabel(), u"Linux"_s); }
 };
 
 QTEST_GUILESS_MAIN(LoginControllerTest)

@@ -94,8 +94,7 @@ private Q_SLOTS:
         const auto exchanges = network.matching("POST", u"api/auth/code"_s);
         QCOMPARE(exchanges.size(), 1);
         QCOMPARE(exchanges[0].json().dump(),
-            Json({{"email", email.toStdString()}, {"code", screen.login.code().toStdString()},
-                     {"label", LoginController::deviceLabel().toStdString()}})
+            Json({{"email", email.toStdString()}, {"code", screen.login.code().toStdString()}, {"label", "Linux"}})
                 .dump());
         // The sign-in requests carry no token.
         QCOMPARE(network.pulls().size(), 1);

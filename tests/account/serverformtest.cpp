@@ -190,17 +190,25 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<ServerFormController::SaveResult>("result");
+        QTest::addColumn<QString>("stored");
         using R = ServerFormController::SaveResult;
-        QTest::newRow("same address") << previous << R::Stored;
-        QTest::newRow("same address with blanks") << u" "_s + previous << R::Stored;
-        QTest::newRow("nothing usable") << u"tasks.example.com"_s << R::Ignored;
-        QTest::newRow("refused address") << u"http://tasks.example.com/"_s << R::Refused;
+        QTest::newRow("same address") << previous << R::Stored << previous;
+        QTest::newRow("same address with blanks") << u" "_s + previous << R::Stored << previous;
+        QTest::newRow("explicit default port")
+            << u"https://old.example.com:443/velnor/"_s << R::Stored << u"https://old.example.com:443/velnor/"_s;
+        QTest::newRow("without the trailing slash")
+            << u"https://old.example.com/velnor"_s << R::Stored << u"https://old.example.com/velnor"_s;
+        QTest::newRow("host and scheme in capitals")
+            << u"HTTPS://OLD.Example.com/velnor/"_s << R::Stored << u"https://old.example.com/velnor/"_s;
+        QTest::newRow("nothing usable") << u"tasks.example.com"_s << R::Ignored << previous;
+        QTest::newRow("refused address") << u"http://tasks.example.com/"_s << R::Refused << previous;
     }
 
     void signedIn_keepsTheSession()
     {
         QFETCH(QString, typed);
         QFETCH(ServerFormController::SaveResult, result);
+        QFETCH(QString, stored);
         Container container;
         AppGroup::setServerURL(QUrl(previous));
         Effects effects;
@@ -215,7 +223,36 @@ private Q_SLOTS:
 
         QCOMPARE(store.phase(), Store::Phase::Ready);
         QCOMPARE(container.token(), std::optional(u"secret-token"_s));
-        QCOMPARE(storedText(), previous);
+        QCOMPARE(storedText(), stored);
+    }
+
+    // Two addresses name the same server when scheme, host and port agree; the path does not
+    // choose the server.
+    void sameServer_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("identical") << u"https://a.example.com/"_s << u"https://a.example.com/"_s << true;
+        QTest::newRow("trailing slash") << u"https://a.example.com"_s << u"https://a.example.com/"_s << true;
+        QTest::newRow("https default port") << u"https://a.example.com:443/"_s << u"https://a.example.com/"_s << true;
+        QTest::newRow("http default port") << u"http://127.0.0.1:80/"_s << u"http://127.0.0.1/"_s << true;
+        QTest::newRow("letter case") << u"HTTPS://A.Example.COM/"_s << u"https://a.example.com/"_s << true;
+        QTest::newRow("another path") << u"https://a.example.com/v2/"_s << u"https://a.example.com/"_s << true;
+        QTest::newRow("another port") << u"https://a.example.com:8443/"_s << u"https://a.example.com/"_s << false;
+        QTest::newRow("443 is not http's default") << u"http://127.0.0.1:443/"_s << u"http://127.0.0.1/"_s << false;
+        QTest::newRow("another scheme") << u"http://localhost/"_s << u"https://localhost/"_s << false;
+        QTest::newRow("another host") << u"https://b.example.com/"_s << u"https://a.example.com/"_s << false;
+        QTest::newRow("a subdomain") << u"https://x.a.example.com/"_s << u"https://a.example.com/"_s << false;
+    }
+
+    void sameServer()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(ServerFormController::sameServer(QUrl(a), QUrl(b)), same);
+        QCOMPARE(ServerFormController::sameServer(QUrl(b), QUrl(a)), same);
     }
 
     void savingSignsOut_followsTheFieldAndThePhase()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -212,7 +213,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         const auto capture = JsonCodec::decodeDocument<AppGroup::PendingCapture>(json);
-        AppGroup::enqueue(capture);
+        QVERIFY(AppGroup::enqueue(capture));
 
         const QStringList files = waiting(outboxPath());
         QCOMPARE(files.size(), 1);
@@ -236,6 +237,18 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             AppGroup::enqueue(capture);
         QCOMPARE(waiting(outboxPath()).size(), 5);
+    }
+
+    // A capture that cannot be written says so, so that nobody is told it was kept.
+    void enqueueReportsAFailedWrite()
+    {
+        QFile blocker(outboxPath());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        AppGroup::PendingCapture capture;
+        capture.source = u"shortcut"_s;
+        QVERIFY(!AppGroup::enqueue(capture));
+        QVERIFY(QFileInfo(outboxPath()).isFile());
     }
 
     void postedBody_data()

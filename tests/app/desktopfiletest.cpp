@@ -58,21 +58,25 @@ private Q_SLOTS:
         QVERIFY(!entry.contains(u"DBusActivatable"_s));
     }
 
-    // Each launcher action opens a URL that the router acts on as its title says.
+    // "Add a Task" runs the command that asks for the sentence and posts it without the window;
+    // "Dictate a Task" opens a URL that the router acts on.
     void actions_data()
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("argument");
         QTest::addColumn<QByteArray>("request");
 
-        QTest::newRow("add") << u"add-task"_s << u"Add a Task"_s << QByteArray("focusNewTask");
-        QTest::newRow("dictate") << u"dictate-task"_s << u"Dictate a Task"_s << QByteArray("showVoice");
+        QTest::newRow("add") << u"add-task"_s << u"Add a Task"_s << u"--add-task"_s << QByteArray();
+        QTest::newRow("dictate") << u"dictate-task"_s << u"Dictate a Task"_s << u"velnor://voice"_s
+                                 << QByteArray("showVoice");
     }
 
     void actions()
     {
         QFETCH(QString, id);
         QFETCH(QString, name);
+        QFETCH(QString, argument);
         QFETCH(QByteArray, request);
 
         const auto groups = readDesktopFile();
@@ -80,11 +84,12 @@ private Q_SLOTS:
         const auto action = groups.value(u"Desktop Action "_s + id);
         QCOMPARE(action.value(u"Name"_s), name);
         const QStringList exec = action.value(u"Exec"_s).split(u' ');
-        QCOMPARE(exec.size(), 2);
-        QCOMPARE(exec.first(), u"velnor"_s);
+        QCOMPARE(exec, QStringList({u"velnor"_s, argument}));
 
+        if (request.isEmpty())
+            return;
         Router router(nullptr);
-        router.open(exec.last());
+        router.open(argument);
         QVERIFY(router.property(request.constData()).toBool());
     }
 };

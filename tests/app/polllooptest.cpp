@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 #include "store/storetesting.h"
+#include "testlib/serverprocess.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -190,15 +191,29 @@ private Q_SLOTS:
         QCOMPARE(m_timer->intervals.size(), 1);
     }
 
+    // A sync in flight when the window goes away runs to its end; the loop ends after it and
+    // starts no other cycle.
     void cancelDuringSyncEndsAfterIt()
     {
+        ServerProcess server;
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        // The sync's pull is answered late, so it is surely in flight when the loop is cancelled.
+        QVERIFY(server.injectFault(
+            {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"status"_s, 503}, {u"delayMs"_s, 1500}}));
+        AppGroup::setServerURL(server.baseUrl());
         m_store->setPhase(Store::Phase::Ready);
         auto loop = makeLoop();
         loop->start();
         fire();
         QTRY_VERIFY(m_store->isSyncing());
         loop->cancel();
+        QTest::qWait(300);
+        QVERIFY(m_store->isSyncing());
+        QVERIFY(loop->isRunning());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!m_store->isSyncing(), 10000);
         QTRY_VERIFY(!loop->isRunning());
+        QVERIFY(!m_store->online());
         QCOMPARE(loop->cycles(), 1);
         QCOMPARE(m_timer->intervals.size(), 1);
     }

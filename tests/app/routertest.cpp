@@ -99,6 +99,9 @@ private Q_SLOTS:
         QTest::newRow("not a URL: bad escape") << u"velnor://task/%zz"_s << none << old;
         QTest::newRow("not a URL: cut escape") << u"velnor://task/abc%4"_s << none << old;
         QTest::newRow("not a URL: bytes that are no UTF-8") << u"velnor://task/%FF"_s << none << old;
+        QTest::newRow("not a URL: UTF-8 cut off") << u"velnor://task/%E2"_s << none << old;
+        QTest::newRow("not a URL: UTF-8 cut off after an id") << u"velnor://task/abc%E2%82"_s << none << old;
+        QTest::newRow("not a URL: UTF-8 cut off before a slash") << u"velnor://task/abc%E2%82/def"_s << none << old;
         QTest::newRow("not a URL: bad port") << u"velnor://voice:x"_s << none << old;
     }
 

@@ -77,6 +77,40 @@ private Q_SLOTS:
         QCOMPARE(state.sheetSize(preferred.width(), preferred.height()), size);
     }
 
+    // Beside a detail of at least 360, the side columns keep the widths wanted while there is
+    // room, then give way, the inspector first, down to 220 and 340.
+    void sideColumnWidths_data()
+    {
+        QTest::addColumn<qreal>("available");
+        QTest::addColumn<qreal>("sidebarWanted");
+        QTest::addColumn<qreal>("inspectorWanted");
+        QTest::addColumn<bool>("inspectorShown");
+        QTest::addColumn<QSizeF>("widths");
+        QTest::newRow("room for all") << 1200.0 << 240.0 << 390.0 << true << QSizeF(240, 390);
+        QTest::newRow("just enough") << 990.0 << 240.0 << 390.0 << true << QSizeF(240, 390);
+        QTest::newRow("the inspector gives way first") << 960.0 << 240.0 << 390.0 << true << QSizeF(240, 360);
+        QTest::newRow("then the sidebar") << 930.0 << 240.0 << 390.0 << true << QSizeF(230, 340);
+        QTest::newRow("the window's minimum: every column at its own")
+            << 920.0 << 240.0 << 390.0 << true << QSizeF(220, 340);
+        QTest::newRow("narrower still: no column below its minimum")
+            << 700.0 << 240.0 << 390.0 << true << QSizeF(220, 340);
+        QTest::newRow("no inspector: the sidebar keeps its width")
+            << 700.0 << 240.0 << 390.0 << false << QSizeF(240, 390);
+        QTest::newRow("no inspector, narrow") << 590.0 << 270.0 << 390.0 << false << QSizeF(230, 390);
+        QTest::newRow("wishes beyond the bounds") << 2000.0 << 500.0 << 900.0 << true << QSizeF(280, 480);
+        QTest::newRow("wishes below the bounds") << 2000.0 << 100.0 << 100.0 << true << QSizeF(220, 340);
+    }
+
+    void sideColumnWidths()
+    {
+        QFETCH(qreal, available);
+        QFETCH(qreal, sidebarWanted);
+        QFETCH(qreal, inspectorWanted);
+        QFETCH(bool, inspectorShown);
+        QFETCH(QSizeF, widths);
+        QCOMPARE(SplitRootState::sideColumnWidths(available, sidebarWanted, inspectorWanted, inspectorShown), widths);
+    }
+
     void sheetSizesFollowTheWindow()
     {
         SplitRootState state;

@@ -26,19 +26,7 @@ private:
     std::unique_ptr<QmlHarness> m_qml;
     QQuickItem* m_root = nullptr;
 
-    // Searches the visual tree: the rows of a Repeater are not children of the root as objects.
-    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
-    {
-        for (QQuickItem* child : parent->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem* found = findItem(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
-    QQuickItem* item(const QString& name) const { return findItem(m_root, name); }
+    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_root, name); }
 
     QObject* windowState() const { return m_root->property("windowState").value<QObject*>(); }
 
@@ -190,18 +178,34 @@ private Q_SLOTS:
 
     void bottomBarFollowsThePicking()
     {
-        // The slots are named after the bar they hold; the shown one is fully opaque.
-        const auto shown = [this](const QString& bar) {
-            QQuickItem* slot = item(bar)->parentItem();
-            return slot->isVisible() && qFuzzyCompare(slot->opacity(), 1.0);
+        // The quick-add bar moves itself; the multi-selection bar's stand-in lies in a slot.
+        const auto slot = [this](const QString& bar) {
+            return bar == u"QuickAddBar"_s ? item(u"quickAddBar"_s) : item(bar)->parentItem();
+        };
+        const auto shown = [&slot](const QString& bar) {
+            return slot(bar)->isVisible() && qFuzzyCompare(slot(bar)->opacity(), 1.0);
         };
         QTRY_VERIFY(shown(u"QuickAddBar"_s));
-        QVERIFY(!item(u"BulkBar"_s)->parentItem()->isVisible());
+        QVERIFY(!slot(u"BulkBar"_s)->isVisible());
         windowState()->setProperty("picked", QStringList{u"t-01"_s, u"t-02"_s});
         QTRY_VERIFY(shown(u"BulkBar"_s));
-        QTRY_VERIFY(!item(u"QuickAddBar"_s)->parentItem()->isVisible());
+        QTRY_VERIFY(!slot(u"QuickAddBar"_s)->isVisible());
         QMetaObject::invokeMethod(windowState(), "finishPicking");
         QTRY_VERIFY(shown(u"QuickAddBar"_s));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The bar takes the chosen list's tag and whether it is Today.
+    void quickAddFollowsTheList()
+    {
+        QObject* bar = item(u"quickAddBar"_s)->property("controller").value<QObject*>();
+        QVERIFY(bar);
+        windowState()->setProperty("filter", QVariant::fromValue(ListFilter::work()));
+        QCOMPARE(bar->property("area").toString(), u"work"_s);
+        QCOMPARE(bar->property("today").toBool(), false);
+        windowState()->setProperty("filter", QVariant::fromValue(ListFilter::today()));
+        QVERIFY(!bar->property("area").isValid());
+        QCOMPARE(bar->property("today").toBool(), true);
         VERIFY_NO_QML_WARNINGS();
     }
 
@@ -215,6 +219,34 @@ private Q_SLOTS:
         QTRY_VERIFY(brief->property("opened").toBool());
         QCOMPARE(brief->property("width").toReal(), 560.0);
         QCOMPARE(brief->property("height").toReal(), 620.0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void settingsSheetHoldsTheSettings()
+    {
+        QObject* sheet = m_root->findChild<QObject*>(u"settingsSheet"_s);
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(sheet->property("width").toReal(), 480.0);
+        QCOMPARE(sheet->property("height").toReal(), 620.0);
+        auto* loader = sheet->property("contentItem").value<QQuickItem*>();
+        QVERIFY(loader);
+        auto* settings = loader->property("item").value<QQuickItem*>();
+        QVERIFY(settings);
+        QObject* controller = settings->property("controller").value<QObject*>();
+        QVERIFY(controller && controller->inherits("SettingsController"));
+        QQuickItem* done = QmlHarness::findItem(settings, u"doneButton"_s);
+        QVERIFY(done);
+        QVERIFY(QMetaObject::invokeMethod(done, "clicked"));
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        // Escape closes it too.
+        QMetaObject::invokeMethod(windowState(), "openSettings");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!windowState()->property("showSettings").toBool());
         VERIFY_NO_QML_WARNINGS();
     }
 

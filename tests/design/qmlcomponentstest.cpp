@@ -362,6 +362,31 @@ private Q_SLOTS:
         QCOMPARE(m_probe.hits, QStringList{u"t1"_s});
     }
 
+    // The check settles only after the action ran, and a tap in between does nothing: the owner
+    // has just made the task done, and a second change would undo it.
+    void completionSettlesAfterTheAction()
+    {
+        QQuickItem* button
+            = create("CompletionButton { id: b; x: 40; y: 40; size: 24\n"
+                     "  action: function() { b.done = !b.done; probe.hit(b.checking ? \"checking\" : \"settled\") } }");
+        QVERIFY(button);
+        QVERIFY(m_qml->show());
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
+        QTRY_COMPARE_WITH_TIMEOUT(m_probe.hits, QStringList{u"checking"_s}, 1500);
+        QVERIFY(button->property("done").toBool());
+        QVERIFY(button->property("checking").toBool());
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
+        QTRY_VERIFY_WITH_TIMEOUT(!button->property("checking").toBool(), 1000);
+        QCOMPARE(m_probe.hits, QStringList{u"checking"_s});
+        QVERIFY(button->property("done").toBool());
+
+        // Settled on a done task, a tap reopens it at once.
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
+        QCOMPARE(m_probe.hits, (QStringList{u"checking"_s, u"settled"_s}));
+        QVERIFY(!button->property("done").toBool());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void completionOnADoneCircleRunsAtOnce()
     {
         QQuickItem* button

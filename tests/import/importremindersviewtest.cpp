@@ -217,7 +217,8 @@ private Q_SLOTS:
         QCOMPARE(importer->selectedCount(), 0);
         QTRY_COMPARE(importer->selectedCount(), 1);
         QVERIFY(button->isEnabled());
-        // Unticking through the circle is immediate.
+        // Once the check has settled, unticking through the circle is immediate.
+        QTRY_VERIFY(!circle->property("checking").toBool());
         QVERIFY(QMetaObject::invokeMethod(circle, "tap"));
         QCOMPARE(importer->selectedCount(), 0);
         VERIFY_NO_QML_WARNINGS();

@@ -11,10 +11,12 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 using Status = NotificationCenter::AuthorizationStatus;
@@ -48,6 +50,11 @@ public:
         QMutexLocker lock(&m_mutex);
         return m_calls;
     }
+    void setCapabilities(const QStringList& capabilities)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_capabilities = capabilities;
+    }
 
 public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
@@ -61,7 +68,11 @@ public Q_SLOTS:
         m_calls.append({id, appName, summary, body, actions, hints});
         return id;
     }
-    QStringList GetCapabilities() { return {u"actions"_s, u"body"_s, u"body-markup"_s}; }
+    QStringList GetCapabilities()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_capabilities;
+    }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
     {
         vendor = u"velnor-tests"_s;
@@ -74,6 +85,7 @@ public Q_SLOTS:
 private:
     QMutex m_mutex;
     QList<NotifyCall> m_calls;
+    QStringList m_capabilities{u"actions"_s, u"body"_s, u"body-markup"_s};
 };
 
 class RecordingResponder : public NotificationResponder
@@ -105,6 +117,15 @@ TaskItem makeTask(const QString& id, const QString& title, const QString& remind
 NotificationCenter::Request reminder(const QString& id, const QDateTime& at)
 {
     return ReminderScheduler::makeRequest(u"task-"_s + id, {makeTask(id, u"Call the bank"_s, {}), at, u"fp-"_s + id});
+}
+
+// Each write of the file replaces it: a new inode means it was written again.
+ino_t inode(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -189,24 +210,23 @@ private Q_SLOTS:
         QCOMPARE(Coro::waitFor(makeCenter()->authorizationStatus()), Status::Authorized);
     }
 
-    // A reminder reaches the desktop with its actions as buttons and its markup escaped.
+    // A reminder reaches the desktop at its second, with its actions as buttons.
     void delivery()
     {
         auto center = makeCenter();
         center->start();
         ReminderScheduler scheduler(center.get());
         Coro::waitFor(center->requestAuthorization(7));
-        const TaskItem task
-            = makeTask(u"a"_s, u"Pay <b>Tom</b> & Jerry"_s, u"2024-03-05T09:15:40Z"_s, u"5 < 6 & <i>soon</i>"_s);
+        const TaskItem task = makeTask(u"a"_s, u"Pay Tom"_s, u"2024-03-05T09:15:40Z"_s, u"Bring the receipt"_s);
         Coro::waitFor(scheduler.rescheduleTaskReminders({task}, u"u-1"_s));
         QCOMPARE(Coro::waitFor(center->pendingNotificationRequests()).size(), 1);
 
-        QCOMPARE(deliverAt(*center, QDateTime(QDate(2024, 3, 5), QTime(9, 14, 59), Qt::UTC), 0).size(), 0);
-        const auto calls = deliverAt(*center, QDateTime(QDate(2024, 3, 5), QTime(9, 15), Qt::UTC), 1);
+        QCOMPARE(deliverAt(*center, QDateTime(QDate(2024, 3, 5), QTime(9, 15, 39), Qt::UTC), 0).size(), 0);
+        const auto calls = deliverAt(*center, QDateTime(QDate(2024, 3, 5), QTime(9, 15, 40), Qt::UTC), 1);
         const NotifyCall& call = calls.constFirst();
         QCOMPARE(call.appName, u"Velnor"_s);
-        QCOMPARE(call.summary, u"Pay &lt;b&gt;Tom&lt;/b&gt; &amp; Jerry"_s);
-        QCOMPARE(call.body, u"5 &lt; 6 &amp; &lt;i&gt;soon&lt;/i&gt;"_s);
+        QCOMPARE(call.summary, u"Pay Tom"_s);
+        QCOMPARE(call.body, u"Bring the receipt"_s);
         const QStringList actions{u"DONE"_s, u"Mark as Completed"_s, u"SNOOZE_15"_s, u"Remind Me in 15 Minutes"_s,
             u"SNOOZE_HOUR"_s, u"Remind Me in an Hour"_s, u"SNOOZE_TOMORROW"_s, u"Remind Me Tomorrow"_s, u"default"_s,
             QString()};
@@ -216,11 +236,102 @@ private Q_SLOTS:
         QCOMPARE(call.hints.value(u"x-velnor-thread"_s).toString(), u"velnor"_s);
         QVERIFY(Coro::waitFor(center->pendingNotificationRequests()).isEmpty());
 
-        // Nothing is shown twice.
+        // A schedule run within the same minute (any task change starts one) shows nothing again,
+        // even when it computed its wish just before the reminder fired.
+        m_pin->setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 15, 45), Qt::UTC));
+        Coro::waitFor(scheduler.rescheduleTaskReminders({task}, u"u-1"_s));
+        QVERIFY(Coro::waitFor(center->add(ReminderScheduler::makeRequest(u"task-a"_s,
+            {task, *parseISODate(task.remindAt),
+                ReminderScheduler::fingerprint(*parseISODate(task.remindAt), task.title, u"Bring the receipt"_s)}))));
+        QVERIFY(Coro::waitFor(center->pendingNotificationRequests()).isEmpty());
         const qsizetype shown = m_service->calls().size();
         deliverAt(*center, pinnedNow.addDays(1), 0);
         QTest::qWait(100);
         QCOMPARE(m_service->calls().size(), shown);
+
+        // The same task reminding at another time is another reminder.
+        const TaskItem moved = makeTask(u"a"_s, u"Pay Tom"_s, u"2024-03-06T10:00:00Z"_s);
+        m_pin->setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 16), Qt::UTC));
+        Coro::waitFor(scheduler.rescheduleTaskReminders({moved}, u"u-1"_s));
+        QCOMPARE(deliverAt(*center, QDateTime(QDate(2024, 3, 6), QTime(10, 0), Qt::UTC), 1).size(), 1);
+    }
+
+    // The summary is plain text everywhere; the body is markup only where the service says so.
+    void markup_data()
+    {
+        QTest::addColumn<QStringList>("capabilities");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("body");
+        const QString title = u"Call \"Bob\" & <b>co</b>"_s;
+        const QString notes = u"5 < 6 & <i>soon</i>"_s;
+        QTest::newRow("body markup") << QStringList{u"actions"_s, u"body"_s, u"body-markup"_s} << title
+                                     << u"5 &lt; 6 &amp; &lt;i&gt;soon&lt;/i&gt;"_s;
+        QTest::newRow("plain text") << QStringList{u"actions"_s, u"body"_s} << title << notes;
+        QTest::newRow("no capabilities") << QStringList() << title << notes;
+    }
+
+    void markup()
+    {
+        QFETCH(QStringList, capabilities);
+        QFETCH(QString, summary);
+        QFETCH(QString, body);
+
+        m_service->setCapabilities(capabilities);
+        auto center = makeCenter();
+        center->start();
+        auto request = reminder(u"a"_s, pinnedNow.addSecs(60));
+        request.content.title = u"Call \"Bob\" & <b>co</b>"_s;
+        request.content.body = u"5 < 6 & <i>soon</i>"_s;
+        QVERIFY(Coro::waitFor(center->add(request)));
+        const NotifyCall call = deliverAt(*center, pinnedNow.addSecs(60), 1).constFirst();
+        m_service->setCapabilities({u"actions"_s, u"body"_s, u"body-markup"_s});
+        QCOMPARE(call.summary, summary);
+        QCOMPARE(call.body, body);
+    }
+
+    // Without a notification service the request waits, ever longer, without rewriting the file,
+    // and shows as soon as a service comes.
+    void noServiceBacksOff()
+    {
+        QVERIFY(m_serviceBus->unregisterService(service));
+        const auto reRegister = qScopeGuard([this] { m_serviceBus->registerService(service); });
+        auto center = makeCenter();
+        center->start();
+        QVERIFY(Coro::waitFor(center->add(reminder(u"a"_s, pinnedNow.addSecs(60)))));
+        const QString path = m_dir->filePath(u"Notifications.json"_s);
+
+        QDateTime now = pinnedNow.addSecs(60);
+        m_pin->setNow(now);
+        center->deliverDueRequests();
+        QTRY_COMPARE(center->retryDelay(), std::chrono::milliseconds(1000));
+        // Its time has come: it is no longer pending, it waits for the service.
+        QVERIFY(Coro::waitFor(center->pendingNotificationRequests()).isEmpty());
+        const ino_t written = inode(path);
+        QVERIFY(written != 0);
+        // The timer's own wake-ups before the delay has passed try nothing.
+        QTest::qWait(300);
+        QCOMPARE(center->retryDelay(), std::chrono::milliseconds(1000));
+        center->deliverDueRequests();
+        QTest::qWait(100);
+        QCOMPARE(center->retryDelay(), std::chrono::milliseconds(1000));
+
+        const QList<int> expected{2, 4, 8, 16, 32, 64, 128, 256, 300, 300};
+        for (const int seconds : expected) {
+            now = now.addMSecs(center->retryDelay().count());
+            m_pin->setNow(now);
+            center->deliverDueRequests();
+            QTRY_COMPARE(center->retryDelay(), std::chrono::milliseconds(seconds * 1000));
+        }
+        QCOMPARE(inode(path), written);
+
+        QSignalSpy delivered(center.get(), &NotificationCenter::delivered);
+        const qsizetype before = m_service->calls().size();
+        QVERIFY(m_serviceBus->registerService(service));
+        QTRY_COMPARE(delivered.size(), 1);
+        QCOMPARE(m_service->calls().size(), before + 1);
+        QCOMPARE(center->retryDelay(), std::chrono::milliseconds(0));
+        QTest::qWait(100);
+        QCOMPARE(m_service->calls().size(), before + 1);
     }
 
     // Only the notification service may answer, and only for notifications this app showed.

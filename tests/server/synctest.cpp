@@ -80,6 +80,14 @@ private:
         return m_server.signIn(QString::fromUtf8(email), me);
     }
 
+    /// The id of a new assistant of the owner's account, for "$assistant" in a table.
+    QByteArray assistantId()
+    {
+        QJsonObject ada;
+        addAssistant("Ada", "ada@example.com", &ada);
+        return ada.value(u"id"_s).toString().toUtf8();
+    }
+
     std::unique_ptr<Environment::Pin> m_pin;
     ServerProcess m_server;
     QString m_ownerToken;
@@ -152,10 +160,11 @@ private Q_SLOTS:
             {{"status", "done"}},
             {{"status", "done"}, {"completedAt", "2025-03-10T09:00:00.000Z"},
                 {"updatedAt", "2025-03-10T09:00:00.000Z"}});
-        row("an assignee gets a delegation status", {{"title", "x"}}, {{"assigneeId", "someone"}},
-            {{"assigneeId", "someone"}, {"delegationStatus", "todo"}});
-        row("no assignee, no delegation status", {{"title", "x"}, {"assigneeId", "someone"}}, {{"assigneeId", nullptr}},
-            {{"assigneeId", nullptr}, {"delegationStatus", nullptr}});
+        // "$assistant" stands for the id of an assistant of the owner's account.
+        row("an assignee gets a delegation status", {{"title", "x"}}, {{"assigneeId", "$assistant"}},
+            {{"assigneeId", "$assistant"}, {"delegationStatus", "todo"}});
+        row("no assignee, no delegation status", {{"title", "x"}, {"assigneeId", "$assistant"}},
+            {{"assigneeId", nullptr}}, {{"assigneeId", nullptr}, {"delegationStatus", nullptr}});
     }
 
     void patchRules()
@@ -163,6 +172,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, initial);
         QFETCH(QByteArray, patch);
         QFETCH(QByteArray, expected);
+        if (initial.contains("$assistant") || patch.contains("$assistant")) {
+            const QByteArray id = assistantId();
+            initial.replace("$assistant", id);
+            patch.replace("$assistant", id);
+            expected.replace("$assistant", id);
+        }
         QCOMPARE(push(m_ownerToken, Json::array({taskUpsert(u"t-1"_s, JsonCodec::parse(initial))})).status, 200);
         QVERIFY(m_server.setClock(start.addSecs(3600)));
         QCOMPARE(push(m_ownerToken, Json::array({taskUpsert(u"t-1"_s, JsonCodec::parse(patch))})).status, 200);
@@ -389,7 +404,7 @@ private Q_SLOTS:
         row("deadline only", {{"dueDate", "2025-01-31"}, {"repeat", {{"freq", "monthly"}, {"interval", 1}}}},
             {{"status", "open"}, {"dueDate", "2025-02-28"}, {"remindAt", nullptr}});
         row("assigned task starts over",
-            {{"dueDate", "2025-03-10"}, {"repeat", daily}, {"assigneeId", "someone"},
+            {{"dueDate", "2025-03-10"}, {"repeat", daily}, {"assigneeId", "$assistant"},
                 {"delegationStatus", "in_progress"}},
             {{"dueDate", "2025-03-11"}, {"delegationStatus", "todo"}});
         row("series over: completed",
@@ -403,6 +418,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, task);
         QFETCH(QByteArray, expected);
+        if (task.contains("$assistant"))
+            task.replace("$assistant", assistantId());
         QCOMPARE(m_server.request("PATCH", u"api/me"_s, Json{{"timezone", "Europe/Paris"}}, m_ownerToken).status, 200);
         Json initial = JsonCodec::parse(task);
         initial["title"] = "Water the plants";
@@ -465,6 +482,52 @@ private Q_SLOTS:
             readMarked |= notification["id"] == mention["id"]
                 && notification.value("readAt", "") == "2025-03-10T08:05:00.000Z";
         QVERIFY(readMarked);
+    }
+
+    // An owner delegates only within the account: an assignee from elsewhere is dropped from the
+    // patch (the rest of it applies), and nobody outside hears of the task.
+    void assignmentStaysInTheAccount_data()
+    {
+        QTest::addColumn<QString>("assignee");
+        QTest::addColumn<bool>("assigned");
+        QTest::newRow("an assistant of the account") << u"own"_s << true;
+        QTest::newRow("the owner") << u"owner"_s << true;
+        QTest::newRow("an assistant of another account") << u"foreign"_s << false;
+        QTest::newRow("the owner of another account") << u"foreign-owner"_s << false;
+        QTest::newRow("nobody known") << u"u-unknown"_s << false;
+    }
+
+    void assignmentStaysInTheAccount()
+    {
+        QFETCH(QString, assignee);
+        QFETCH(bool, assigned);
+        QJsonObject cal;
+        addAssistant("Cal", "cal@example.com", &cal);
+        QJsonObject sam;
+        const QString samToken = m_server.signIn(u"sam@example.com"_s, &sam);
+        m_server.request("POST", u"api/team"_s, Json{{"name", "Zed"}, {"email", "zed@example.com"}}, samToken);
+        QJsonObject zed;
+        const QString zedToken = m_server.signIn(u"zed@example.com"_s, &zed);
+        const QHash<QString, QString> ids{{u"own"_s, cal.value(u"id"_s).toString()},
+            {u"owner"_s, m_owner.value(u"id"_s).toString()}, {u"foreign"_s, zed.value(u"id"_s).toString()},
+            {u"foreign-owner"_s, sam.value(u"id"_s).toString()}};
+        const QString id = ids.value(assignee, assignee);
+
+        const auto pushed = push(m_ownerToken,
+            Json::array({taskUpsert(u"t-1"_s, {{"title", "Payroll"}}),
+                taskUpsert(u"t-1"_s, {{"assigneeId", id.toStdString()}, {"notes", "Before Friday"}})}));
+        COMPARE_JSON(pushed.document()["saved"], (Json{"t-1", "t-1"}));
+        const Json task = taskOnServer(m_ownerToken, u"t-1"_s);
+        COMPARE_JSON(task["notes"], Json("Before Friday"));
+        if (assigned)
+            COMPARE_JSON(task["assigneeId"], Json(id.toStdString()));
+        else
+            QVERIFY2(!task.contains("assigneeId"), task.dump().c_str());
+        for (const QString& token : {samToken, zedToken}) {
+            const Json page = pull(token, 0);
+            QCOMPARE(page["tasks"].size(), 0u);
+            QCOMPARE(page["notifications"].size(), 0u);
+        }
     }
 
     void assigneeHearsOfDelegation()

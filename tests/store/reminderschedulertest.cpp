@@ -95,7 +95,7 @@ public:
 protected:
     QCoro::Task<> show(Request request) override
     {
-        Q_EMIT delivered(request.identifier);
+        markDelivered(request);
         co_return;
     }
 };
@@ -230,24 +230,27 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<int>("hour");
         QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("second");
 
-        // 09:15:40 UTC is 10:15:40 in Paris; the trigger drops the seconds.
-        QTest::newRow("plain") << makeTask(u"a"_s) << u"Reminder"_s << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15;
+        // 09:15:40 UTC is 10:15:40 in Paris; the trigger keeps the seconds, so it never fires early.
+        QTest::newRow("plain") << makeTask(u"a"_s) << u"Reminder"_s << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15
+                               << 40;
         QTest::newRow("notes") << makeTask(u"a"_s, R"({"notes": "Ask about the loan", "area": "work"})")
-                               << u"Ask about the loan"_s << u"work"_s << QDate(2024, 3, 5) << 10 << 15;
+                               << u"Ask about the loan"_s << u"work"_s << QDate(2024, 3, 5) << 10 << 15 << 40;
         QTest::newRow("deadline over notes")
             << makeTask(u"a"_s, R"({"notes": "Ask", "dueDate": "2024-03-06", "area": "perso"})") << u"Due Tomorrow"_s
-            << u"perso"_s << QDate(2024, 3, 5) << 10 << 15;
+            << u"perso"_s << QDate(2024, 3, 5) << 10 << 15 << 40;
         QTest::newRow("deadline today") << makeTask(u"a"_s, R"({"dueDate": "2024-03-05"})") << u"Due Today"_s
-                                        << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15;
+                                        << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15 << 40;
         QTest::newRow("deadline in days") << makeTask(u"a"_s, R"({"dueDate": "2024-03-08"})") << u"Due Friday"_s
-                                          << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15;
+                                          << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15 << 40;
         QTest::newRow("unreadable deadline") << makeTask(u"a"_s, R"({"dueDate": "soon", "notes": "n"})") << u"n"_s
-                                             << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15;
-        QTest::newRow("offset and local midnight") << makeTask(u"a"_s, R"({"remindAt": "2024-03-06T00:30:59+01:00"})")
-                                                   << u"Reminder"_s << u"velnor"_s << QDate(2024, 3, 6) << 0 << 30;
+                                             << u"velnor"_s << QDate(2024, 3, 5) << 10 << 15 << 40;
+        QTest::newRow("offset and local midnight")
+            << makeTask(u"a"_s, R"({"remindAt": "2024-03-06T00:30:59+01:00"})") << u"Reminder"_s << u"velnor"_s
+            << QDate(2024, 3, 6) << 0 << 30 << 59;
         QTest::newRow("after the clock change") << makeTask(u"a"_s, R"({"remindAt": "2024-03-31T01:05:00Z"})")
-                                                << u"Reminder"_s << u"velnor"_s << QDate(2024, 3, 31) << 3 << 5;
+                                                << u"Reminder"_s << u"velnor"_s << QDate(2024, 3, 31) << 3 << 5 << 0;
     }
 
     void request()
@@ -258,6 +261,7 @@ private Q_SLOTS:
         QFETCH(QDate, day);
         QFETCH(int, hour);
         QFETCH(int, minute);
+        QFETCH(int, second);
 
         run({task});
         const auto pending = m_center->pending();
@@ -275,6 +279,7 @@ private Q_SLOTS:
         QCOMPARE(request.trigger.date, day);
         QCOMPARE(request.trigger.hour, hour);
         QCOMPARE(request.trigger.minute, minute);
+        QCOMPARE(request.trigger.second, second);
         QVERIFY(!request.trigger.repeats);
     }
 

@@ -73,13 +73,29 @@ public:
         return QTest::qWaitForWindowExposed(m_window.get());
     }
 
+    /// The first item named `name` below `parent` in the visual tree, depth first. Unlike
+    /// findChild, it reaches the rows a Repeater or a view makes, which are not child objects.
+    static QQuickItem* findItem(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     static QStringList warnings() { return s_warnings; }
     static void clearWarnings() { s_warnings.clear(); }
 
 private:
     static void handleMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        if (type != QtDebugMsg && type != QtInfoMsg)
+        // The offscreen platform's notices of what it cannot do (size hints to a window manager,
+        // raising a window) are about the test platform, not the views.
+        const bool platformNotice = message.startsWith(QStringLiteral("This plugin does not support"));
+        if (type != QtDebugMsg && type != QtInfoMsg && !platformNotice)
             s_warnings.append(message);
         if (s_previousHandler)
             s_previousHandler(type, context, message);

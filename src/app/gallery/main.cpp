@@ -3,6 +3,9 @@
 // once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
 // fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
 
+#include "account/notificationaccess.h"
+#include "api/appgroup.h"
+#include "capture/dictationsheetcontroller.h"
 #include "design/desktopappearance.h"
 #include "design/imagememory.h"
 #include "design/theme.h"
@@ -12,6 +15,7 @@
 #include "store/store.h"
 
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -19,8 +23,10 @@
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <cmath>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -47,11 +53,145 @@ QImage samplePhoto()
     return image;
 }
 
-// The pages that show the main window, or a screen that reads the store, with a store full of tasks;
+// A microphone hearing someone speak: a tone whose loudness rises and falls, block by block.
+class GalleryMicrophone : public AudioInput
+{
+public:
+    GalleryMicrophone()
+    {
+        m_timer.setInterval(64);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT samples(nextBlock()); });
+    }
+    StartResult start() override
+    {
+        m_timer.start();
+        return StartResult::Started;
+    }
+    void stop() override { m_timer.stop(); }
+    bool isRunning() const override { return m_timer.isActive(); }
+
+private:
+    QByteArray nextBlock()
+    {
+        QByteArray block(blockBytes, Qt::Uninitialized);
+        auto* values = reinterpret_cast<qint16*>(block.data());
+        const double loudness = 0.05 + 0.035 * std::sin(m_blocks++ * 0.9);
+        for (int i = 0; i < blockFrames; ++i)
+            values[i] = qint16(loudness * 32767 * std::sin(i * 2 * M_PI * 220 / sampleRate));
+        return block;
+    }
+
+    QTimer m_timer;
+    int m_blocks = 0;
+};
+
+// A recogniser that hears one sentence, a word at a time.
+class GalleryRecognizer : public Recognizer
+{
+public:
+    GalleryRecognizer()
+    {
+        m_timer.setInterval(60);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (m_heard < m_words.size())
+                Q_EMIT partial(m_words.mid(0, ++m_heard).join(u' '));
+        });
+    }
+    QCoro::Task<bool> prepare(QString localeName) override { co_return localeName == u"en-US"_s; }
+    void begin() override
+    {
+        m_heard = 0;
+        m_timer.start();
+    }
+    void feed(const QByteArray&) override { }
+    QString finish() override
+    {
+        m_timer.stop();
+        return m_words.join(u' ');
+    }
+
+private:
+    const QStringList m_words{u"call"_s, u"the"_s, u"bank"_s, u"tomorrow"_s, u"at"_s, u"nine"_s, u"am"_s};
+    qsizetype m_heard = 0;
+    QTimer m_timer;
+};
+
+// A keyring that cannot be read: a capture made in the gallery stays on this machine.
+class ClosedKeychain : public Keychain
+{
+public:
+    ClosedKeychain()
+        : Keychain(u"velnor-gallery"_s)
+    { }
+    QCoro::Task<ReadResult> read(QString) override { co_return ReadResult{Status::Unavailable, {}, {}}; }
+    QCoro::Task<WriteResult> write(QString, QString) override { co_return WriteResult{Status::Unavailable, {}}; }
+    QCoro::Task<WriteResult> remove(QString) override { co_return WriteResult{Status::Unavailable, {}}; }
+};
+
+bool isDictationPage(const QString& page)
+{
+    return page.startsWith(u"Dictation"_s);
+}
+
+// The dictation pages hear a scripted sentence, and what they add stays in a throw-away container.
+void stageDictation(const QTemporaryDir& container)
+{
+    AppGroup::setContainerOverride(container.path());
+    AppGroup::setKeychainOverride(std::make_shared<ClosedKeychain>());
+    DictationSheetController::setVoiceFactory([] {
+        VoiceCapture::Parts parts;
+        parts.input = std::make_unique<GalleryMicrophone>();
+        parts.recognizer = std::make_unique<GalleryRecognizer>();
+        return std::make_unique<VoiceCapture>(std::move(parts));
+    });
+}
+
+// The pages that show a signed-in user with a store full of tasks, or a screen that reads the store;
 // the plan sheets too, for the pinned clock and locale their times are written in.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow" || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet");
+    return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s)
+        || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet");
+}
+
+// A notification centre that reports notifications as allowed, without a bus.
+class AllowingNotifications : public NotificationCenter
+{
+public:
+    AllowingNotifications()
+        : NotificationCenter(QString(), QDBusConnection(u"gallery-no-bus"_s))
+    { }
+    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
+};
+
+// The settings pages: the owner with Gmail and Slack connected and notifications on, or one of
+// the owner's assistants.
+void prepareSettings(const QString& page, NotificationCenter* allowing)
+{
+    Store* store = Store::shared();
+    if (page == u"SettingsAssistant") {
+        Me assistant = *store->me();
+        const Member tobias = store->members().value(u"u-tobias"_s);
+        assistant.ownerId = assistant.id;
+        assistant.id = tobias.id;
+        assistant.name = tobias.name;
+        assistant.email = tobias.email;
+        assistant.role = tobias.role;
+        store->setMe(assistant);
+        return;
+    }
+    NotificationAccess::setDefaults({allowing, nullptr});
+    const QDateTime now = Environment::now();
+    Connection gmail;
+    gmail.id = u"c-gmail"_s;
+    gmail.provider = Origin::Provider::Gmail;
+    gmail.account = store->me()->email;
+    gmail.lastSyncAt = now.addSecs(-2 * 3600).toString(Qt::ISODate);
+    Connection slack;
+    slack.id = u"c-slack"_s;
+    slack.provider = Origin::Provider::Slack;
+    slack.account = u"Quorvantic"_s;
+    store->setConnections({gmail, slack});
 }
 
 QString defaultFixture()
@@ -149,6 +289,12 @@ int main(int argc, char* argv[])
             return 1;
     }
 
+    QTemporaryDir dictationContainer;
+    if (isDictationPage(parser.value(page)))
+        stageDictation(dictationContainer);
+    AllowingNotifications allowing;
+    if (parser.value(page).startsWith(u"Settings"_s))
+        prepareSettings(parser.value(page), &allowing);
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 

@@ -103,6 +103,7 @@ Item {
             // The refine menu's place until that menu exists.
             Layout.alignment: Qt.AlignVCenter
             viewName: "RefineMenu"
+            label: qsTr("Filter and sort")
             symbol: "line.3.horizontal.decrease"
             size: 36
             enabled: false
@@ -112,6 +113,8 @@ Item {
 
             Layout.alignment: Qt.AlignVCenter
             viewName: "NotificationBell"
+            label: qsTr("Notifications")
+            help: qsTr("Notifications")
             symbol: "bell"
             size: 36
             onClicked: header.windowState.toggleNotifications()

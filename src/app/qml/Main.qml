@@ -12,6 +12,9 @@ ApplicationWindow {
 
     width: 1100
     height: 720
+    // The main window needs room for its columns and the whole sidebar.
+    minimumWidth: Math.ceil(rootView.minimumSize.width)
+    minimumHeight: Math.ceil(rootView.minimumSize.height)
     visible: true
     title: qsTr("Velnor")
     // The tint of every control in the window.
@@ -20,7 +23,10 @@ ApplicationWindow {
     background: CanvasBackground {}
 
     RootView {
+        id: rootView
+
         anchors.fill: parent
+        focus: true
     }
 
     // "Dictate a Task"

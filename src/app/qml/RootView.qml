@@ -3,12 +3,16 @@ import Velnor
 
 // The root of every window: the first-run flow until it has been finished once, then the view of
 // the store's phase — a progress indicator while loading, the sign-in screen while signed out, the
-// main window when ready. Each phase view is made afresh when the phase changes.
-Item {
+// main window when ready. Each phase view is made afresh when the phase changes. The view shown
+// has the keyboard focus.
+FocusScope {
     id: root
 
     /// The standard setting "onboarded".
     readonly property bool onboarded: RootSettings.onboarded
+    /// The smallest window the shown view fits in: the main window's; none for the other views.
+    readonly property size minimumSize: phaseView.item && phaseView.item.minimumSize !== undefined
+                                        ? phaseView.item.minimumSize : Qt.size(0, 0)
     // 0 while the first-run flow shows, 1 once the phase view has replaced it; moves on the
     // content spring when onboarding finishes.
     property real reveal: onboarded ? 1 : 0
@@ -29,6 +33,7 @@ Item {
         // Kept while it fades out, so the switch is animated.
         active: !root.onboarded || root.reveal < 0.995
         enabled: !root.onboarded
+        focus: !root.onboarded
         opacity: 1 - root.reveal
         visible: opacity > 0
         source: "Onboarding.qml"
@@ -43,12 +48,13 @@ Item {
         }
     }
 
-    Item {
+    FocusScope {
         id: content
 
         anchors.fill: parent
         visible: root.onboarded
         enabled: root.onboarded
+        focus: root.onboarded
         opacity: root.reveal
 
         Item {
@@ -70,6 +76,8 @@ Item {
 
             objectName: "phaseView"
             anchors.fill: parent
+            // The view shown takes the keyboard: the sign-in screen's field is ready for typing.
+            focus: true
             active: root.onboarded
             source: {
                 switch (Store.phase) {

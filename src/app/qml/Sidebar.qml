@@ -10,6 +10,9 @@ Item {
 
     required property SplitRootState windowState
 
+    // Everything it holds, stacked: the least height that shows the footer whole.
+    implicitHeight: column.implicitHeight + column.anchors.topMargin + column.anchors.bottomMargin
+
     SidebarModel {
         id: sidebarRows
 
@@ -22,6 +25,8 @@ Item {
         color: Theme.dark ? Qt.rgba(1, 1, 1, 0.025) : Qt.rgba(0.08, 0.1, 0.16, 0.035)
     }
     ColumnLayout {
+        id: column
+
         anchors.fill: parent
         anchors.leftMargin: 10
         anchors.rightMargin: 10
@@ -131,6 +136,7 @@ Item {
             Layout.fillHeight: true
         }
         SidebarFooterCard {
+            objectName: "sidebarFooter"
             Layout.fillWidth: true
             windowState: sidebar.windowState
         }

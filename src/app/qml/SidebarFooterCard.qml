@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velnor
 
@@ -94,10 +95,14 @@ Item {
             }
         }
         PressStyle {
+            objectName: "settingsButton"
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: 24
             implicitHeight: 24
             Accessible.name: qsTr("Settings")
+            ToolTip.text: qsTr("Settings")
+            ToolTip.visible: hovered
+            ToolTip.delay: 600
             onClicked: card.windowState.openSettings()
 
             contentItem: Item {

@@ -12,6 +12,11 @@ Item {
 
     /// This window's navigation state.
     readonly property SplitRootState windowState: navigation
+    /// The smallest window that shows every column at its minimum width beside the others and
+    /// the whole sidebar.
+    readonly property size minimumSize: Qt.size(sidebar.SplitView.minimumWidth + detail.SplitView.minimumWidth
+                                                 + inspector.SplitView.minimumWidth + 2 * split.handleWidth,
+                                                 sidebar.implicitHeight)
 
     implicitWidth: 1100
     implicitHeight: 720
@@ -59,6 +64,7 @@ Item {
 
         store: Store
         router: Router
+        window: root.Window.window
     }
     Binding {
         // The measured size; sheets are sized from it.
@@ -82,12 +88,32 @@ Item {
     SplitView {
         id: split
 
+        readonly property real handleWidth: 1
+        // The widths the user gave the side columns by dragging, and what of them fits: in a
+        // narrow window they give way, the inspector first, down to their minimums.
+        property real sidebarWanted: 240
+        property real inspectorWanted: 390
+        readonly property size sideWidths: navigation.sideColumnWidths(
+                                               width - (inspector.visible ? 2 : 1) * handleWidth, sidebarWanted,
+                                               inspectorWanted, inspector.visible)
+
         anchors.fill: parent
         orientation: Qt.Horizontal
+        onResizingChanged: {
+            if (resizing)
+                return
+            // A drag sets the preferred widths: keep them as the wish, and let them follow the
+            // window again.
+            sidebarWanted = sidebar.SplitView.preferredWidth
+            if (inspector.visible)
+                inspectorWanted = inspector.SplitView.preferredWidth
+            sidebar.SplitView.preferredWidth = Qt.binding(() => split.sideWidths.width)
+            inspector.SplitView.preferredWidth = Qt.binding(() => split.sideWidths.height)
+        }
 
         handle: Item {
-            implicitWidth: 1
-            implicitHeight: 1
+            implicitWidth: split.handleWidth
+            implicitHeight: split.handleWidth
             // A wider grip than the hairline it draws.
             containmentMask: Item {
                 x: -4
@@ -105,9 +131,9 @@ Item {
             id: sidebar
 
             objectName: "sidebar"
-            SplitView.minimumWidth: 220
-            SplitView.preferredWidth: 240
-            SplitView.maximumWidth: 280
+            SplitView.minimumWidth: navigation.sidebarMinimumWidth
+            SplitView.preferredWidth: split.sideWidths.width
+            SplitView.maximumWidth: navigation.sidebarMaximumWidth
             windowState: navigation
         }
         Item {
@@ -115,7 +141,7 @@ Item {
 
             objectName: "detail"
             SplitView.fillWidth: true
-            SplitView.minimumWidth: 360
+            SplitView.minimumWidth: navigation.detailMinimumWidth
             clip: true
 
             CanvasBackground {
@@ -168,13 +194,31 @@ Item {
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
                 width: Math.min(680, detail.width - 40)
-                height: 52
+                height: 60
 
-                BarSlot {
-                    shown: navigation.picked.length === 0
-                    viewName: "QuickAddBar"
-                    detail: "area: " + (navigation.newTaskArea === undefined ? "none" : navigation.newTaskArea)
-                            + " · today: " + navigation.newTaskToday
+                QuickAddBar {
+                    id: quickAdd
+
+                    objectName: "quickAddBar"
+                    readonly property bool shown: navigation.picked.length === 0
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    area: navigation.newTaskArea
+                    today: navigation.newTaskToday
+                    enabled: shown
+                    opacity: shown ? 1 : 0
+                    visible: opacity > 0.001
+                    transform: Translate {
+                        y: quickAdd.shown ? 0 : quickAdd.height + 16
+                        Behavior on y {
+                            ContentSpring {}
+                        }
+                    }
+                    Behavior on opacity {
+                        ContentSpring {}
+                    }
                 }
                 BarSlot {
                     shown: navigation.picked.length > 0
@@ -188,9 +232,9 @@ Item {
 
             objectName: "inspector"
             visible: navigation.hasSelection
-            SplitView.minimumWidth: 340
-            SplitView.preferredWidth: 390
-            SplitView.maximumWidth: 480
+            SplitView.minimumWidth: navigation.inspectorMinimumWidth
+            SplitView.preferredWidth: split.sideWidths.height
+            SplitView.maximumWidth: navigation.inspectorMaximumWidth
 
             CanvasBackground {
                 anchors.fill: parent
@@ -205,7 +249,9 @@ Item {
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 20
-                viewName: qsTr("Close")
+                viewName: "inspectorClose"
+                label: qsTr("Close")
+                help: qsTr("Close")
                 symbol: "xmark"
                 size: 30
                 onClicked: navigation.closeInspector()
@@ -214,14 +260,24 @@ Item {
     }
 
     SplitRootSheet {
+        id: voiceSheet
+
         objectName: "voiceSheet"
         presented: Router.showVoice
         sheetSize: navigation.sheetSizes.voice
         onDismissed: navigation.dismissSheet(SplitRootState.Voice)
-        content: SplitRootPlaceholder {
-            viewName: "VoiceSheet"
-            detail: "area: " + (navigation.newTaskArea === undefined ? "none" : navigation.newTaskArea)
-                    + " · today: " + navigation.newTaskToday
+        content: DictationSheet {
+            // The presentation this sheet was made for: a late request from it closes no other.
+            property int presentation: -1
+
+            objectName: "dictationSheet"
+            area: navigation.newTaskArea
+            today: navigation.newTaskToday
+            Component.onCompleted: presentation = voiceSheet.presentation
+            onDismissRequested: {
+                if (presentation === voiceSheet.presentation)
+                    navigation.dismissSheet(SplitRootState.Voice)
+            }
         }
     }
     SplitRootSheet {
@@ -229,8 +285,8 @@ Item {
         presented: navigation.showSettings
         sheetSize: navigation.sheetSizes.settings
         onDismissed: navigation.dismissSheet(SplitRootState.Settings)
-        content: SplitRootPlaceholder {
-            viewName: "SettingsView"
+        content: SettingsView {
+            onDismissRequested: navigation.dismissSheet(SplitRootState.Settings)
         }
     }
     SplitRootSheet {

@@ -5,13 +5,15 @@ import Velnor
 // One of the main window's sheets: shown while `presented` is true, centred over the window at
 // `sheetSize`. However it closes (Escape, a press beside it, its own controls), it emits
 // `dismissed` so that its owner clears what presented it. Its content is built afresh each time
-// it opens.
+// it opens, also when it opens again while still fading out.
 Popup {
     id: sheet
 
     property bool presented: false
     property size sheetSize: Qt.size(400, 400)
     property Component content
+    /// Counts the openings: content can tell whether the presentation it belongs to is still shown.
+    property int presentation: 0
 
     signal dismissed
 
@@ -30,6 +32,8 @@ Popup {
     }
     background: SplitRootSheetBackground {}
     contentItem: Loader {
+        id: loader
+
         active: sheet.visible
         sourceComponent: sheet.content
     }
@@ -60,6 +64,11 @@ Popup {
         }
     }
 
+    onAboutToShow: {
+        presentation += 1
+        loader.active = false
+        loader.active = Qt.binding(() => sheet.visible)
+    }
     onPresentedChanged: presented ? open() : close()
     Component.onCompleted: {
         if (presented)

@@ -3,11 +3,17 @@ import QtQuick.Controls
 import Velnor
 
 // A round glass button that holds the place of a header control of another part of the
-// application, named after it, until that control exists.
+// application until that control exists. Its object name is the control's type name, for tests;
+// people see only its label and its help text.
 PressStyle {
     id: button
 
+    /// The type name of the control it stands for.
     property string viewName
+    /// What accessibility reads.
+    property string label
+    /// The tooltip; none when empty.
+    property string help
     property string symbol
     property real size: 36
 
@@ -15,10 +21,10 @@ PressStyle {
     implicitWidth: size
     implicitHeight: size
     opacity: enabled ? 1 : 0.45
-    Accessible.name: viewName
+    Accessible.name: label
 
-    ToolTip.text: viewName
-    ToolTip.visible: hovered
+    ToolTip.text: help
+    ToolTip.visible: hovered && help.length > 0
     ToolTip.delay: 600
 
     contentItem: Item {

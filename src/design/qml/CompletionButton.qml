@@ -5,7 +5,8 @@ import Velnor
 // a small celebration on a fixed timeline: the circle turns into an accent glass disc, the tick
 // draws itself (0.08 s to 0.36 s), a ring and eight particles burst out (0.55 s), and only then,
 // 0.56 s after the tap, the action runs, so the task does not leave its list before the tick was
-// seen. Reopening a done circle runs the action at once. A tap while a check plays is ignored.
+// seen; 0.15 s later the check settles. Both steps run on one timeline, in this order. Reopening
+// a done circle runs the action at once. A tap while a check plays, until it settles, is ignored.
 // (Desktop Linux has no haptic engine, so the check plays no haptic.)
 Item {
     id: root
@@ -50,24 +51,19 @@ Item {
         tickAnimation.start()
         burst = true
         burstAnimation.start()
-        if (typeof action === "function")
-            CompletionTimeline.runLater(action, CompletionTimeline.actionDelay)
-        settle.restart()
+        CompletionTimeline.play(root, typeof action === "function" ? action : null)
+    }
+
+    // The end of a check, called by the timeline after the action.
+    function settle() {
+        checking = false
+        burst = false
+        burstProgress = 0
     }
 
     implicitWidth: size
     implicitHeight: size
 
-    Timer {
-        id: settle
-
-        interval: CompletionTimeline.actionDelay + CompletionTimeline.settleDelay
-        onTriggered: {
-            root.checking = false
-            root.burst = false
-            root.burstProgress = 0
-        }
-    }
     SequentialAnimation {
         id: tickAnimation
 

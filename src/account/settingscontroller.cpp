@@ -1,0 +1,247 @@
+#include "settingscontroller.h"
+
+#include "api/apiclient.h"
+#include "capture/core/voicecapture.h"
+#include "store/store.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isVoiceLanguage(const QString& language)
+{
+    return voiceLanguage(language).has_value();
+}
+
+} // namespace
+
+SettingsController::SettingsController(QObject* parent)
+    : QObject(parent)
+    , m_notifications(NotificationAccess::defaults())
+    , m_voiceLanguage(savedVoiceLanguage())
+{
+    watchStore();
+}
+
+SettingsController::~SettingsController() = default;
+
+QList<SettingsController::Section> SettingsController::sections(const std::optional<Me>& me)
+{
+    QList<Section> shown;
+    if (me)
+        shown.append(Section::Account);
+    const bool owner = me && me->role == u"owner"_s;
+    if (owner)
+        shown.append(Section::Team);
+    shown.append({Section::Voice, Section::Notifications, Section::Import});
+    if (owner)
+        shown.append(Section::Connections);
+    shown.append({Section::Sync, Section::SignOut});
+    return shown;
+}
+
+SettingsController::NotificationRow SettingsController::notificationRow(NotificationAccess::Status status)
+{
+    switch (status) {
+    case NotificationAccess::Status::Authorized:
+    case NotificationAccess::Status::Provisional:
+    case NotificationAccess::Status::Ephemeral:
+        return NotificationRow::On;
+    case NotificationAccess::Status::Denied:
+        return NotificationRow::OpenSettings;
+    case NotificationAccess::Status::NotDetermined:
+        break;
+    }
+    return NotificationRow::Allow;
+}
+
+QString SettingsController::notificationsFooter(const std::optional<QString>& testResult)
+{
+    if (testResult)
+        return *testResult;
+    return QCoreApplication::translate(
+        "SettingsController", "Reminders, deadlines, and when someone tags you or delegates to you.");
+}
+
+QString SettingsController::syncStatusText(bool online)
+{
+    return online ? QCoreApplication::translate("SettingsController", "Online")
+                  : QCoreApplication::translate("SettingsController", "Offline");
+}
+
+QString SettingsController::syncStatusSymbol(bool online)
+{
+    return online ? u"checkmark.icloud"_s : u"icloud.slash"_s;
+}
+
+QString SettingsController::savedVoiceLanguage()
+{
+    return rawValue(VoiceCapture::savedLanguage());
+}
+
+Store* SettingsController::store() const
+{
+    return m_store ? m_store.data() : Store::shared();
+}
+
+void SettingsController::setStore(Store* store)
+{
+    m_store = store;
+    watchStore();
+    Q_EMIT userChanged();
+    Q_EMIT onlineChanged();
+}
+
+void SettingsController::watchStore()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections = {
+        connect(store(), &Store::meChanged, this, &SettingsController::userChanged),
+        connect(store(), &Store::onlineChanged, this, &SettingsController::onlineChanged),
+    };
+}
+
+bool SettingsController::showAccount() const
+{
+    return sections(store()->me()).contains(Section::Account);
+}
+
+bool SettingsController::showOwnerSections() const
+{
+    return sections(store()->me()).contains(Section::Team);
+}
+
+QString SettingsController::accountName() const
+{
+    const auto& me = store()->me();
+    return me ? me->name : QString();
+}
+
+QString SettingsController::accountEmail() const
+{
+    const auto& me = store()->me();
+    return me ? me->email : QString();
+}
+
+void SettingsController::setVoiceLanguage(const QString& language)
+{
+    if (language == m_voiceLanguage || !isVoiceLanguage(language))
+        return;
+    m_voiceLanguage = language;
+    QSettings().setValue(VoiceCapture::languageKey.toString(), language);
+    Q_EMIT voiceLanguageChanged();
+}
+
+QVariantList SettingsController::voiceLanguages() const
+{
+    return {
+        QVariantMap{{u"value"_s, u"fr"_s}, {u"text"_s, u"Français"_s}},
+        QVariantMap{{u"value"_s, u"en"_s}, {u"text"_s, u"English"_s}},
+    };
+}
+
+QString SettingsController::voiceFooter() const
+{
+    // The desktop's counterparts of a spoken shortcut, a widget and a control-centre button: the
+    // launcher's actions and the window's dictation shortcut.
+    return QCoreApplication::translate("SettingsController",
+        "Right-click Velnor in your launcher for “Add a Task” and “Dictate a Task”, or press Shift+Ctrl+D in "
+        "Velnor’s window.");
+}
+
+QString SettingsController::syncStatusText() const
+{
+    return syncStatusText(store()->online());
+}
+
+QString SettingsController::syncStatusSymbol() const
+{
+    return syncStatusSymbol(store()->online());
+}
+
+void SettingsController::appeared()
+{
+    refreshNotificationStatus();
+    store()->loadConnectionsFor(this);
+}
+
+QCoro::Task<> SettingsController::refreshNotificationStatus()
+{
+    QPointer<SettingsController> self(this);
+    auto reading = NotificationAccess::status(m_notifications);
+    const NotificationAccess::Status status = co_await std::move(reading);
+    if (self)
+        setNotificationStatus(status);
+}
+
+void SettingsController::allowNotifications()
+{
+    requestNotifications();
+}
+
+QCoro::Task<> SettingsController::requestNotifications()
+{
+    QPointer<SettingsController> self(this);
+    auto request = NotificationAccess::requestPermission(m_notifications);
+    co_await std::move(request);
+    if (!self)
+        co_return;
+    auto refresh = refreshNotificationStatus();
+    co_await std::move(refresh);
+}
+
+void SettingsController::openNotificationSettings() { }
+
+void SettingsController::startTestNotification()
+{
+    if (m_testing)
+        return;
+    setTesting(true);
+    sendTestNotification();
+}
+
+QCoro::Task<> SettingsController::sendTestNotification()
+{
+    QPointer<SettingsController> self(this);
+    NotificationAccess::startPushRegistration(m_notifications);
+    auto connecting = APIClient::signedIn();
+    const APIClient client = co_await std::move(connecting);
+    auto testing = client.testPush();
+    const QString summary = co_await std::move(testing);
+    if (!self)
+        co_return;
+    m_testResult = summary;
+    Q_EMIT testResultChanged();
+    setTesting(false);
+}
+
+void SettingsController::syncNow()
+{
+    store()->sync();
+}
+
+void SettingsController::signOut()
+{
+    store()->signOut();
+    Q_EMIT dismissRequested();
+}
+
+void SettingsController::setNotificationStatus(NotificationAccess::Status status)
+{
+    if (m_notificationStatus == status)
+        return;
+    m_notificationStatus = status;
+    Q_EMIT notificationStatusChanged();
+}
+
+void SettingsController::setTesting(bool testing)
+{
+    if (m_testing == testing)
+        return;
+    m_testing = testing;
+    Q_EMIT testingChanged();
+}

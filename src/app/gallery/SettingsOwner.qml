@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Window
+import Velnor
+
+// The settings sheet of the account's owner (two assistants, Gmail and Slack connected,
+// notifications on), from its top.
+Window {
+    width: 640
+    height: 980
+    visible: true
+    color: Theme.canvasBottom
+    title: "Velnor — settings (owner)"
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 480
+        height: 900
+        radius: 12
+        clip: true
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.hairline
+
+        SettingsView {
+            anchors.fill: parent
+        }
+    }
+}

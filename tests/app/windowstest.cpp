@@ -1,0 +1,281 @@
+// test-labels: qml
+#include "app/rootsettings.h"
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "app/velnorapp.h"
+#include "app/windowplacement.h"
+#include "model/environment.h"
+#include "store/storetesting.h"
+#include "testlib/qmlharness.h"
+
+#include <QQmlContext>
+#include <QQmlProperty>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+// The application's windows as the desktop sees them: their smallest size, where they open, which
+// one a task from outside opens in, and where the keyboard goes when the sign-in screen appears.
+class WindowsTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Environment::Pin> m_pin;
+    std::unique_ptr<StoreTesting::Container> m_container;
+    // Records the QML warnings of every engine of the process.
+    std::unique_ptr<QmlHarness> m_warnings;
+
+    static Store* store() { return Store::shared(); }
+
+    static void signIn()
+    {
+        store()->setMe(StoreTesting::userWithRole(u"owner"_s));
+        store()->setPhase(Store::Phase::Ready);
+    }
+
+    static std::unique_ptr<VelnorApp> makeApp()
+    {
+        VelnorApp::Services services;
+        services.store = store();
+        services.router = Router::shared();
+        return std::make_unique<VelnorApp>(std::move(services));
+    }
+
+    static QQuickItem* item(QQuickWindow* window, const QString& name) { return window->findChild<QQuickItem*>(name); }
+
+    static QRectF sceneRect(QQuickItem* item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_pin = std::make_unique<Environment::Pin>(
+            QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris"));
+    }
+
+    void init()
+    {
+        QSettings().remove(WindowPlacement::settingsGroup.toString());
+        RootSettings::instance()->setOnboarded(true);
+        m_container = std::make_unique<StoreTesting::Container>();
+        store()->setMe(std::nullopt);
+        store()->setPhase(Store::Phase::SignedOut);
+        Router::shared()->setOpenTaskId(std::nullopt);
+        m_warnings = std::make_unique<QmlHarness>();
+    }
+
+    void cleanup()
+    {
+        m_warnings.reset();
+        m_container.reset();
+        QSettings().remove(WindowPlacement::settingsGroup.toString());
+    }
+
+    // At its smallest the main window still shows every column at its minimum width, the
+    // inspector's close button and the whole sidebar.
+    void mainWindowMinimumSize()
+    {
+        signIn();
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QQuickItem* sidebar = item(window, u"sidebar"_s);
+        QVERIFY(sidebar);
+        QCOMPARE(window->minimumWidth(), 220 + 360 + 340 + 2);
+        QCOMPARE(window->minimumHeight(), qCeil(sidebar->implicitHeight()));
+        QVERIFY(window->minimumHeight() > 400);
+
+        window->resize(window->minimumSize());
+        window->findChild<SplitRootState*>()->setSelection(u"t-1"_s);
+        QQuickItem* close = item(window, u"inspectorClose"_s);
+        QVERIFY(close);
+        const QRectF visible(0, 0, window->width(), window->height());
+        QTRY_VERIFY2(visible.contains(sceneRect(close)), "the inspector's close button is in the window");
+        QVERIFY(visible.contains(sceneRect(item(window, u"sidebarFooter"_s))));
+        QCOMPARE(sidebar->width(), 220.0);
+        QCOMPARE(item(window, u"detail"_s)->width(), 360.0);
+        QCOMPARE(item(window, u"inspector"_s)->width(), 340.0);
+
+        // Given room again, the columns take their usual widths.
+        window->resize(1400, 800);
+        QTRY_COMPARE(sidebar->width(), 240.0);
+        QCOMPARE(item(window, u"inspector"_s)->width(), 390.0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The window's controls show their help texts and read their labels, never the name of the
+    // type whose place they hold.
+    void controlsShowTheirHelp_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("notification bell") << u"NotificationBell"_s << u"Notifications"_s << u"Notifications"_s;
+        QTest::newRow("refine menu, not built yet") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
+        QTest::newRow("settings gear") << u"settingsButton"_s << u"Settings"_s << u"Settings"_s;
+        QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close"_s << u"Close"_s;
+    }
+
+    void controlsShowTheirHelp()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, help);
+        QFETCH(QString, label);
+        signIn();
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow();
+        QVERIFY(window);
+        window->findChild<SplitRootState*>()->setSelection(u"t-1"_s);
+        QQuickItem* button = nullptr;
+        QTRY_VERIFY(button = item(window, control));
+        const auto attached
+            = [&](const QString& name) { return QQmlProperty::read(button, name, qmlContext(button)).toString(); };
+        QCOMPARE(attached(u"ToolTip.text"_s), help);
+        QCOMPARE(attached(u"Accessible.name"_s), label);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The e-mail field takes the keyboard as soon as the sign-in screen shows: the first keys
+    // typed land in it.
+    void signInTakesTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("at launch") << u"launch"_s;
+        QTest::newRow("after the first-run pages") << u"onboarding"_s;
+        QTest::newRow("after signing out") << u"sign-out"_s;
+    }
+
+    void signInTakesTheKeyboard()
+    {
+        QFETCH(QString, path);
+        if (path == u"onboarding")
+            RootSettings::instance()->setOnboarded(false);
+        if (path == u"sign-out")
+            signIn();
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow();
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        if (path == u"onboarding") {
+            auto* flow = item(window, u"onboarding"_s)->property("item").value<QQuickItem*>();
+            QVERIFY(flow);
+            QVERIFY(QMetaObject::invokeMethod(flow, "finish"));
+        }
+        if (path == u"sign-out")
+            store()->setPhase(Store::Phase::SignedOut);
+
+        QQuickItem* field = nullptr;
+        QTRY_VERIFY((field = item(window, u"emailField"_s)) && field->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("ada@example.com"))
+            QTest::keyClick(window, key);
+        QCOMPARE(field->property("text").toString(), u"ada@example.com"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A task asked for from outside opens in the window that activation raises: the one used last.
+    void taskOpensInTheWindowRaised_data()
+    {
+        QTest::addColumn<int>("usedLast");
+        QTest::newRow("the first window used last") << 0;
+        QTest::newRow("the second window used last") << 1;
+        QTest::newRow("a new window, not yet used") << -1;
+    }
+
+    void taskOpensInTheWindowRaised()
+    {
+        QFETCH(int, usedLast);
+        signIn();
+        auto app = makeApp();
+        QList<QQuickWindow*> windows{app->createWindow(), app->createWindow()};
+        for (QQuickWindow* window : windows)
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+        if (usedLast >= 0) {
+            windows.at(usedLast)->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(windows.at(usedLast)));
+        }
+        QQuickWindow* expected = windows.at(usedLast >= 0 ? usedLast : 1);
+        QQuickWindow* other = windows.at(expected == windows.at(0) ? 1 : 0);
+
+        app->openUrl(u"velnor://task/t-9"_s);
+        app->activate();
+
+        QCOMPARE(app->frontWindow(), expected);
+        QCOMPARE(expected->findChild<SplitRootState*>()->selection(), std::optional(u"t-9"_s));
+        QVERIFY(!other->findChild<SplitRootState*>()->hasSelection());
+        QVERIFY(!Router::shared()->openTaskId());
+    }
+
+    // Each window opens where the window of its place was at the last close.
+    void placementIsRestored()
+    {
+        const QRect first(40, 50, 700, 500);
+        const QRect second(100, 60, 640, 480);
+        {
+            auto app = makeApp();
+            QQuickWindow* a = app->createWindow();
+            QQuickWindow* b = app->createWindow();
+            QVERIFY(QTest::qWaitForWindowExposed(b));
+            a->setGeometry(first);
+            b->setGeometry(second);
+            QTRY_COMPARE(b->geometry(), second);
+            b->close();
+            a->close();
+        }
+        // A place whose screen is gone, larger than the screen left.
+        QSettings().setValue(WindowPlacement::settingsGroup + u"/2/geometry"_s, QRect(5000, 4000, 3000, 300));
+
+        auto app = makeApp();
+        QCOMPARE(app->createWindow()->geometry(), first);
+        QCOMPARE(app->createWindow()->geometry(), second);
+        QQuickWindow* third = app->createWindow();
+        const QRect screen = third->screen()->availableGeometry();
+        QVERIFY2(screen.contains(third->frameGeometry()),
+            qPrintable(u"%1,%2 %3×%4"_s.arg(third->x()).arg(third->y()).arg(third->width()).arg(third->height())));
+        QCOMPARE(third->height(), 300);
+    }
+
+    void clamped_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QRect>("placed");
+        const QSize none(0, 0);
+        // The screen: 1920 × 1050 below a 30-point bar.
+        QTest::newRow("inside: as it was") << QRect(100, 80, 1100, 720) << none << QRect(100, 80, 1100, 720);
+        QTest::newRow("over the right edge: moved in")
+            << QRect(1500, 80, 1100, 720) << none << QRect(820, 80, 1100, 720);
+        QTest::newRow("above the bar: moved down") << QRect(100, 0, 1100, 720) << none << QRect(100, 30, 1100, 720);
+        QTest::newRow("on a screen that is gone") << QRect(4000, 2000, 1100, 720) << none << QRect(820, 360, 1100, 720);
+        QTest::newRow("larger than the screen: shrunk")
+            << QRect(-50, -50, 2500, 1400) << none << QRect(0, 30, 1920, 1050);
+        QTest::newRow("smaller than the minimum: grown")
+            << QRect(100, 80, 600, 400) << QSize(922, 590) << QRect(100, 80, 922, 590);
+        QTest::newRow("a screen smaller than the minimum: the minimum at its corner")
+            << QRect(100, 80, 800, 600) << QSize(2000, 1200) << QRect(0, 30, 2000, 1200);
+    }
+
+    void clamped()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QSize, minimum);
+        QFETCH(QRect, placed);
+        QCOMPARE(WindowPlacement::clamped(saved, QRect(0, 30, 1920, 1050), minimum), placed);
+    }
+};
+
+QTEST_MAIN(WindowsTest)
+#include "windowstest.moc"
