@@ -2,6 +2,7 @@
 
 #include "api/apiclient.h"
 #include "api/appgroup.h"
+#include "model/blanks.h"
 #include "store/store.h"
 
 #include <QCoreApplication>
@@ -182,14 +183,7 @@ void LoginController::requestFailed(Failure failure)
 
 QString LoginController::trimmedAddress(const QString& text)
 {
-    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return Blanks::trimmed(text).toString();
 }
 
 QString LoginController::deviceLabel()

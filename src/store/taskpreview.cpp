@@ -1,17 +1,13 @@
 #include "taskpreview.h"
 
+#include "model/blanks.h"
+
 namespace {
 
 bool isLineBreak(QChar c)
 {
     const char16_t unit = c.unicode();
     return (unit >= 0x000A && unit <= 0x000D) || unit == 0x0085 || unit == 0x2028 || unit == 0x2029;
-}
-
-// Tabs and the space separators; the line breaks never reach here.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
 } // namespace
@@ -26,10 +22,7 @@ std::optional<QString> firstLine(QStringView text)
         ++end;
     QStringView line = text.sliced(start, end - start);
 
-    while (!line.isEmpty() && isBlank(line.front()))
-        line = line.sliced(1);
-    while (!line.isEmpty() && isBlank(line.back()))
-        line.chop(1);
+    line = Blanks::trimmed(line);
     if (line.startsWith(u"\u2022 "))
         line = line.sliced(2);
     if (line.isEmpty())
