@@ -6,6 +6,7 @@
 #include "model/jsoncodec.h"
 #include "store/storetesting.h"
 
+#include <QQuickItem>
 #include <QStandardPaths>
 #include <memory>
 
@@ -70,5 +71,27 @@ struct DetailStore
     Store& operator*() { return *store; }
     Store* operator->() { return store.get(); }
 };
+
+/// Every item drawn under `root`, depth first. Items made by views and repeaters have no QObject
+/// parent, so `findChildren` misses them.
+inline QList<QQuickItem*> drawnItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        items << child << drawnItems(child);
+    return items;
+}
+
+/// The drawn items under `root` with that object name, in drawing order.
+inline QList<QQuickItem*> drawnItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> named;
+    for (QQuickItem* item : drawnItems(root)) {
+        if (item->objectName() == name)
+            named.append(item);
+    }
+    return named;
+}
 
 } // namespace DetailFixtures
