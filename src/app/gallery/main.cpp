@@ -1,7 +1,8 @@
 // velnor-gallery: every component of the design system on one page, and the main screens on pages of
 // their own (--page), in the desktop's appearance (or VELNOR_APPEARANCE). With --screenshot FILE it saves the window
-// once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
-// fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
+// once it has settled and quits. Pages that show a signed-in user (MainWindow, Detail*) read the store's content from a
+// fixture file (--fixture, by default tests/data/main-window-tasks.json, and tests/data/detail-gallery.json for the
+// task detail's parts) and freeze the clock at the fixture's "now".
 
 #include "design/desktopappearance.h"
 #include "design/imagememory.h"
@@ -46,15 +47,16 @@ QImage samplePhoto()
     return image;
 }
 
-// The pages that show the main window with a store full of tasks.
+// The pages that show a signed-in user's data: the main window, and the task detail's parts.
 bool needsStore(const QString& page)
 {
-    return page == u"MainWindow";
+    return page == u"MainWindow" || page.startsWith(u"Detail");
 }
 
-QString defaultFixture()
+QString defaultFixture(const QString& page)
 {
-    const QString relative = u"tests/data/main-window-tasks.json"_s;
+    const QString relative
+        = page.startsWith(u"Detail") ? u"tests/data/detail-gallery.json"_s : u"tests/data/main-window-tasks.json"_s;
     // From the checkout (how scripts/screenshots runs it), or from a build folder inside it.
     for (const QString& base : QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath() + u"/../.."_s}) {
         const QString candidate = QDir(base).filePath(relative);
@@ -116,7 +118,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<Environment::Pin> pinned;
     if (needsStore(parser.value(page)) || parser.isSet(fixture)) {
-        pinned = fillStore(parser.isSet(fixture) ? parser.value(fixture) : defaultFixture());
+        pinned = fillStore(parser.isSet(fixture) ? parser.value(fixture) : defaultFixture(parser.value(page)));
         if (!pinned)
             return 1;
     }
