@@ -5,7 +5,7 @@
 #include "detail/mentionformatter.h"
 #include "model/isodates.h"
 #include "model/relativetime.h"
-#include "store/store.h"
+#include "store/storebinding.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +17,7 @@ CommentListModel::CommentListModel(QObject* parent)
 
 void CommentListModel::setSource(Store* store, const QString& taskId)
 {
-    if (m_store != store) {
-        if (m_store)
-            disconnect(m_store, nullptr, this, nullptr);
-        m_store = store;
+    if (rebindStore(m_store, store, this)) {
         if (m_store) {
             for (const auto signal :
                 {&Store::commentsChanged, &Store::membersChanged, &Store::meChanged, &Store::clockChanged})

@@ -1,7 +1,7 @@
 #include "discussioncontroller.h"
 
 #include "detail/core/discussion.h"
-#include "store/store.h"
+#include "store/storebinding.h"
 
 namespace {
 
@@ -37,11 +37,8 @@ DiscussionController::DiscussionController(QObject* parent)
 
 void DiscussionController::setStore(Store* store)
 {
-    if (m_store == store)
+    if (!rebindStore(m_store, store, this))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store) {
         connect(m_store, &Store::tasksChanged, this, &DiscussionController::changed);
         connect(m_store, &Store::membersChanged, this, &DiscussionController::changed);

@@ -1,7 +1,7 @@
 #include "mentionsuggestionscontroller.h"
 
 #include "detail/core/mentions.h"
-#include "store/store.h"
+#include "store/storebinding.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +20,8 @@ MentionSuggestionsController::MentionSuggestionsController(QObject* parent)
 
 void MentionSuggestionsController::setStore(Store* store)
 {
-    if (m_store == store)
+    if (!rebindStore(m_store, store, this))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store) {
         connect(m_store, &Store::membersChanged, this, &MentionSuggestionsController::candidatesChanged);
         connect(m_store, &Store::meChanged, this, &MentionSuggestionsController::candidatesChanged);

@@ -4,7 +4,7 @@
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "model/recordsupport.h"
-#include "store/store.h"
+#include "store/storebinding.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,11 +14,8 @@ RepeatRowsController::RepeatRowsController(QObject* parent)
 
 void RepeatRowsController::setStore(Store* store)
 {
-    if (m_store == store)
+    if (!rebindStore(m_store, store, this))
         return;
-    if (m_store)
-        disconnect(m_store, nullptr, this, nullptr);
-    m_store = store;
     if (m_store)
         connect(m_store, &Store::tasksChanged, this, &RepeatRowsController::changed);
     Q_EMIT storeChanged();

@@ -23,7 +23,7 @@ struct Thread
     explicit Thread(const QByteArray& task, const QByteArray& comments = "[]")
     {
         store->setTasks({{u"t-1"_s, makeTask(task)}});
-        store->setComments(makeComments(comments));
+        store->setComments(commentsFrom(comments));
         controller.setStore(store.store.get());
         controller.setTaskId(u"t-1"_s);
     }

@@ -97,11 +97,11 @@ private Q_SLOTS:
         Me me = StoreTesting::userWithRole(u"owner"_s);
         me.name = u"Ada Moreau"_s;
         store->setMe(me);
-        store->setMembers({{u"u-1"_s, makeMember(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
-            {u"u-2"_s, makeMember(u"u-2"_s, u"Bea Lund"_s)}, {u"u-3"_s, makeMember(u"u-3"_s, u"Cem Ayd"_s)}});
+        store->setMembers({{u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)}, {u"u-3"_s, memberNamed(u"u-3"_s, u"Cem Ayd"_s)}});
         store->setTasks({{u"t-1"_s, makeTask(R"({"assigneeId": "u-2"})")}, {u"t-2"_s, makeTask(R"({"id": "t-2"})")}});
         const QString image = QUrl::fromLocalFile(m_files.filePath(u"big.png"_s)).toString();
-        QHash<QString, Comment> comments = makeComments(
+        QHash<QString, Comment> comments = commentsFrom(
             R"([ {"id": "c-1", "authorId": "u-2", "body": "", "createdAt": "2025-03-14T08:00:00.000Z"}, {"id": "c-2", "authorId": "u-1", "body": "one\ntwo\n\nfour", "createdAt": "2025-03-14T08:01:00.000Z"}, {"id": "c-3", "authorId": "u-2", "body": "@Bea see https:\/\/example.com/x", "createdAt": "2025-03-14T08:02:00.000Z"}, {"id": "c-4", "authorId": "u-2", "body": "@Zed see nothing", "createdAt": "2025-03-14T08:03:00.000Z"}])");
         comments[u"c-1"_s].body = u"<img src=\""_s + image + u"\"> <a href=\"file:///etc\">x</a>"_s;
         store->setComments(comments);

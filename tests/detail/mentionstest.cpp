@@ -6,7 +6,7 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-using DetailFixtures::makeMember;
+using StoreTesting::memberNamed;
 
 namespace {
 
@@ -14,9 +14,9 @@ using Links = QList<QPair<QString, QString>>;
 
 QList<Member> known()
 {
-    return {makeMember(u"m-1"_s, u"Anna Smith"_s), makeMember(u"m-2"_s, u"Jean-Luc Picard"_s),
-        makeMember(u"m-3"_s, u"Jean Valjean"_s), makeMember(u"m-4"_s, u"𝐀da Lovelace"_s),
-        makeMember(u"m-5"_s, u"Zoe\u0301 Martin"_s), makeMember(u"m-6"_s, u"𠀋郎 Sato"_s)};
+    return {memberNamed(u"m-1"_s, u"Anna Smith"_s), memberNamed(u"m-2"_s, u"Jean-Luc Picard"_s),
+        memberNamed(u"m-3"_s, u"Jean Valjean"_s), memberNamed(u"m-4"_s, u"𝐀da Lovelace"_s),
+        memberNamed(u"m-5"_s, u"Zoe\u0301 Martin"_s), memberNamed(u"m-6"_s, u"𠀋郎 Sato"_s)};
 }
 
 // The highlighted pieces of a text, in order.
@@ -53,7 +53,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QString, first);
-        QCOMPARE(makeMember(u"m"_s, name).firstName(), first);
+        QCOMPARE(memberNamed(u"m"_s, name).firstName(), first);
     }
 
     void mentions_data()
@@ -206,9 +206,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, names);
-        const QList<Member> members{makeMember(u"1"_s, u"Joan Smith"_s), makeMember(u"2"_s, u"Anna Lee"_s),
-            makeMember(u"3"_s, u"Ben Dane"_s), makeMember(u"me"_s, u"Andrea Ross"_s), makeMember(u"4"_s, u"adam Ray"_s),
-            makeMember(u"5"_s, u"Zoé Blanc"_s), makeMember(u"6"_s, u"Émile Roux"_s)};
+        const QList<Member> members{memberNamed(u"1"_s, u"Joan Smith"_s), memberNamed(u"2"_s, u"Anna Lee"_s),
+            memberNamed(u"3"_s, u"Ben Dane"_s), memberNamed(u"me"_s, u"Andrea Ross"_s),
+            memberNamed(u"4"_s, u"adam Ray"_s), memberNamed(u"5"_s, u"Zoé Blanc"_s),
+            memberNamed(u"6"_s, u"Émile Roux"_s)};
         QStringList found;
         for (const Member& member : mentionCandidates(text, members, u"me"_s))
             found.append(member.name);
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, name);
         QFETCH(QString, result);
-        const QString inserted = ::insertMention(makeMember(u"1"_s, name), text);
+        const QString inserted = ::insertMention(memberNamed(u"1"_s, name), text);
         QCOMPARE(inserted, result);
         QVERIFY(!::mentionQuery(inserted) || !text.contains(u'@'));
     }
