@@ -189,6 +189,11 @@ void Router::setShowReview(bool value)
     write(m_showReview, value, &Router::showReviewChanged);
 }
 
+void Router::setShowImportReminders(bool value)
+{
+    write(m_showImportReminders, value, &Router::showImportRemindersChanged);
+}
+
 QVariant Router::qmlOpenTaskId() const
 {
     return toQml(m_openTaskId);

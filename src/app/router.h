@@ -41,6 +41,9 @@ class Router : public QObject
             readerTaskIdChanged)
     /// The period-review sheet is requested or shown.
     Q_PROPERTY(bool showReview READ showReview WRITE setShowReview NOTIFY showReviewChanged)
+    /// The sheet that imports the desktop's open tasks is requested or shown (set by the settings).
+    Q_PROPERTY(bool showImportReminders READ showImportReminders WRITE setShowImportReminders NOTIFY
+            showImportRemindersChanged)
 
 public:
     /// The scheme of the application's URLs.
@@ -68,6 +71,8 @@ public:
     void setReaderTaskId(const std::optional<QString>& value);
     bool showReview() const { return m_showReview; }
     void setShowReview(bool value);
+    bool showImportReminders() const { return m_showImportReminders; }
+    void setShowImportReminders(bool value);
 
     /// Acts on a "velnor" URL given as its raw text: scheme and host are compared exactly as
     /// written, since a parsed QUrl lowercases both. Any other URL, or text that is no URL, is
@@ -84,6 +89,7 @@ Q_SIGNALS:
     void showBriefChanged();
     void readerTaskIdChanged();
     void showReviewChanged();
+    void showImportRemindersChanged();
 
 private:
     template <typename T> void write(T& field, const T& value, void (Router::*changed)())
@@ -108,4 +114,5 @@ private:
     bool m_showBrief = false;
     std::optional<QString> m_readerTaskId;
     bool m_showReview = false;
+    bool m_showImportReminders = false;
 };

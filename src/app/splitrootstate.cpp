@@ -34,6 +34,8 @@ QString sheetName(SplitRootState::Sheet sheet)
         return u"reader"_s;
     case SplitRootState::Sheet::Review:
         return u"review"_s;
+    case SplitRootState::Sheet::ImportReminders:
+        return u"importReminders"_s;
     }
     return {};
 }
@@ -80,6 +82,8 @@ QSizeF SplitRootState::preferredSheetSize(Sheet sheet)
         return {760, 900};
     case Sheet::Review:
         return {600, 900};
+    case Sheet::ImportReminders:
+        return {460, 560};
     }
     return {};
 }
@@ -246,7 +250,8 @@ bool SplitRootState::readerShown() const
 QVariantMap SplitRootState::sheetSizes() const
 {
     QVariantMap sizes;
-    for (Sheet sheet : {Sheet::Voice, Sheet::Settings, Sheet::Brief, Sheet::Reader, Sheet::Review})
+    for (Sheet sheet :
+        {Sheet::Voice, Sheet::Settings, Sheet::Brief, Sheet::Reader, Sheet::Review, Sheet::ImportReminders})
         sizes.insert(sheetName(sheet), sheetSize(m_windowSize, preferredSheetSize(sheet)));
     return sizes;
 }
@@ -353,6 +358,10 @@ void SplitRootState::dismissSheet(Sheet sheet)
     case Sheet::Review:
         if (m_router)
             m_router->setShowReview(false);
+        return;
+    case Sheet::ImportReminders:
+        if (m_router)
+            m_router->setShowImportReminders(false);
         return;
     }
 }

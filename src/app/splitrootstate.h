@@ -75,14 +75,15 @@ class SplitRootState : public QObject
     Q_PROPERTY(QString reviewHint READ reviewHint CONSTANT)
 
 public:
-    /// The five sheets of the window.
+    /// The sheets of the window.
     enum class Sheet
     {
         Voice,
         Settings,
         Brief,
         Reader,
-        Review
+        Review,
+        ImportReminders
     };
     Q_ENUM(Sheet)
 

@@ -209,6 +209,15 @@ public:
     Q_INVOKABLE void deleteTask(const QString& id);
     /// Makes a task of the signed-in user; the result is its id, or empty when nobody is signed in.
     QString addTask(const QString& title, const JSONObject& patch = {});
+    /// What `addTasks` makes one task of.
+    struct NewTask
+    {
+        QString title;
+        JSONObject patch;
+    };
+    /// `addTask` for several tasks with one change of the tasks and one of the queue. The result
+    /// holds each task's id in order; every id is empty when nobody is signed in.
+    QStringList addTasks(const QList<NewTask>& tasks);
     /// Marks the notifications read now, queueing one mutation per notification still unread.
     void markNotificationsRead(const QStringList& ids);
 
@@ -219,6 +228,8 @@ public:
 
     /// Appends a mutation, then schedules the snapshot, the side effects and the sync.
     void enqueue(const Mutation& mutation);
+    /// Appends the mutations in order, as one change of the queue.
+    void enqueue(const QList<Mutation>& mutations);
     /// Runs one whole sync (push, outbox, pull), or joins the one that is running, and returns
     /// when it has ended. Its outcome shows in `online`, `lastSyncedAt` and a sign-out on 401.
     QCoro::Task<> sync();

@@ -118,38 +118,50 @@ void Store::deleteTask(const QString& id)
 
 QString Store::addTask(const QString& title, const JSONObject& patch)
 {
+    return addTasks({{title, patch}}).value(0);
+}
+
+QStringList Store::addTasks(const QList<NewTask>& tasks)
+{
     if (!m_me)
+        return QStringList(tasks.size(), QString());
+    if (tasks.isEmpty())
         return {};
     const Me& me = *m_me;
     const bool owner = me.role == u"owner"_s;
     const QString now = formatISOFractional(Environment::now());
 
-    TaskItem task;
-    task.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
-    task.ownerId = owner ? me.id : me.ownerId.value_or(me.id);
-    if (!owner) {
-        task.assigneeId = me.id;
-        task.delegationStatus = DelegationStatus::Todo;
-    }
-    task.title = title;
-    task.status = TaskStatus::Open;
-    task.bucket = Bucket::Inbox;
-    task.important = false;
-    task.source = u"manual"_s;
-    task.sortKey = u"m"_s;
-    task.createdAt = now;
-    task.updatedAt = now;
-    task.apply(patch);
+    QStringList ids;
+    QList<Mutation> mutations;
+    for (const NewTask& wanted : tasks) {
+        TaskItem task;
+        task.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+        task.ownerId = owner ? me.id : me.ownerId.value_or(me.id);
+        if (!owner) {
+            task.assigneeId = me.id;
+            task.delegationStatus = DelegationStatus::Todo;
+        }
+        task.title = wanted.title;
+        task.status = TaskStatus::Open;
+        task.bucket = Bucket::Inbox;
+        task.important = false;
+        task.source = u"manual"_s;
+        task.sortKey = u"m"_s;
+        task.createdAt = now;
+        task.updatedAt = now;
+        task.apply(wanted.patch);
+        storeTask(task);
+        ids.append(task.id);
 
-    storeTask(task);
+        JSONObject sent = wanted.patch;
+        sent.insert(u"title"_s, wanted.title);
+        sent.insert(u"source"_s, u"manual"_s);
+        mutations.append(taskMutation(task.id, u"upsert"_s, sent));
+    }
     tasksWritten();
     Q_EMIT tasksChanged();
-
-    JSONObject sent = patch;
-    sent.insert(u"title"_s, title);
-    sent.insert(u"source"_s, u"manual"_s);
-    enqueue(taskMutation(task.id, u"upsert"_s, sent));
-    return task.id;
+    enqueue(mutations);
+    return ids;
 }
 
 void Store::markNotificationsRead(const QStringList& ids)

@@ -8,7 +8,12 @@ using namespace Qt::StringLiterals;
 
 void Store::enqueue(const Mutation& mutation)
 {
-    m_queue.append(mutation);
+    enqueue(QList<Mutation>{mutation});
+}
+
+void Store::enqueue(const QList<Mutation>& mutations)
+{
+    m_queue.append(mutations);
     Q_EMIT queueChanged();
     schedulePersist();
     scheduleSideEffects();

@@ -1,9 +1,10 @@
 // test-labels: qml
 #include "app/router.h"
 #include "design/theme.h"
+#include "import/remindersfixtures.h"
 #include "mainwindowfixture.h"
-#include "testlib/qmlharness.h"
 #include "store/listfilter.h"
+#include "testlib/qmlharness.h"
 
 #include <QQuickItem>
 #include <QStandardPaths>
@@ -58,6 +59,7 @@ private:
         router->setShowVoice(false);
         router->setShowBrief(false);
         router->setShowReview(false);
+        router->setShowImportReminders(false);
         router->setOpenTaskId(std::nullopt);
         router->setReaderTaskId(std::nullopt);
     }
@@ -230,6 +232,21 @@ private Q_SLOTS:
         QTRY_VERIFY(review->property("opened").toBool());
         QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
         QTRY_VERIFY(!Router::shared()->showReview());
+
+        // The settings open the import over themselves through the router.
+        auto source = std::make_shared<RemindersFixtures::MemoryRemindersStore>();
+        source->access = false;
+        RemindersStore::setSharedOverride(source);
+        QObject* import = m_root->findChild<QObject*>(u"importRemindersSheet"_s);
+        QVERIFY(import);
+        Router::shared()->setShowImportReminders(true);
+        QTRY_VERIFY(import->property("opened").toBool());
+        QCOMPARE(import->property("width").toReal(), 460.0);
+        QCOMPARE(import->property("height").toReal(), 560.0);
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!Router::shared()->showImportReminders());
+        QTRY_VERIFY(!import->property("visible").toBool());
+        RemindersStore::setSharedOverride(nullptr);
 
         QObject* reader = m_root->findChild<QObject*>(u"readerSheet"_s);
         Router::shared()->setReaderTaskId(u"t-20"_s);

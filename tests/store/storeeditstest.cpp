@@ -333,6 +333,33 @@ private Q_SLOTS:
         QVERIFY(store.queue().isEmpty());
     }
 
+    // A batch makes each task as addTask would, with one change of the tasks and of the queue.
+    void addTasks_oneChangeForTheBatch()
+    {
+        Container container;
+        Effects effects;
+        Store store(effects.options());
+        QCOMPARE(store.addTasks({{u"Buy milk"_s, {}}, {u"Call Ana"_s, {}}}), QStringList(2, QString()));
+        QVERIFY(store.tasks().isEmpty());
+        QVERIFY(store.queue().isEmpty());
+
+        store.setMe(userWithRole(u"owner"_s));
+        QSignalSpy tasks(&store, &Store::tasksChanged);
+        QSignalSpy queue(&store, &Store::queueChanged);
+        const QStringList ids
+            = store.addTasks({{u"Buy milk"_s, {}}, {u"Call Ana"_s, {{u"important"_s, JSONValue(true)}}}});
+        QCOMPARE(ids.size(), 2);
+        QCOMPARE(store.tasks().value(ids[0]).title, u"Buy milk"_s);
+        QVERIFY(store.tasks().value(ids[1]).important);
+        QCOMPARE(tasks.size(), 1);
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(store.queue().size(), 2);
+        QCOMPARE(store.queue().at(0).id, ids[0]);
+        QCOMPARE(store.queue().at(1).patch.value(u"title"_s), JSONValue(u"Call Ana"_s));
+        QVERIFY(store.addTasks({}).isEmpty());
+        QCOMPARE(tasks.size(), 1);
+    }
+
     void markNotificationsRead()
     {
         Container container;

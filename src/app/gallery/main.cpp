@@ -8,6 +8,7 @@
 #include "design/imagememory.h"
 #include "design/theme.h"
 #include "model/environment.h"
+#include "platform/remindersstore.h"
 #include "store/snapshot.h"
 #include "store/store.h"
 
@@ -98,6 +99,32 @@ std::unique_ptr<Environment::Pin> fillStore(const QString& path)
     }
 }
 
+// The desktop's task store of the import page: a few lists of open tasks, nothing written.
+class SampleReminders : public RemindersStore
+{
+public:
+    QCoro::Task<bool> requestAccess() override { co_return true; }
+    QCoro::Task<QList<List>> lists() override
+    {
+        co_return QList<List>{{u"work"_s, u"Work"_s}, {u"home"_s, u"Home"_s}, {u"inbox"_s, u"Inbox"_s}};
+    }
+    QCoro::Task<QList<Reminder>> incompleteItems(QStringList) override
+    {
+        QList<Reminder> reminders;
+        const QList<std::pair<QString, QString>> tasks{{u"work"_s, u"Send the deck"_s}, {u"work"_s, u"Book flights"_s},
+            {u"work"_s, u"Review the budget"_s}, {u"home"_s, u"Fix the lamp"_s}, {u"inbox"_s, u"Stamps"_s}};
+        for (qsizetype i = 0; i < tasks.size(); ++i) {
+            const QString uid = u"sample-%1"_s.arg(i);
+            const QString ical = u"BEGIN:VTODO\r\nUID:%1\r\nSUMMARY:%2\r\nEND:VTODO\r\n"_s.arg(uid, tasks[i].second);
+            reminders.append({tasks[i].first + u'/' + uid, tasks[i].first, ical.toUtf8()});
+        }
+        co_return reminders;
+    }
+    QCoro::Task<std::optional<Reminder>> item(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> setCompleted(Reminder) override { co_return false; }
+    QCoro::Task<bool> commit() override { co_return true; }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -122,6 +149,9 @@ int main(int argc, char* argv[])
         if (!pinned)
             return 1;
     }
+
+    if (parser.value(page) == u"ImportReminders")
+        RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 
     DesktopAppearance desktop(Theme::instance());
     desktop.start();

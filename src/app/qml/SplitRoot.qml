@@ -230,6 +230,16 @@ Item {
         }
     }
     SplitRootSheet {
+        // Opened by the settings, over them.
+        objectName: "importRemindersSheet"
+        presented: Router.showImportReminders
+        sheetSize: navigation.sheetSizes.importReminders
+        onDismissed: navigation.dismissSheet(SplitRootState.ImportReminders)
+        content: ImportRemindersView {
+            onDismissRequested: navigation.dismissSheet(SplitRootState.ImportReminders)
+        }
+    }
+    SplitRootSheet {
         objectName: "briefSheet"
         presented: Router.showBrief
         sheetSize: navigation.sheetSizes.brief

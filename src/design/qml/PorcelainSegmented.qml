@@ -12,6 +12,11 @@ Item {
     property var selection
     /// The text shown for an option.
     property var label: option => String(option)
+    /// A colour for a 6-point dot before an option's text, or null for none.
+    property var dot: null
+    property real pixelSize: 13
+
+    readonly property bool dotted: typeof dot === "function"
 
     signal activated(var option)
 
@@ -25,7 +30,7 @@ Item {
         let widest = 0
         for (let i = 0; i < options.length; ++i)
             widest = Math.max(widest, metrics.advanceWidth(label(options[i])))
-        return Math.ceil(widest) + 24
+        return Math.ceil(widest) + 24 + (dotted ? 10 : 0)
     }
 
     implicitWidth: options.length * segmentWidth + Math.max(0, options.length - 1) * 3 + 6
@@ -34,7 +39,7 @@ Item {
     FontMetrics {
         id: metrics
 
-        font.pixelSize: 13
+        font.pixelSize: picker.pixelSize
         font.weight: Font.DemiBold
     }
 
@@ -103,26 +108,37 @@ Item {
                             }
                         }
                     }
-                    Text {
-                        id: title
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 4
 
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        anchors.topMargin: 6
-                        anchors.bottomMargin: 6
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        text: picker.label(segment.modelData)
-                        maximumLineCount: 1
-                        wrapMode: Text.NoWrap
-                        elide: Text.ElideRight
-                        // Shrinks down to 80 % of 13 points before it is cut.
-                        fontSizeMode: Text.HorizontalFit
-                        minimumPixelSize: 11
-                        font.pixelSize: 13
-                        font.weight: segment.selected ? Font.DemiBold : Font.Normal
-                        color: segment.selected ? Theme.ink : Theme.inkTertiary
+                        Rectangle {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: picker.dotted
+                            width: 6
+                            height: 6
+                            radius: 3
+                            color: picker.dotted ? picker.dot(segment.modelData) : "transparent"
+                        }
+                        Text {
+                            id: title
+
+                            // A dotted label gives up some of its margins before it shrinks.
+                            width: Math.min(implicitWidth, segment.width - (picker.dotted ? 22 : 24))
+                            height: segment.height - 12
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            text: picker.label(segment.modelData)
+                            maximumLineCount: 1
+                            wrapMode: Text.NoWrap
+                            elide: Text.ElideRight
+                            // Shrinks down to 80 % of its size before it is cut.
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: Math.round(picker.pixelSize * 0.8)
+                            font.pixelSize: picker.pixelSize
+                            font.weight: segment.selected ? Font.DemiBold : Font.Normal
+                            color: segment.selected ? Theme.ink : Theme.inkTertiary
+                        }
                     }
                 }
             }

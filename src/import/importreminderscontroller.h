@@ -1,0 +1,110 @@
+#pragma once
+
+#include "import/core/remindersimport.h"
+#include "import/importlistmodel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <memory>
+
+class Store;
+
+/// The import sheet: asks the desktop's task store for access, loads its open tasks by list, lets
+/// the user tick lists, tag them and choose to complete the tasks in the source, imports, and
+/// reports how many tasks it made. The load runs once per sheet (`load()`, when the sheet shows);
+/// nothing the user chose survives the sheet.
+class ImportRemindersController : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    /// The tasks the import made, once `phase` is Done.
+    Q_PROPERTY(qint64 importedCount READ importedCount NOTIFY phaseChanged)
+    /// The lists that hold open tasks, largest first.
+    Q_PROPERTY(ImportListModel* lists READ lists CONSTANT)
+    Q_PROPERTY(bool hasLists READ hasLists NOTIFY listsChanged)
+    /// The open tasks of the ticked lists.
+    Q_PROPERTY(qint64 selectedCount READ selectedCount NOTIFY selectionChanged)
+    /// "Import 1 reminder" or "Import %lld reminders".
+    Q_PROPERTY(QString importTitle READ importTitle NOTIFY selectionChanged)
+    Q_PROPERTY(bool completeInReminders READ completeInReminders WRITE setCompleteInReminders NOTIFY
+            completeInRemindersChanged)
+    /// The title and message of the result card, once `phase` is Done.
+    Q_PROPERTY(QString doneTitle READ doneTitle NOTIFY phaseChanged)
+    Q_PROPERTY(QString doneMessage READ doneMessage NOTIFY phaseChanged)
+
+public:
+    enum class Phase
+    {
+        /// Waiting for the store's answer to the access request.
+        Asking,
+        /// The store cannot be reached or holds no task list.
+        Denied,
+        Loading,
+        /// Choosing lists.
+        Ready,
+        /// Imported; `importedCount` says how many tasks were made.
+        Done,
+    };
+    Q_ENUM(Phase)
+
+    explicit ImportRemindersController(QObject* parent = nullptr);
+    ~ImportRemindersController() override;
+
+    /// "Import 1 reminder" for one, otherwise "Import %lld reminders".
+    static QString importTitle(qint64 count);
+
+    Phase phase() const { return m_phase; }
+    qint64 importedCount() const { return m_importedCount; }
+    ImportListModel* lists() const { return m_lists; }
+    bool hasLists() const { return m_lists->rowCount() > 0; }
+    qint64 selectedCount() const { return selectedItems().size(); }
+    QString importTitle() const { return importTitle(selectedCount()); }
+    bool completeInReminders() const { return m_completeInReminders; }
+    void setCompleteInReminders(bool complete);
+    QString doneTitle() const;
+    QString doneMessage() const;
+
+    /// The open tasks of the ticked lists, in load order: what the import works on.
+    QList<RemindersImport::Item> selectedItems() const;
+
+    /// The store the import writes to: `Store::shared()` unless another one is set (tests).
+    Store* store() const;
+    void setStore(Store* store);
+
+    /// Starts the load: asks for access, then reads the lists and their tasks. Only the first
+    /// call does anything.
+    Q_INVOKABLE void load();
+    /// The load itself; resumes only while the controller exists.
+    QCoro::Task<> loadLists();
+    /// Ticks or unticks a list.
+    Q_INVOKABLE void setChosen(const QString& listId, bool chosen);
+    /// The row's area picker: "work" or "perso" tags the list, unless it already has that tag,
+    /// which (like anything else) clears it.
+    Q_INVOKABLE void setArea(const QString& listId, const QVariant& area);
+    /// Makes the tasks, starts completing them in the source when asked to, and shows the result.
+    Q_INVOKABLE void runImport();
+    /// The desktop has no privacy pane for the task store: nothing happens.
+    Q_INVOKABLE void openPrivacySettings();
+
+Q_SIGNALS:
+    void phaseChanged();
+    void listsChanged();
+    void selectionChanged();
+    void completeInRemindersChanged();
+
+private:
+    void setPhase(Phase phase);
+
+    std::shared_ptr<RemindersStore> m_reminders;
+    QPointer<Store> m_store;
+    ImportListModel* m_lists = nullptr;
+    QList<RemindersImport::Item> m_items;
+    Phase m_phase = Phase::Asking;
+    qint64 m_importedCount = 0;
+    bool m_completeInReminders = false;
+    bool m_loadStarted = false;
+};
