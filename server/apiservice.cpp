@@ -22,40 +22,11 @@ struct RequestError
     QString message;
 };
 
-constexpr int maximumNesting = 64;
-
-/// Our JSON tooling recurses over nested values; bodies nested deeper than any record of the
-/// API are refused before they reach it.
-bool nestsTooDeep(QByteArrayView text)
-{
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maximumNesting)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
 Json jsonBody(const ApiRequest& request)
 {
-    if (nestsTooDeep(request.body))
+    // Our JSON tooling recurses over nested values; bodies nested deeper than any record of the
+    // API are refused before they reach it.
+    if (JsonCodec::nestsTooDeep(request.body))
         throw RequestError{400, u"the body is nested too deeply"_s};
     Json body;
     try {

@@ -38,6 +38,7 @@ FaultInjector::Fault FaultInjector::parse(const Json& description)
     fault.delayMs = int(delay);
     if (const auto body = JsonCodec::optional<QString>(description, "body"))
         fault.body = body->toUtf8();
+    fault.dropKeys = JsonCodec::optional<QList<QString>>(description, "dropKeys").value_or(QList<QString>());
     const qint64 count = JsonCodec::optional<qint64>(description, "count").value_or(1);
     if (count < 1 || count > 1000000)
         throw DecodeError(u"out of range 1 to 1000000"_s, u"count"_s);

@@ -10,7 +10,8 @@
 
 /// Faults that tests arm on the server: for the next `count` requests whose path matches, wait
 /// `delayMs`, then either answer `status` with `body` without running the endpoint, or (with a
-/// body but no status) run the endpoint and replace its body. Thread-safe.
+/// body but no status) run the endpoint and replace its body. `dropKeys` removes top-level keys
+/// of the request's JSON body before the endpoint sees it. Thread-safe.
 class FaultInjector
 {
 public:
@@ -23,12 +24,13 @@ public:
         std::optional<int> status;
         int delayMs = 0;
         std::optional<QByteArray> body;
+        QList<QString> dropKeys;
         int count = 1;
 
         bool matches(const QByteArray& requestMethod, const QString& requestPath) const;
     };
 
-    /// Reads {"path", "method"?, "status"?, "delayMs"?, "body"?, "count"?}; throws DecodeError.
+    /// Reads {"path", "method"?, "status"?, "delayMs"?, "body"?, "dropKeys"?, "count"?}; throws DecodeError.
     static Fault parse(const Json& description);
 
     void add(const Fault& fault);

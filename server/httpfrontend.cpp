@@ -83,6 +83,16 @@ void HttpFrontend::serve(const httplib::Request& httpRequest, httplib::Response&
         send({*fault->status, fault->body.value_or(QByteArray()), QByteArrayLiteral("text/plain; charset=utf-8")});
         return;
     }
+    if (fault && !fault->dropKeys.isEmpty()) {
+        try {
+            Json body = JsonCodec::parse(request.body);
+            for (const QString& key : fault->dropKeys)
+                body.erase(key.toStdString());
+            request.body = JsonCodec::serialize(body);
+        } catch (const std::exception&) {
+            // Not a JSON object: the endpoint refuses it as it is.
+        }
+    }
     ApiReply reply = m_service.handle(request);
     if (fault && fault->body) {
         reply.body = *fault->body;

@@ -2,6 +2,7 @@
 
 #include "model/me.h"
 #include "model/member.h"
+#include "platform/privatefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -324,7 +325,8 @@ ServerState ServerState::fromJson(const Json& document)
 bool ServerState::save(const QString& path, QString* error) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // The accounts' tasks and sign-in tokens: for the server's user alone.
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file)) {
         if (error)
             *error = file.errorString();
         return false;

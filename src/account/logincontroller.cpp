@@ -128,11 +128,15 @@ QCoro::Task<> LoginController::submit()
     const QString code = m_code;
     std::optional<std::pair<QString, Me>> session;
     std::exception_ptr failure;
-    try {
-        auto verifying = client.verifyCode(address, code, deviceLabel());
-        session = co_await std::move(verifying);
-    } catch (...) {
-        failure = std::current_exception();
+    if (m_unsaved && m_unsaved->address == address && m_unsaved->code == code) {
+        session = m_unsaved->session;
+    } else {
+        try {
+            auto verifying = client.verifyCode(address, code, deviceLabel());
+            session = co_await std::move(verifying);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (!self)
         co_return;
@@ -142,12 +146,21 @@ QCoro::Task<> LoginController::submit()
     }
     // The store sets the phase to ready before it syncs, so the screen may be gone when this returns.
     QPointer<Store> target = store();
+    bool signedIn = true;
     if (target) {
         auto signingIn = target->didSignIn(session->first, session->second);
-        co_await std::move(signingIn);
+        signedIn = co_await std::move(signingIn);
     }
-    if (self)
+    if (!self)
+        co_return;
+    // The code step stays, so the user can try again once the keyring is open.
+    if (!signedIn && target) {
+        m_unsaved = UnsavedSession{address, code, *session};
+        requestFailed(Failure::Keyring);
+    } else {
+        m_unsaved.reset();
         setBusy(false);
+    }
 }
 
 void LoginController::startSubmit()
@@ -157,6 +170,7 @@ void LoginController::startSubmit()
 
 void LoginController::useAnotherEmail()
 {
+    m_unsaved.reset();
     setStep(Step::Email);
     setCode({});
     setError({});
@@ -209,6 +223,8 @@ QString LoginController::message(Failure failure)
     switch (failure) {
     case Failure::InvalidCode:
         return QCoreApplication::translate("LoginController", "That code is wrong or expired.");
+    case Failure::Keyring:
+        return QCoreApplication::translate("LoginController", "Couldn’t save your sign-in in the keyring.");
     case Failure::Unreachable:
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/me.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -8,6 +10,8 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <exception>
+#include <optional>
+#include <utility>
 
 class Store;
 
@@ -56,6 +60,9 @@ public:
         InvalidCode,
         /// Any other answer outside 2xx, no answer at all, or an answer that does not decode.
         Unreachable,
+        /// The code was accepted but the keyring did not take the token (locked, or its prompt was
+        /// refused): without it nothing can be sent, so the sign-in does not complete.
+        Keyring,
     };
     Q_ENUM(Failure)
 
@@ -128,4 +135,14 @@ private:
     QString m_error;
     bool m_showServer = false;
     QPointer<Store> m_store;
+
+    // A session the server granted but the keyring did not take. The server spends a code once, so
+    // trying the same code again takes this session instead of asking the server.
+    struct UnsavedSession
+    {
+        QString address;
+        QString code;
+        std::pair<QString, Me> session;
+    };
+    std::optional<UnsavedSession> m_unsaved;
 };

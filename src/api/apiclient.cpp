@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent>
 #include <atomic>
 #include <memory>
@@ -24,6 +25,8 @@ thread_local QPointer<QNetworkAccessManager> t_managerOverride;
 thread_local QPointer<QNetworkAccessManager> t_ownManager;
 
 std::atomic<qint64> s_transferTimeoutMs{20000};
+std::atomic<qint64> s_requestDeadlineMs{60000};
+std::atomic<qint64> s_maxReplySize{qint64(64) << 20};
 
 struct DeleteLater
 {
@@ -93,7 +96,41 @@ QCoro::Task<QByteArray> APIClient::sendBytes(
         started = manager->sendCustomRequest(request, verb);
     std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
     QNetworkReply* pending = reply.get();
+
+    // The transfer time-out restarts with every byte, so a reply that trickles in needs a limit of
+    // its own; a reply too large to hold is cut as soon as its size shows.
+    enum class Cut
+    {
+        No,
+        Deadline,
+        TooLarge,
+    };
+    Cut cut = Cut::No;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, pending, [pending, &cut] {
+        cut = Cut::Deadline;
+        pending->abort();
+    });
+    const qint64 maxSize = maxReplySize();
+    auto cutWhenTooLarge = [pending, &cut, maxSize](qint64 size) {
+        if (cut == Cut::No && size > maxSize) {
+            cut = Cut::TooLarge;
+            pending->abort();
+        }
+    };
+    QObject::connect(pending, &QNetworkReply::metaDataChanged, pending, [pending, cutWhenTooLarge] {
+        cutWhenTooLarge(pending->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    QObject::connect(pending, &QNetworkReply::downloadProgress, pending,
+        [cutWhenTooLarge](qint64 received, qint64 total) { cutWhenTooLarge(std::max(received, total)); });
+    deadline.start(requestDeadline());
     co_await pending;
+    deadline.stop();
+    if (cut == Cut::Deadline)
+        throw TransportError(TransportError::Kind::Timeout, reply->errorString(), reply->error());
+    if (cut == Cut::TooLarge)
+        throw TransportError(TransportError::Kind::ReplyTooLarge, reply->errorString(), reply->error());
 
     const QNetworkReply::NetworkError error = reply->error();
     if (isTransportFailure(error)) {
@@ -165,6 +202,26 @@ std::chrono::milliseconds APIClient::transferTimeout()
 void APIClient::setTransferTimeout(std::chrono::milliseconds timeout)
 {
     s_transferTimeoutMs.store(timeout.count());
+}
+
+std::chrono::milliseconds APIClient::requestDeadline()
+{
+    return std::chrono::milliseconds(s_requestDeadlineMs.load());
+}
+
+void APIClient::setRequestDeadline(std::chrono::milliseconds deadline)
+{
+    s_requestDeadlineMs.store(deadline.count());
+}
+
+qint64 APIClient::maxReplySize()
+{
+    return s_maxReplySize.load();
+}
+
+void APIClient::setMaxReplySize(qint64 bytes)
+{
+    s_maxReplySize.store(bytes);
 }
 
 QString APIClient::preferredLanguage()

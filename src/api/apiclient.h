@@ -166,6 +166,14 @@ public:
     /// How long a request may go without receiving anything: 20 s unless changed.
     static std::chrono::milliseconds transferTimeout();
     static void setTransferTimeout(std::chrono::milliseconds timeout);
+    /// How long a request may take in all, however steadily its reply arrives: 60 s unless
+    /// changed. Past it the request fails as timed out.
+    static std::chrono::milliseconds requestDeadline();
+    static void setRequestDeadline(std::chrono::milliseconds deadline);
+    /// The largest reply body read: 64 MiB unless changed. A larger one fails the request with
+    /// `TransportError::Kind::ReplyTooLarge` as soon as it is known to be larger.
+    static qint64 maxReplySize();
+    static void setMaxReplySize(qint64 bytes);
 
     /// The value of "accept-language": the user's first preferred UI language, "en" when there is none.
     static QString preferredLanguage();

@@ -2,6 +2,7 @@
 
 #include "api/apiclient.h"
 #include "api/outbox.h"
+#include "platform/privatefiles.h"
 
 #include <QStandardPaths>
 #include <mutex>
@@ -105,9 +106,11 @@ QString containerURL()
 std::unique_ptr<QSettings> sharedSettings()
 {
     const QString container = containerURL();
-    if (!container.isEmpty()) {
-        auto settings = std::make_unique<QSettings>(container + u'/' + identifier + ".ini"_L1, QSettings::IniFormat);
-        // isWritable() also creates the folder the file needs.
+    if (!container.isEmpty() && PrivateFiles::makeFolder(container)) {
+        const QString path = container + u'/' + identifier + ".ini"_L1;
+        // QSettings keeps the permissions of the file it replaces.
+        PrivateFiles::prepareFile(path);
+        auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
         if (settings->status() == QSettings::NoError && settings->isWritable())
             return settings;
     }
@@ -157,12 +160,19 @@ void enqueue(const PendingCapture& capture)
     Outbox(outboxFolder()).enqueue(capture);
 }
 
-QCoro::Task<void> drainOutbox(APIClient client)
+QCoro::Task<void> drainOutbox(APIClient client, QString userId)
 {
     const Outbox outbox(outboxFolder());
     Outbox::Poster post = [client](JSONObject body) { return Outbox::postCapture(client, std::move(body)); };
-    auto draining = outbox.drain(std::move(post));
+    auto draining = outbox.drain(std::move(post), std::move(userId));
     co_await std::move(draining);
+}
+
+QCoro::Task<void> claimCaptures(QString userId)
+{
+    const Outbox outbox(outboxFolder());
+    auto claiming = outbox.claim(std::move(userId));
+    co_await std::move(claiming);
 }
 
 void setContainerOverride(std::optional<QString> path)

@@ -72,10 +72,14 @@ QCoro::Task<TokenRead> token();
 /// removed in both cases. Reports what the keyring answered.
 QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token);
 
-/// Writes one capture into the outbox. Never fails: a capture that cannot be written is dropped.
+/// Writes one capture into the outbox, with a new task id when it has none. Never fails: a
+/// capture that cannot be written is dropped.
 void enqueue(const PendingCapture& capture);
-/// Sends the waiting captures with the client and removes the ones that are done. Never fails.
-QCoro::Task<void> drainOutbox(APIClient client);
+/// Sends `userId`'s waiting captures (and those made for nobody) with the client and removes the
+/// ones that are done. Never fails.
+QCoro::Task<void> drainOutbox(APIClient client, QString userId);
+/// Gives the waiting captures made for nobody to `userId`, who is signing in.
+QCoro::Task<void> claimCaptures(QString userId);
 
 /// Test hooks: a container folder (which also moves the shared settings) and a keyring in place
 /// of the real ones. None restores the default.

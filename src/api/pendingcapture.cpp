@@ -12,6 +12,8 @@ PendingCapture PendingCapture::fromJson(const Json& json)
     capture.source = JsonCodec::required<QString>(json, "source");
     capture.when = JsonCodec::optional<QString>(json, "when");
     capture.area = JsonCodec::optional<Area>(json, "area");
+    capture.id = JsonCodec::optional<QString>(json, "id");
+    capture.userId = JsonCodec::optional<QString>(json, "userId");
     return capture;
 }
 
@@ -23,6 +25,8 @@ Json PendingCapture::toJson() const
     JsonCodec::put(json, "source", source);
     JsonCodec::put(json, "when", when);
     JsonCodec::put(json, "area", area);
+    JsonCodec::put(json, "id", id);
+    JsonCodec::put(json, "userId", userId);
     return json;
 }
 
@@ -38,12 +42,15 @@ JSONObject PendingCapture::captureBody() const
         body.insert(u"when"_s, *when);
     if (area)
         body.insert(u"area"_s, rawValue(*area));
+    if (id)
+        body.insert(u"id"_s, *id);
     return body;
 }
 
 size_t qHash(const PendingCapture& capture, size_t seed)
 {
-    return RecordSupport::hashFields(seed, capture.text, capture.url, capture.source, capture.when, capture.area);
+    return RecordSupport::hashFields(
+        seed, capture.text, capture.url, capture.source, capture.when, capture.area, capture.id, capture.userId);
 }
 
 } // namespace AppGroup

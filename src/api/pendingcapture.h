@@ -21,6 +21,8 @@ class PendingCapture
     Q_PROPERTY(QString source MEMBER source)
     Q_PROPERTY(QVariant when READ qmlWhen)
     Q_PROPERTY(QVariant area READ qmlArea)
+    Q_PROPERTY(QVariant id READ qmlId)
+    Q_PROPERTY(QVariant userId READ qmlUserId)
 
 public:
     /// The captured sentence.
@@ -32,12 +34,18 @@ public:
     /// Handed to the server unchanged.
     std::optional<QString> when;
     std::optional<Area> area;
+    /// The id of the task the capture makes, sent with it so that sending it again (after a lost
+    /// answer) makes no second task. Files written before captures had one get one when read.
+    std::optional<QString> id;
+    /// The user the capture was made for; only that user's sync sends it. None: made while nobody
+    /// was signed in, and given to the next user who signs in.
+    std::optional<QString> userId;
 
     static PendingCapture fromJson(const Json& json);
     Json toJson() const;
 
     /// The body the capture endpoint receives: "source" always, "text" when not empty, "url",
-    /// "when" and "area" when present; every value a string.
+    /// "when", "area" and "id" when present; every value a string.
     JSONObject captureBody() const;
 
     friend bool operator==(const PendingCapture&, const PendingCapture&) = default;
@@ -47,6 +55,8 @@ private:
     QVariant qmlUrl() const { return RecordSupport::toVariant(url); }
     QVariant qmlWhen() const { return RecordSupport::toVariant(when); }
     QVariant qmlArea() const { return RecordSupport::toVariant(area); }
+    QVariant qmlId() const { return RecordSupport::toVariant(id); }
+    QVariant qmlUserId() const { return RecordSupport::toVariant(userId); }
 };
 
 size_t qHash(const PendingCapture& capture, size_t seed = 0);

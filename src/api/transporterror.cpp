@@ -65,6 +65,8 @@ QString TransportError::errorDescription() const
             "The server address is not secure, so the sign-in token was not sent. Use an https address.");
     case Kind::InvalidURL:
         return QCoreApplication::translate("TransportError", "The address of the request is not valid.");
+    case Kind::ReplyTooLarge:
+        return QCoreApplication::translate("TransportError", "The server’s reply is too large.");
     case Kind::Other:
         break;
     }

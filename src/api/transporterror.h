@@ -27,6 +27,8 @@ public:
         InsecureToken,
         /// The base URL and path do not form an address this client can request.
         InvalidURL,
+        /// The reply was larger than this client reads.
+        ReplyTooLarge,
         Other,
     };
 

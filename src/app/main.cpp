@@ -9,6 +9,7 @@
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
+#include "platform/quitsignals.h"
 #include "platform/singleinstance.h"
 #include "platform/urlopener.h"
 #include "store/reminderscheduler.h"
@@ -191,6 +192,8 @@ int main(int argc, char* argv[])
     for (const QString& url : urls)
         velnor.openUrl(url);
 
+    // Logging out of the desktop ends the app as its own quit does, so the last edits are saved.
+    QuitSignals quitSignals;
     const int status = app.exec();
     // The last edits reach the snapshot file before the process ends.
     Store::shared()->flushSnapshot();

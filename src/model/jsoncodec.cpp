@@ -38,8 +38,42 @@ DecodeError DecodeError::prefixed(qsizetype index) const
 
 namespace JsonCodec {
 
+bool nestsTooDeep(QByteArrayView text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+void requireNestingWithinLimit(QByteArrayView text)
+{
+    if (nestsTooDeep(text))
+        throw DecodeError(QStringLiteral("nested deeper than %1 levels").arg(maximumNesting));
+}
+
 Json parse(QByteArrayView text)
 {
+    requireNestingWithinLimit(text);
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) {

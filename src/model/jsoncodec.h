@@ -57,7 +57,17 @@ concept JsonRecord = requires(const Json& json, const T& value)
 /// 64-bit without fraction, enumerations match exactly. Any failure throws `DecodeError`.
 namespace JsonCodec {
 
-/// Parses a whole document. Syntax errors become `DecodeError`.
+/// How deep arrays and objects may nest in a document. Records nest a few levels; the decoders
+/// recurse over values, so a deeper document is refused before anything walks it.
+inline constexpr int maximumNesting = 64;
+
+/// Whether arrays and objects in `text` nest deeper than `limit`. One pass over the bytes that skips
+/// strings; it checks nothing else about the text.
+bool nestsTooDeep(QByteArrayView text, int limit = maximumNesting);
+/// Throws `DecodeError` when `nestsTooDeep(text)`. Readers that parse on their own call it first.
+void requireNestingWithinLimit(QByteArrayView text);
+
+/// Parses a whole document. Syntax errors, and nesting deeper than `maximumNesting`, become `DecodeError`.
 Json parse(QByteArrayView text);
 QByteArray serialize(const Json& json);
 

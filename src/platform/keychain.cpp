@@ -1,5 +1,10 @@
 #include "keychain.h"
 
+#include <QCoreApplication>
+#include <QCoroDBusPendingCall>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <coroutine>
 #include <memory>
 #include <qt6keychain/keychain.h>
@@ -60,6 +65,27 @@ Keychain::Status statusOf(QKeychain::Error error)
     return Keychain::Status::Unavailable;
 }
 
+// The keyring reads an entry of a locked collection as missing, and "deletes" it without effect.
+// The Secret Service tells a locked default collection apart; when it cannot be asked, the
+// keyring's answer stands.
+QCoro::Task<bool> defaultCollectionLocked()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+        QStringLiteral("/org/freedesktop/secrets/aliases/default"), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+    QDBusPendingCall pending = QDBusConnection::sessionBus().asyncCall(call, 10000);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        co_return false;
+    co_return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+QString lockedMessage()
+{
+    return QCoreApplication::translate("Keychain", "The keyring is locked.");
+}
+
 } // namespace
 
 Keychain::Keychain(QString service)
@@ -79,6 +105,13 @@ QCoro::Task<Keychain::ReadResult> Keychain::read(QString key)
         result.secret = job->textData();
     else
         result.message = job->errorString();
+    if (result.status == Status::NotFound) {
+        auto asking = defaultCollectionLocked();
+        if (co_await std::move(asking)) {
+            result.status = Status::Locked;
+            result.message = lockedMessage();
+        }
+    }
     co_return result;
 }
 
@@ -100,5 +133,10 @@ QCoro::Task<Keychain::WriteResult> Keychain::remove(QString key)
     Status status = statusOf(job->error());
     if (status == Status::NotFound)
         status = Status::Ok;
+    if (status == Status::Ok) {
+        auto asking = defaultCollectionLocked();
+        if (co_await std::move(asking))
+            co_return WriteResult{Status::Locked, lockedMessage()};
+    }
     co_return WriteResult{status, status == Status::Ok ? QString() : job->errorString()};
 }

@@ -14,7 +14,8 @@ public:
         Ok,
         /// The keyring answered and holds no entry for the key.
         NotFound,
-        /// The keyring is locked or refused access.
+        /// The keyring is locked or refused access. A locked collection is never read as
+        /// `NotFound`, nor a removal from it as done.
         Locked,
         /// No keyring could be reached, or it failed.
         Unavailable,

@@ -5,6 +5,7 @@
 #include "model/isodates.h"
 #include "model/jsoncodec.h"
 #include "notificationresponder.h"
+#include "platform/privatefiles.h"
 
 #include <QCoroDBus>
 #include <QDBusConnectionInterface>
@@ -448,9 +449,9 @@ void NotificationCenter::save() const
         });
     }
     const Json json{{"asked", m_asked}, {"pending", pending}, {"shown", shown}};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return;
     file.write(JsonCodec::serialize(json));
     file.commit();

@@ -1,5 +1,7 @@
 #include "snapshot.h"
 
+#include "platform/privatefiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -543,10 +545,10 @@ bool writeNow(const Ticket& ticket, const StoreSnapshot& snapshot)
             return before == Standing::Superseded;
     }
 
-    if (!QDir().mkpath(ticket.folder))
+    if (!PrivateFiles::makeFolder(ticket.folder))
         return false;
     QSaveFile file(SnapshotFile::path(ticket.folder));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
         return false;
     try {
         Writer writer(&file);
@@ -615,6 +617,8 @@ QByteArray StoreSnapshot::encoded() const
 
 StoreSnapshot StoreSnapshot::decode(QByteArrayView text)
 {
+    // The records' readers recurse: a file nested without bound would overflow the stack.
+    JsonCodec::requireNestingWithinLimit(text);
     StreamReader reader;
     if (!Json::sax_parse(text.begin(), text.end(), &reader))
         throw DecodeError(QStringLiteral("malformed JSON: %1").arg(reader.parseError()));

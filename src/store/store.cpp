@@ -4,8 +4,10 @@
 #include "platform/pushregistrar.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
+#include "store/parkedsession.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QHashSeed>
 #include <QPointer>
 #include <QTimer>
@@ -53,10 +55,20 @@ Store::Store(Options options, QObject* parent)
         return timer;
     };
     m_pushTimer = makeTimer(m_options.pushDelay);
+    m_pushMaxTimer = makeTimer(std::max(m_options.pushMaxWait, m_options.pushDelay));
     m_persistTimer = makeTimer(m_options.persistDelay);
+    m_persistMaxTimer = makeTimer(std::max(m_options.persistMaxWait, m_options.persistDelay));
     m_sideEffectsTimer = makeTimer(m_options.sideEffectsDelay);
-    connect(m_pushTimer, &QTimer::timeout, this, [this] { sync(); });
+    // A debounce alone would wait for as long as edits keep coming; the longest wait caps it.
+    auto pushNow = [this] {
+        m_pushTimer->stop();
+        m_pushMaxTimer->stop();
+        sync();
+    };
+    connect(m_pushTimer, &QTimer::timeout, this, pushNow);
+    connect(m_pushMaxTimer, &QTimer::timeout, this, pushNow);
     connect(m_persistTimer, &QTimer::timeout, this, &Store::persist);
+    connect(m_persistMaxTimer, &QTimer::timeout, this, &Store::persist);
     connect(m_sideEffectsTimer, &QTimer::timeout, this, [this] { runSideEffects(); });
 }
 
@@ -288,7 +300,7 @@ QCoro::Task<AppGroup::TokenRead> Store::readToken()
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> Store::writeToken(std::optional<QString> token)
+QCoro::Task<Keychain::WriteResult> Store::writeToken(std::optional<QString> token)
 {
     // Keyring writes go out in the order they were made, so a sign-out followed by a sign-in
     // never ends with the token removed.
@@ -298,8 +310,9 @@ QCoro::Task<> Store::writeToken(std::optional<QString> token)
     if (previous)
         co_await Completion::wait(previous);
     auto writing = AppGroup::setToken(std::move(token));
-    co_await std::move(writing);
+    const Keychain::WriteResult result = co_await std::move(writing);
     mine->finish();
+    co_return result;
 }
 
 void Store::startDetached(QCoro::Task<> (Store::*operation)())
@@ -375,7 +388,7 @@ QCoro::Task<> Store::runStart()
 
     if (!fetched) {
         if (unauthorized) {
-            signOut();
+            endSession(SignOutCause::Refused);
         } else {
             setOnline(false);
             setPhase(m_me ? Phase::Ready : Phase::SignedOut);
@@ -416,33 +429,58 @@ QCoro::Task<> Store::runStart()
     co_await std::move(syncing);
 }
 
-QCoro::Task<> Store::didSignIn(QString token, Me me)
+QCoro::Task<bool> Store::didSignIn(QString token, Me me)
 {
     QPointer<Store> self(this);
     beginSession();
+    const quint64 session = m_session;
     // A start-up that has not run yet must never load a snapshot over this session.
     if (!m_startup) {
         m_startup = std::make_shared<Completion>();
         m_startup->finish();
     }
     auto storing = writeToken(std::move(token));
+    const Keychain::WriteResult stored = co_await std::move(storing);
+    // Without the token in the keyring nothing could be sent and the next start would find no
+    // session: the sign-in does not happen, and the store stays as it was.
+    if (!self || stored.status != Keychain::Status::Ok)
+        co_return false;
+    // Overtaken by a later sign-in or a sign-out, which decides the state now.
+    if (self->m_session != session)
+        co_return true;
+
+    const QString container = AppGroup::containerURL();
+    const std::optional<StoreSnapshot> parked = ParkedSession::find(container, me.id);
     setMe(me);
-    setTasks({});
-    setComments({});
-    setMembers({});
-    setNotifications({});
-    setCursor(0);
-    setQueue({});
+    setTasks(parked ? parked->tasks : QHash<QString, TaskItem>());
+    setComments(parked ? parked->comments : QHash<QString, Comment>());
+    setMembers(parked ? parked->members : QHash<QString, Member>());
+    setNotifications(
+        parked ? parked->notifications.value_or(QHash<QString, AppNotification>()) : QHash<QString, AppNotification>());
+    setCursor(parked ? parked->cursor : 0);
+    setQueue(parked ? parked->queue : QList<Mutation>());
     setPhase(Phase::Ready);
     const auto push = m_options.push;
     QMetaObject::invokeMethod(
         this, [push] { push->registerForPushIfAuthorized(); }, Qt::QueuedConnection);
 
-    co_await std::move(storing);
-    if (!self)
-        co_return;
+    if (parked) {
+        // The queue is back in the snapshot file before the copy kept aside goes.
+        persist();
+        QFuture<bool> writing = m_write;
+        const bool written = co_await writing;
+        if (written)
+            ParkedSession::discard(container, me.id);
+        if (!self || self->m_session != session)
+            co_return true;
+    }
+    auto claiming = AppGroup::claimCaptures(me.id);
+    co_await std::move(claiming);
+    if (!self || self->m_session != session)
+        co_return true;
     auto syncing = sync();
     co_await std::move(syncing);
+    co_return true;
 }
 
 void Store::tick()
@@ -494,13 +532,22 @@ QCoro::Task<> Store::syncConnections()
 
 void Store::signOut()
 {
+    endSession(SignOutCause::User);
+}
+
+void Store::endSession(SignOutCause cause)
+{
+    // What a sign-out keeps of the user's work, whatever its cause: the waiting captures stay in
+    // the outbox, each naming the user it waits for. When the server ended the session (an expired
+    // token) rather than the user, the unsent queue is kept aside with its snapshot too, for the
+    // same user's next sign-in; nobody else's sign-in sees it.
+    if (cause == SignOutCause::Refused && m_me && !m_queue.isEmpty())
+        ParkedSession::park(AppGroup::containerURL(), takeSnapshot());
     beginSession();
     writeToken(std::nullopt);
     removeSnapshotFile();
-    // Captures left by the shortcuts belong to the account that is leaving; the next sign-in may
-    // be someone else's.
-    removeWaitingCaptures();
     emptyUserData();
+    m_movedTasks.clear();
     setPhase(Phase::SignedOut);
     scheduleSideEffects();
 }

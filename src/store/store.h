@@ -45,8 +45,12 @@ struct StoreOptions
 {
     /// The sync that follows the last queued mutation.
     std::chrono::milliseconds pushDelay{400};
+    /// The longest a queued mutation waits for its sync while edits keep restarting the delay.
+    std::chrono::milliseconds pushMaxWait{2000};
     /// The snapshot write that follows the last request to persist.
     std::chrono::milliseconds persistDelay{250};
+    /// The longest a change waits for its snapshot write while changes keep restarting the delay.
+    std::chrono::milliseconds persistMaxWait{1000};
     /// The reminder rescheduling and widget reload that follow a change of the tasks or the user.
     std::chrono::milliseconds sideEffectsDelay{600};
     /// Null means the do-nothing base of each interface.
@@ -187,8 +191,10 @@ public:
     /// Decides the phase from the stored token, the snapshot and the server's user, then syncs.
     /// Runs once per store: a later call waits for the first one and changes nothing.
     QCoro::Task<> start();
-    /// Takes over after a successful sign-in: stores the token, starts from empty data and syncs.
-    QCoro::Task<> didSignIn(QString token, Me me);
+    /// Takes over after a successful sign-in: stores the token, starts from empty data (or from
+    /// what this user's expired session left queued) and syncs. False when the keyring did not
+    /// take the token: the sign-in has not happened and the store is as it was.
+    QCoro::Task<bool> didSignIn(QString token, Me me);
     /// Advances the minute clock; a new minute empties the list cache.
     Q_INVOKABLE void tick();
     /// Reloads the connected accounts; a failure keeps the previous ones.
@@ -221,7 +227,8 @@ public:
     /// Marks the notifications read now, queueing one mutation per notification still unread.
     void markNotificationsRead(const QStringList& ids);
 
-    /// Forgets the token, the snapshot, the waiting captures and all of the user's data.
+    /// Forgets the token, the snapshot and all of the user's data. The waiting captures stay: each
+    /// is sent once the user it was made for is signed in again.
     Q_INVOKABLE void signOut();
 
     // Queue, sync and persistence
@@ -340,13 +347,25 @@ private:
     qint64 sideEffectsKey() const;
 
     void emptyUserData();
+    enum class SignOutCause
+    {
+        /// The user asked.
+        User,
+        /// The server no longer accepts the token.
+        Refused,
+    };
+    void endSession(SignOutCause cause);
+    // The id under which a task the views may still know by its first id lives now.
+    QString currentTaskId(const QString& id) const;
+    // The task now lives under another id: its queued mutations and comments follow it.
+    void moveTask(const QString& from, const QString& to);
     // A sign-in, sign-out or a replaced queue: a sync still running belongs to the old session and
     // may no longer change the state.
     void beginSession();
 
     QCoro::Task<> runStart();
     QCoro::Task<AppGroup::TokenRead> readToken();
-    QCoro::Task<> writeToken(std::optional<QString> token);
+    QCoro::Task<Keychain::WriteResult> writeToken(std::optional<QString> token);
     APIClient client(const std::optional<QString>& token) const;
     void startDetached(QCoro::Task<> (Store::*operation)());
 
@@ -354,7 +373,6 @@ private:
     StoreSnapshot takeSnapshot() const;
     void persist();
     void removeSnapshotFile();
-    void removeWaitingCaptures();
 
     QCoro::Task<> runSideEffects();
 
@@ -407,7 +425,11 @@ private:
     std::shared_ptr<Completion> m_lastTokenWrite;
 
     QTimer* m_pushTimer = nullptr;
+    QTimer* m_pushMaxTimer = nullptr;
     QTimer* m_persistTimer = nullptr;
+    QTimer* m_persistMaxTimer = nullptr;
+    // Captured tasks the server made under another id: first id -> the server's.
+    QHash<QString, QString> m_movedTasks;
     QTimer* m_sideEffectsTimer = nullptr;
 
     // The latest snapshot write; the file writes them one at a time in the order asked.
@@ -436,7 +458,6 @@ private:
     QCoro::Task<> reportCapture(CaptureRequest request);
     void settleCapture(const CaptureRequest& request, const TaskItem& made);
     void queueOfflineCapture(const CaptureRequest& request);
-    QCoro::Task<> dropQueuedTaskMutations(QString id);
 
     QVariantList qmlInbox() const;
     QVariantList qmlDueItems() const;

@@ -219,15 +219,15 @@ void Store::settleCapture(const CaptureRequest& request, const TaskItem& made)
         if (changed)
             Q_EMIT tasksChanged();
     }
-    // The server made the task under another id: the local one would otherwise stay as a second
-    // copy that no sync ever settles.
+    // The server made the task under another id: the local copy goes, and what was queued for it
+    // (edits made while the request was out) goes to the server's task instead.
     if (made.id != request.id) {
         if (optimisticPresent) {
             removeTask(request.id);
             tasksWritten();
             Q_EMIT tasksChanged();
         }
-        dropQueuedTaskMutations(request.id);
+        moveTask(request.id, made.id);
     }
     schedulePersist();
     scheduleSideEffects();
@@ -258,24 +258,4 @@ void Store::queueOfflineCapture(const CaptureRequest& request)
     patch.insert(u"title"_s, current->title);
     patch.insert(u"source"_s, request.source);
     enqueue(Mutation{u"task"_s, request.id, u"upsert"_s, patch});
-}
-
-QCoro::Task<> Store::dropQueuedTaskMutations(QString id)
-{
-    QPointer<Store> self(this);
-    const quint64 session = m_session;
-    // A push takes its batch off the front of the queue when the server answers; the queue may
-    // only lose entries while no push is under way.
-    while (self && self->m_session == session && self->m_syncRun) {
-        const auto running = self->m_syncRun;
-        co_await Completion::wait(running);
-    }
-    if (!self || self->m_session != session)
-        co_return;
-    QList<Mutation> kept = m_queue;
-    kept.removeIf([&id](const Mutation& mutation) { return mutation.entity == u"task"_s && mutation.id == id; });
-    if (kept.size() == m_queue.size())
-        co_return;
-    setQueue(kept);
-    schedulePersist();
 }

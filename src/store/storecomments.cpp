@@ -8,10 +8,11 @@
 
 using namespace Qt::StringLiterals;
 
-void Store::addComment(const QString& taskId, const QString& body)
+void Store::addComment(const QString& givenTaskId, const QString& body)
 {
     if (!m_me)
         return;
+    const QString taskId = currentTaskId(givenTaskId);
     Comment comment;
     comment.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     comment.taskId = taskId;

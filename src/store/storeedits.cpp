@@ -16,8 +16,9 @@ Mutation taskMutation(const QString& id, const QString& op, const JSONObject& pa
 
 } // namespace
 
-void Store::update(const QString& id, const JSONObject& patch)
+void Store::update(const QString& taskId, const JSONObject& patch)
 {
+    const QString id = currentTaskId(taskId);
     const auto stored = m_tasks.constFind(id);
     if (stored == m_tasks.cend())
         return;
@@ -83,8 +84,9 @@ void Store::setArea(const QString& id, std::optional<Area> area)
     update(id, {{u"area"_s, area ? JSONValue(rawValue(*area)) : JSONValue()}});
 }
 
-void Store::setRepeat(const QString& id, const std::optional<RepeatRule>& rule)
+void Store::setRepeat(const QString& taskId, const std::optional<RepeatRule>& rule)
 {
+    const QString id = currentTaskId(taskId);
     const auto stored = m_tasks.constFind(id);
     if (stored == m_tasks.cend())
         return;
@@ -100,20 +102,55 @@ void Store::setRepeat(const QString& id, const std::optional<RepeatRule>& rule)
     update(id, patch);
 }
 
-void Store::toggleDone(const QString& id)
+void Store::toggleDone(const QString& taskId)
 {
+    const QString id = currentTaskId(taskId);
     const auto stored = m_tasks.constFind(id);
     if (stored == m_tasks.cend())
         return;
     update(id, {{u"status"_s, stored->status == TaskStatus::Done ? u"open"_s : u"done"_s}});
 }
 
-void Store::deleteTask(const QString& id)
+void Store::deleteTask(const QString& taskId)
 {
+    const QString id = currentTaskId(taskId);
     removeTask(id);
     tasksWritten();
     Q_EMIT tasksChanged();
     enqueue(taskMutation(id, u"delete"_s, {}));
+}
+
+QString Store::currentTaskId(const QString& id) const
+{
+    if (m_tasks.contains(id))
+        return id;
+    return m_movedTasks.value(id, id);
+}
+
+void Store::moveTask(const QString& from, const QString& to)
+{
+    m_movedTasks.insert(from, to);
+    // Re-addressed in place: a push on its way acknowledges by count, which stays right.
+    QList<Mutation> queue = m_queue;
+    for (Mutation& mutation : queue) {
+        if (mutation.entity == u"task"_s && mutation.id == from)
+            mutation.id = to;
+        else if (mutation.entity == u"comment"_s && mutation.patch.value(u"taskId"_s) == JSONValue(from))
+            mutation.patch.insert(u"taskId"_s, to);
+    }
+    setQueue(queue);
+
+    QHash<QString, Comment> comments = m_comments;
+    bool commentsMoved = false;
+    for (Comment& comment : comments) {
+        if (comment.taskId == from) {
+            comment.taskId = to;
+            commentsMoved = true;
+        }
+    }
+    if (commentsMoved)
+        setComments(comments);
+    schedulePersist();
 }
 
 QString Store::addTask(const QString& title, const JSONObject& patch)

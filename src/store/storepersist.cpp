@@ -3,7 +3,6 @@
 #include "store.h"
 #include "store/snapshot.h"
 
-#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
@@ -43,12 +42,16 @@ StoreSnapshot Store::takeSnapshot() const
 void Store::schedulePersist()
 {
     m_persistTimer->start();
+    if (!m_persistMaxTimer->isActive())
+        m_persistMaxTimer->start();
     ++m_persistDebounceJob;
     Q_EMIT persistDebounceChanged();
 }
 
 void Store::persist()
 {
+    m_persistTimer->stop();
+    m_persistMaxTimer->stop();
     // The state as it is at the end of the wait, not when the write was asked for. The copy is
     // cheap (implicit sharing); encoding and writing run off the main thread, one write at a time.
     m_write = SnapshotFile::write(AppGroup::containerURL(), takeSnapshot());
@@ -56,10 +59,8 @@ void Store::persist()
 
 void Store::flushSnapshot()
 {
-    if (m_persistTimer->isActive()) {
-        m_persistTimer->stop();
+    if (m_persistTimer->isActive() || m_persistMaxTimer->isActive())
         persist();
-    }
     m_write.waitForFinished();
 }
 
@@ -67,13 +68,6 @@ void Store::removeSnapshotFile()
 {
     // Writes asked for before this never land, so the old account's data cannot come back.
     SnapshotFile::remove(AppGroup::containerURL());
-}
-
-void Store::removeWaitingCaptures()
-{
-    QDir outbox(AppGroup::containerURL() + u"/Outbox"_s);
-    if (outbox.exists())
-        outbox.removeRecursively();
 }
 
 // Side effects

@@ -18,6 +18,8 @@ void Store::enqueue(const QList<Mutation>& mutations)
     schedulePersist();
     scheduleSideEffects();
     m_pushTimer->start();
+    if (!m_pushMaxTimer->isActive())
+        m_pushMaxTimer->start();
     ++m_pushDebounceJob;
     Q_EMIT pushDebounceChanged();
 }
@@ -71,8 +73,11 @@ QCoro::Task<> Store::performSync()
             if (!co_await std::move(pushing)) {
                 outcome = Outcome::Overtaken;
             } else {
-                auto draining = AppGroup::drainOutbox(runClient);
-                co_await std::move(draining);
+                // Only the signed-in user's captures go out, with that user's token.
+                if (m_me) {
+                    auto draining = AppGroup::drainOutbox(runClient, m_me->id);
+                    co_await std::move(draining);
+                }
                 if (!current()) {
                     outcome = Outcome::Overtaken;
                 } else {
@@ -98,7 +103,7 @@ QCoro::Task<> Store::performSync()
             setLastSyncedAt(Environment::now());
             break;
         case Outcome::Unauthorized:
-            signOut();
+            endSession(SignOutCause::Refused);
             break;
         case Outcome::Failure:
             setOnline(false);
@@ -116,13 +121,11 @@ QCoro::Task<bool> Store::push(APIClient client, quint64 session)
     QPointer<Store> self(this);
     while (!m_queue.isEmpty()) {
         const QList<Mutation> batch = m_queue.first(std::min(m_queue.size(), pushBatchSize));
+        // A reply that does not decode fails the run like a lost one: a 2xx page from a proxy or a
+        // captive portal says nothing about the batch. The batch stays and goes again; the server
+        // may then see it twice, which any lost reply already risks.
         auto sending = client.sendPushMutations(batch);
-        try {
-            co_await std::move(sending);
-        } catch (const DecodeError&) {
-            // Only a 2xx reply fails to decode: the server saved the batch. Sending it again would
-            // apply it twice (a completed repeating task would move forward twice).
-        }
+        co_await std::move(sending);
         if (!self || self->m_session != session)
             co_return false;
         // The queue is only appended to meanwhile, so its front is still this batch.
@@ -142,8 +145,9 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
         if (!self || self->m_session != session)
             co_return false;
         applyPage(page);
-        // A server that claims more without moving on would be asked for the same page forever.
-        if (!page.hasMore || page.cursor == since)
+        // A server whose cursor does not move forward (stuck, going back, or swinging between two
+        // values) would be asked for pages forever, and every later sync would wait on this one.
+        if (!page.hasMore || page.cursor <= since)
             co_return true;
     }
 }

@@ -12,6 +12,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +54,10 @@ struct CannedReply
     QList<std::pair<QByteArray, QByteArray>> headers = {};
     /// Read the request and never answer.
     bool silent = false;
+    /// Send the body one byte at a time, this far apart.
+    int trickleMs = 0;
+    /// The Content-Length announced, when not the body's own.
+    qint64 declaredLength = -1;
 };
 
 /// A loopback HTTP/1.1 server that records every request and answers from a queue of canned
@@ -120,12 +125,33 @@ private:
         if (reply.silent)
             return;
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) + " Canned\r\n";
-        answer += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n";
+        const qint64 announced = reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size();
+        answer += "Content-Length: " + QByteArray::number(announced) + "\r\nConnection: close\r\n";
         for (const auto& [name, value] : reply.headers)
             answer += name + ": " + value + "\r\n";
-        answer += "\r\n" + reply.body;
-        socket->write(answer);
-        socket->disconnectFromHost();
+        answer += "\r\n";
+        if (reply.trickleMs > 0) {
+            socket->write(answer);
+            trickle(socket, reply.body, reply.trickleMs);
+            return;
+        }
+        socket->write(answer + reply.body);
+        if (reply.declaredLength < 0)
+            socket->disconnectFromHost();
+    }
+
+    void trickle(QTcpSocket* socket, QByteArray rest, int intervalMs)
+    {
+        if (rest.isEmpty()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(rest.left(1));
+        QPointer<QTcpSocket> alive(socket);
+        QTimer::singleShot(intervalMs, this, [this, alive, rest, intervalMs] {
+            if (alive && alive->state() == QAbstractSocket::ConnectedState)
+                trickle(alive, rest.mid(1), intervalMs);
+        });
     }
 
     QTcpServer m_server;
@@ -317,6 +343,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        APIClient::setRequestDeadline(60s);
+        APIClient::setMaxReplySize(qint64(64) << 20);
         APIClient::setNetworkAccessManager(nullptr);
         m_pin.reset();
         m_server.reset();
@@ -702,6 +730,49 @@ private Q_SLOTS:
         // The transfer timer may fire a little early.
         QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(m_server->requests.size(), 1);
+    }
+
+    // The 20 s time-out restarts with every byte; the request as a whole still has its limit.
+    void tricklingReplyMeetsTheDeadline()
+    {
+        APIClient::setRequestDeadline(1s);
+        m_server->enqueue(
+            {.body = QByteArray(R"({"id":"u-1","email":"a@b.c","name":"Ada","role":"owner"})"), .trickleMs = 100});
+        QElapsedTimer clock;
+        clock.start();
+        const Result result = outcomeOf([&] { Coro::waitFor(client().sendFetchMe()); });
+        QCOMPARE(result.outcome, Outcome::Transport);
+        QCOMPARE(result.transportKind, TransportError::Kind::Timeout);
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A reply larger than the client reads is cut, whether its size is announced or only shows.
+    void repliesAreCapped_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<bool>("read");
+        const QByteArray page = "{\"name\":\"" + QByteArray(1000, 'x') + "\"}";
+        QTest::newRow("at the cap") << page + QByteArray(1024 - page.size(), ' ') << qint64(-1) << true;
+        QTest::newRow("over the cap") << page + QByteArray(1025 - page.size(), ' ') << qint64(-1) << false;
+        QTest::newRow("announced over the cap, nothing sent") << QByteArray() << qint64(300) * 1024 * 1024 << false;
+    }
+    void repliesAreCapped()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(qint64, declared);
+        QFETCH(bool, read);
+        APIClient::setMaxReplySize(1024);
+        m_server->enqueue({.body = body, .declaredLength = declared});
+        const Result result = outcomeOf(
+            [&] { Coro::waitFor(client().send<Probe>(u"GET"_s, u"api/probe"_s, std::nullopt, true), 10s); });
+        if (read) {
+            QCOMPARE(result.outcome, Outcome::Success);
+            return;
+        }
+        QCOMPARE(result.outcome, Outcome::Transport);
+        QCOMPARE(result.transportKind, TransportError::Kind::ReplyTooLarge);
+        QCOMPARE(result.description, u"The server’s reply is too large."_s);
     }
 
     void refusedConnection()

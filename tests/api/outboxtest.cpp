@@ -15,6 +15,7 @@
 #include <QTest>
 #include <deque>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -117,6 +118,25 @@ QByteArray captureFile(const QString& text)
     return JsonCodec::serialize(Json{{"source", "shortcut"}, {"text", JsonCodec::fromQString(text)}});
 }
 
+QByteArray captureFileOf(const QString& text, const QString& userId)
+{
+    return JsonCodec::serialize(Json{{"source", "shortcut"}, {"text", JsonCodec::fromQString(text)},
+        {"id", JsonCodec::fromQString(text.toLower())}, {"userId", JsonCodec::fromQString(userId)}});
+}
+
+// A task id as the store makes them.
+bool isTaskId(const Json& value)
+{
+    static const QRegularExpression form(u"^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"_s);
+    return value.is_string() && form.match(JsonCodec::toQString(value.get<std::string>())).hasMatch();
+}
+
+Json without(Json json, const char* key)
+{
+    json.erase(key);
+    return json;
+}
+
 } // namespace
 
 class OutboxTest : public QObject
@@ -138,10 +158,16 @@ class OutboxTest : public QObject
         file.write(content);
     }
 
-    void drain(const std::optional<QString>& token = u"tok"_s)
+    void drain(const std::optional<QString>& token = u"tok"_s, const QString& userId = u"u-1"_s)
     {
         APIClient client{m_server->baseUrl(), token};
-        Coro::waitFor(AppGroup::drainOutbox(client));
+        Coro::waitFor(AppGroup::drainOutbox(client, userId), std::chrono::seconds(20));
+    }
+
+    Json readJson(const QString& path) const
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? JsonCodec::parse(file.readAll()) : Json();
     }
 
     QStringList waiting(const QString& folder) const
@@ -194,12 +220,13 @@ private Q_SLOTS:
             u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\.json$"_s);
         QVERIFY2(name.match(files.first()).hasMatch(), qPrintable(files.first()));
 
-        QFile file(outboxPath() + u'/' + files.first());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const Json written = JsonCodec::parse(file.readAll());
-        // Absent fields are left out, never written as null.
-        QVERIFY2(written == JsonCodec::parse(json), written.dump().c_str());
-        QCOMPARE(AppGroup::PendingCapture::fromJson(written), capture);
+        const Json written = readJson(outboxPath() + u'/' + files.first());
+        // Absent fields are left out, never written as null; the capture gets the id of its task.
+        QVERIFY2(without(written, "id") == JsonCodec::parse(json), written.dump().c_str());
+        QVERIFY2(isTaskId(written["id"]), written.dump().c_str());
+        AppGroup::PendingCapture withId = capture;
+        withId.id = JsonCodec::toQString(written["id"].get<std::string>());
+        QCOMPARE(AppGroup::PendingCapture::fromJson(written), withId);
     }
 
     void eachEnqueueIsItsOwnFile()
@@ -240,7 +267,120 @@ private Q_SLOTS:
         QCOMPARE(request.method, QByteArray("POST"));
         QCOMPARE(request.path, QByteArray("/api/capture"));
         QCOMPARE(request.authorization, QByteArray("Bearer tok"));
-        QVERIFY2(request.json() == JsonCodec::parse(body), request.body.constData());
+        // A file written before captures carried an id is given one; "userId" never travels.
+        QVERIFY2(isTaskId(request.json()["id"]), request.body.constData());
+        QVERIFY2(without(request.json(), "id") == JsonCodec::parse(body), request.body.constData());
+    }
+
+    void postedBodyCarriesTheCapturesId()
+    {
+        drop(u"A.json"_s, captureFileOf(u"Call Anna"_s, u"u-1"_s));
+        drain();
+        QCOMPARE(m_server->requests.size(), 1);
+        QCOMPARE(QByteArray::fromStdString(m_server->requests.first().json().dump()),
+            QByteArray(R"({"id":"call anna","source":"shortcut","text":"Call Anna"})"));
+    }
+
+    // A capture whose answer was lost is sent again with the same id, so the server makes no
+    // second task; the id given to an older file is written into it before it is sent.
+    void sentAgainWithTheSameId()
+    {
+        drop(u"A.json"_s, captureFile(u"first"_s));
+        m_server->script = {{503, {}}};
+        drain();
+        const Json stamped = readJson(outboxPath() + u"/A.json"_s);
+        QVERIFY2(isTaskId(stamped["id"]), stamped.dump().c_str());
+        QVERIFY(stamped["userId"] == Json("u-1"));
+
+        drain();
+        QCOMPARE(m_server->requests.size(), 2);
+        QVERIFY(m_server->requests[0].json()["id"] == stamped["id"]);
+        QVERIFY(m_server->requests[1].json()["id"] == stamped["id"]);
+        QVERIFY(waiting(outboxPath()).isEmpty());
+    }
+
+    // Each capture waits for the user it was made for; one made for nobody goes to the next user.
+    void onlyTheUsersCapturesAreSent()
+    {
+        drop(u"A.json"_s, captureFileOf(u"mine"_s, u"u-1"_s));
+        drop(u"B.json"_s, captureFileOf(u"theirs"_s, u"u-2"_s));
+        drop(u"C.json"_s, captureFile(u"nobody's"_s));
+
+        drain(u"tok"_s, u"u-1"_s);
+        QCOMPARE(postedTexts(), (QStringList{u"mine"_s, u"nobody's"_s}));
+        QCOMPARE(waiting(outboxPath()), QStringList{u"B.json"_s});
+
+        drain(u"tok-2"_s, u"u-2"_s);
+        QCOMPARE(postedTexts(), (QStringList{u"mine"_s, u"nobody's"_s, u"theirs"_s}));
+        QCOMPARE(m_server->requests.last().authorization, QByteArray("Bearer tok-2"));
+        QVERIFY(waiting(outboxPath()).isEmpty());
+    }
+
+    void signingInClaimsTheCapturesOfNobody()
+    {
+        drop(u"A.json"_s, captureFile(u"nobody's"_s));
+        drop(u"B.json"_s, captureFileOf(u"theirs"_s, u"u-2"_s));
+        drop(u"C.json"_s, "not json"_ba);
+
+        Coro::waitFor(AppGroup::claimCaptures(u"u-1"_s));
+
+        QVERIFY(readJson(outboxPath() + u"/A.json"_s)["userId"] == Json("u-1"));
+        QVERIFY(isTaskId(readJson(outboxPath() + u"/A.json"_s)["id"]));
+        QVERIFY(readJson(outboxPath() + u"/B.json"_s)["userId"] == Json("u-2"));
+        QCOMPARE(waiting(outboxPath()).size(), 3);
+        QVERIFY(m_server->requests.isEmpty());
+    }
+
+    // Only regular files are read, never through a link and never more than a capture can weigh;
+    // nothing stops the captures after them.
+    void entriesThatAreNotCaptureFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("fate");
+        QTest::newRow("link to a pipe") << u"link to fifo"_s << u"kept"_s;
+        QTest::newRow("link to an endless device") << u"link to /dev/zero"_s << u"kept"_s;
+        QTest::newRow("link to a capture elsewhere") << u"link to capture"_s << u"kept"_s;
+        QTest::newRow("pipe") << u"fifo"_s << u"kept"_s;
+        QTest::newRow("file over 1 MiB") << u"large"_s << u"rejected"_s;
+        QTest::newRow("capture of 1 MiB") << u"1 MiB"_s << u"sent"_s;
+    }
+    void entriesThatAreNotCaptureFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, fate);
+        QTemporaryDir elsewhere;
+        QDir().mkpath(outboxPath());
+        const QString path = outboxPath() + u"/A.json"_s;
+        const QString fifo = elsewhere.filePath(u"pipe"_s);
+        const QString outside = elsewhere.filePath(u"capture.json"_s);
+        if (kind.contains(u"fifo"_s))
+            QCOMPARE(::mkfifo(QFile::encodeName(kind == u"fifo"_s ? path : fifo).constData(), 0600), 0);
+        if (kind == u"link to fifo"_s)
+            QVERIFY(QFile::link(fifo, path));
+        if (kind == u"link to /dev/zero"_s)
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        if (kind == u"link to capture"_s) {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(captureFile(u"outside"_s));
+            file.close();
+            QVERIFY(QFile::link(outside, path));
+        }
+        const QByteArray small = captureFile(u"big"_s);
+        if (kind == u"large"_s)
+            drop(u"A.json"_s, small.chopped(1) + QByteArray(Outbox::maxFileSize, ' ') + "}");
+        if (kind == u"1 MiB"_s)
+            drop(u"A.json"_s, small.chopped(1) + QByteArray(Outbox::maxFileSize - small.size(), ' ') + "}");
+        drop(u"B.json"_s, captureFile(u"after"_s));
+
+        drain();
+
+        const QStringList posted = fate == u"sent"_s ? QStringList{u"big"_s, u"after"_s} : QStringList{u"after"_s};
+        QCOMPARE(postedTexts(), posted);
+        QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), fate == u"kept"_s);
+        QCOMPARE(waiting(rejectedPath()), fate == u"rejected"_s ? QStringList{u"A.json"_s} : QStringList());
+        if (kind == u"link to capture"_s)
+            QVERIFY(readJson(outside) == JsonCodec::parse(captureFile(u"outside"_s)));
     }
 
     void noOutboxFolder()
@@ -297,12 +437,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fate");
         // Three captures; the server takes the first, then gives this answer to the second.
         QTest::newRow("200 with the new task") << 200 << captureResult() << u"deleted"_s;
-        QTest::newRow("200 unreadable") << 200 << QByteArray("<html>ok</html>") << u"deleted"_s;
-        QTest::newRow("201 missing fields") << 201 << QByteArray(R"({"message":"Added"})") << u"deleted"_s;
-        QTest::newRow("204 no body") << 204 << QByteArray() << u"deleted"_s;
+        // An answer that does not read says nothing of the capture (a portal, a proxy).
+        QTest::newRow("200 unreadable") << 200 << QByteArray("<html>ok</html>") << u"kept"_s;
+        QTest::newRow("201 missing fields") << 201 << QByteArray(R"({"message":"Added"})") << u"kept"_s;
+        QTest::newRow("204 no body") << 204 << QByteArray() << u"kept"_s;
+        // Only a refusal of the capture itself sets it aside; a wrong path or a refused access may pass.
         QTest::newRow("400 bad request") << 400 << QByteArray(R"({"error":"bad"})") << u"rejected"_s;
-        QTest::newRow("403 forbidden") << 403 << QByteArray() << u"rejected"_s;
-        QTest::newRow("404 not found") << 404 << QByteArray() << u"rejected"_s;
+        QTest::newRow("403 forbidden") << 403 << QByteArray() << u"kept"_s;
+        QTest::newRow("404 not found") << 404 << QByteArray() << u"kept"_s;
+        QTest::newRow("405 method not allowed") << 405 << QByteArray() << u"kept"_s;
+        QTest::newRow("409 id taken") << 409 << QByteArray() << u"rejected"_s;
         QTest::newRow("413 too large") << 413 << QByteArray() << u"rejected"_s;
         QTest::newRow("422 unprocessable") << 422 << QByteArray() << u"rejected"_s;
         QTest::newRow("401 session expired") << 401 << QByteArray() << u"kept"_s;
@@ -379,7 +523,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         APIClient client{QUrl(u"http://127.0.0.1:%1/"_s.arg(port)), u"tok"_s};
-        Coro::waitFor(AppGroup::drainOutbox(client));
+        Coro::waitFor(AppGroup::drainOutbox(client, u"u-1"_s));
         QCOMPARE(waiting(outboxPath()), (QStringList{u"A.json"_s, u"B.json"_s}));
         QVERIFY(!QFileInfo::exists(rejectedPath()));
     }
@@ -415,11 +559,13 @@ private Q_SLOTS:
         drop(u"B.json"_s, captureFile(u"second"_s));
         int calls = 0;
         const Outbox outbox(outboxPath());
-        Coro::waitFor(outbox.drain([&calls](JSONObject) -> QCoro::Task<Outbox::PostOutcome> {
-            ++calls;
-            throw std::runtime_error("lost");
-            co_return Outbox::PostOutcome::Accepted;
-        }));
+        Coro::waitFor(outbox.drain(
+            [&calls](JSONObject) -> QCoro::Task<Outbox::PostOutcome> {
+                ++calls;
+                throw std::runtime_error("lost");
+                co_return Outbox::PostOutcome::Accepted;
+            },
+            u"u-1"_s));
         QCOMPARE(calls, 1);
         QCOMPARE(waiting(outboxPath()).size(), 2);
     }

@@ -1,5 +1,7 @@
 #include "model/jsoncodec.h"
 
+#include "model/jsonvalue.h"
+
 #include <QTest>
 
 class JsonCodecTest : public QObject
@@ -48,6 +50,40 @@ private Q_SLOTS:
         const Json doc = JsonCodec::parse(R"({"a": null})");
         QVERIFY(!JsonCodec::optional<QString>(doc, "a"));
         QVERIFY_THROWS_EXCEPTION(DecodeError, JsonCodec::required<QString>(doc, "a"));
+    }
+
+    void nestingIsBounded_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("readable");
+        auto arrays = [](int depth) -> QByteArray { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        auto objects = [](int depth) -> QByteArray {
+            return QByteArray("{\"k\":").repeated(depth) + "0" + QByteArray(depth, '}');
+        };
+        QTest::newRow("64 arrays") << arrays(64) << true;
+        QTest::newRow("65 arrays") << arrays(65) << false;
+        QTest::newRow("64 objects") << objects(64) << true;
+        QTest::newRow("65 objects") << objects(65) << false;
+        QTest::newRow("arrays in objects, 65 in all") << "{\"a\":{\"b\":" + arrays(63) + "}}" << false;
+        QTest::newRow("50,000 arrays") << arrays(50000) << false;
+        QTest::newRow("brackets inside a string") << "[\"" + QByteArray(100, '[') + "\"]" << true;
+        QTest::newRow("escaped quote, then brackets inside the string")
+            << "[\"\\\"" + QByteArray(100, '{') + "\"]" << true;
+        QTest::newRow("many shallow values") << "[" + QByteArray(arrays(3) + ",").repeated(1000) + "0]" << true;
+    }
+    void nestingIsBounded()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, readable);
+        QCOMPARE(JsonCodec::nestsTooDeep(text), !readable);
+        bool read = true;
+        try {
+            // The value reader recurses over what the parser gives it.
+            JSONValue::fromJson(JsonCodec::parse(text));
+        } catch (const DecodeError&) {
+            read = false;
+        }
+        QCOMPARE(read, readable);
     }
 
     void malformedTextIsADecodeError() { QVERIFY_THROWS_EXCEPTION(DecodeError, JsonCodec::parse("{\"a\": ")); }

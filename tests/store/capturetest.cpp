@@ -1,9 +1,11 @@
 // test-labels: integration
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "store/snapshot.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -402,8 +404,8 @@ private Q_SLOTS:
     }
 
     // How the answer settles the task when the optimistic task was edited or deleted while the
-    // request was out. A server that makes the task under another id replaces the optimistic task
-    // and whatever was queued for it.
+    // request was out. A server that makes the task under another id replaces the optimistic task,
+    // and what was queued for it goes to the server's task.
     void settle_data()
     {
         QTest::addColumn<QString>("answer");
@@ -422,12 +424,15 @@ private Q_SLOTS:
             << QByteArray(R"([["delete", "local", null]])");
         QTest::newRow("another id replaces the optimistic task")
             << u"other"_s << u"nothing"_s << false << QByteArray(R"({"srv-1": "From the server"})") << QByteArray("[]");
-        QTest::newRow("another id drops what was queued for the optimistic task")
-            << u"other"_s << u"rename"_s << false << QByteArray(R"({"srv-1": "From the server"})") << QByteArray("[]");
-        QTest::newRow("another id, optimistic task deleted: the server's task is stored")
-            << u"other"_s << u"delete"_s << false << QByteArray(R"({"srv-1": "From the server"})") << QByteArray("[]");
+        QTest::newRow("another id takes what was queued for the optimistic task")
+            << u"other"_s << u"rename"_s << false << QByteArray(R"({"srv-1": "From the server"})")
+            << QByteArray(R"([["upsert", "srv-1", "Renamed"]])");
+        QTest::newRow("another id, optimistic task deleted: the server's task is stored, its deletion queued")
+            << u"other"_s << u"delete"_s << false << QByteArray(R"({"srv-1": "From the server"})")
+            << QByteArray(R"([["delete", "srv-1", null]])");
         QTest::newRow("another id already known, optimistic task deleted: nothing is stored")
-            << u"other"_s << u"delete"_s << true << QByteArray(R"({"srv-1": "Known already"})") << QByteArray("[]");
+            << u"other"_s << u"delete"_s << true << QByteArray(R"({"srv-1": "Known already"})")
+            << QByteArray(R"([["delete", "srv-1", null]])");
         QTest::newRow("another id already known, optimistic task present: the server's copy is stored")
             << u"other"_s << u"nothing"_s << true << QByteArray(R"({"srv-1": "From the server"})") << QByteArray("[]");
         QTest::newRow("failure") << u"failure"_s << u"nothing"_s << false << QByteArray(R"({"local": "Quenlo call"})")
@@ -488,8 +493,8 @@ private Q_SLOTS:
             QString::fromStdString(JsonCodec::parse(queue).dump()));
     }
 
-    // Mutations are taken off the queue only once the push that is out has ended: the push
-    // removes its batch from the front when the server answers.
+    // The push that is out removes its batch from the front when the server answers: re-addressing
+    // the queue meanwhile must not change what it removes.
     void settle_anotherIdWhileAPushIsOut()
     {
         Container container;
@@ -515,6 +520,46 @@ private Q_SLOTS:
         // The push went on with the task added meanwhile; nothing was lost from the queue.
         QVERIFY(store->queue().isEmpty());
         QVERIFY(serverTasks(m_server, account.token).contains(later));
+    }
+
+    // A server that makes the task under another id: the edits made before and after the answer
+    // (views may still hold the first id) and a comment all reach the server's task.
+    void settle_anotherIdKeepsEveryEdit()
+    {
+        Container container;
+        Effects effects;
+        Account account;
+        auto store = signedIn(container, effects, account);
+        QVERIFY(store);
+        // The server ignores the id the capture carries and makes one of its own.
+        QVERIFY(m_server.injectFault({{u"path"_s, u"api/capture"_s}, {u"dropKeys"_s, QJsonArray{u"id"_s}}}));
+
+        auto capturing = store->captureTask(
+            u"Call Quenlo"_s, u"web"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+        const QString localId = onlyTaskId(*store);
+        store->update(localId, {{u"notes"_s, u"while the request was out"_s}});
+        const CaptureOutcome outcome = Coro::waitFor(std::move(capturing));
+        QVERIFY(outcome.id != localId);
+        QVERIFY(!store->tasks().contains(localId));
+        store->update(localId, {{u"title"_s, u"Call Quenlo back"_s}});
+        store->addComment(localId, u"About the invoice"_s);
+        QCOMPARE(store->tasks().value(outcome.id).title, u"Call Quenlo back"_s);
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto saved = SnapshotFile::load(container.dir.path());
+            return saved && saved->queue == store->queue();
+        }));
+        for (const Mutation& mutation : store->queue())
+            QVERIFY(mutation.id != localId && mutation.patch.value(u"taskId"_s) != JSONValue(localId));
+
+        Coro::waitFor(store->sync());
+        QVERIFY(store->queue().isEmpty());
+        const auto onServer = serverTasks(m_server, account.token);
+        QVERIFY(!onServer.contains(localId));
+        QCOMPARE(onServer.value(outcome.id).title, u"Call Quenlo back"_s);
+        QCOMPARE(onServer.value(outcome.id).notes, u"while the request was out"_s);
+        const auto comments = serverView(m_server, account.token).comments;
+        QCOMPARE(comments.size(), 1);
+        QCOMPARE(comments.first().taskId, outcome.id);
     }
 
     // The entry for views starts the capture at once and reports its end.

@@ -331,6 +331,13 @@ private Q_SLOTS:
         QTest::newRow("not JSON") << "store"_ba;
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe{", 4);
         QTest::newRow("invalid UTF-8 in a string") << "{\"tasks\": {\"\xc3\x28\": 1}}"_ba;
+        // A queued patch value nested far deeper than any record: reading it must not recurse.
+        const QByteArray deep = QByteArray(50000, '[') + QByteArray(50000, ']');
+        QTest::newRow("queued patch nested 50,000 levels")
+            << QByteArray::fromStdString(edited(fixture(), u"/queue/1/patch/notes"_s, "0").dump())
+                   .replace("\"notes\":0", QByteArray("\"notes\":" + deep));
+        QTest::newRow("unknown key nested 65 levels")
+            << whole.chopped(1) + ",\"x\":" + QByteArray(64, '[') + QByteArray(64, ']') + "}";
     }
 
     void unreadableFile()

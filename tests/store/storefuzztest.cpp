@@ -1,9 +1,16 @@
 // test-labels: integration
 //
 // Replays random sequences of edits, server faults and restarts against a real velnor-server and
-// checks after every step that nothing is lost: each queued mutation reaches the server exactly
-// once and in order, the queue holds exactly what the server has not acknowledged, and at the
-// end the store holds what the server holds.
+// checks after every step that nothing is lost: the replies the store took as acknowledgements
+// cover each queued mutation once and in order (a lost or unreadable answer may make the server
+// see a mutation twice, never lose one), the queue holds exactly what was not acknowledged, and
+// at the end the store holds what the server holds and every capture of the outbox made one task.
+//
+// Besides syncs, faults and restarts, the steps meet: 2xx answers whose body is a web page (push
+// and capture), answers lost after the server applied the request, a 401 in the middle of a run
+// with captures and a queue waiting (the same user signs in again), a capture the server makes
+// under another id while the task is edited, the keyring locked and opened again, and (some
+// seeds) a SIGKILL of a process holding the store in the middle of a burst of edits.
 //
 // VELNOR_FUZZ_SEEDS (default 200) sets how many seeds run, VELNOR_FUZZ_FIRST_SEED (default 1) the
 // first one; a soak run sets a large count. A failing seed replays alone with both set. Without
@@ -11,10 +18,13 @@
 // test run short; the seeds left out are reported as skipped.
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "storeholder.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
@@ -24,6 +34,7 @@
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 using namespace StoreTesting;
+using namespace StoreHolding;
 
 namespace {
 
@@ -34,6 +45,19 @@ int environmentNumber(const char* name, int fallback)
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
+}
+
+// Whether a push's answer reads as an acknowledgement: the only answers the store counts.
+bool acknowledges(const RecordingNetwork::Exchange& push)
+{
+    if (push.status < 200 || push.status > 299)
+        return false;
+    try {
+        JsonCodec::required<QList<QString>>(JsonCodec::parse(push.reply), "saved");
+        return true;
+    } catch (const DecodeError&) {
+        return false;
+    }
 }
 
 template <typename Map> QStringList sortedKeys(const Map& map)
@@ -55,6 +79,7 @@ public:
         // Some seeds take the server down and bring it back with its data: they get their own.
         m_ownsServer = seed % 8 == 3;
         m_timeoutSeed = seed % 10 == 0;
+        m_killSeed = seed % 10 == 5;
         if (m_ownsServer) {
             m_server = std::make_unique<ServerProcess>();
             m_serverData = m_serverDir.filePath(u"server.json"_s);
@@ -86,22 +111,34 @@ public:
         for (int step = 0; step < steps; ++step) {
             m_step = u"step %1"_s.arg(step);
             const int roll = int(m_random.bounded(100));
-            if (roll < 45)
+            if (m_killSeed && step == steps / 2)
+                killDuringBurst();
+            else if (roll < 38)
                 edit();
-            else if (roll < 57)
+            else if (roll < 47)
                 sync();
-            else if (roll < 65)
+            else if (roll < 54)
                 syncWhileEditing();
-            else if (roll < 75)
+            else if (roll < 63)
                 faultySync();
-            else if (roll < 83)
+            else if (roll < 69)
                 peer();
-            else if (roll < 91)
+            else if (roll < 75)
                 restart();
-            else if (roll < 95)
+            else if (roll < 78)
                 serverDown();
-            else
+            else if (roll < 81)
                 burst();
+            else if (roll < 86)
+                outboxCapture();
+            else if (roll < 90)
+                captureUnderAnotherId();
+            else if (roll < 93)
+                sessionExpires();
+            else if (roll < 97)
+                keyringLocked();
+            else
+                lostReply();
             if (!check())
                 return false;
         }
@@ -254,7 +291,11 @@ private:
             {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"status"_s, 502}, {u"count"_s, 2}},
             {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"body"_s, u"{\"tasks\": 1}"_s}},
             {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"body"_s, u"not json"_s}},
+            // Applied, and answered with a page the store cannot read.
             {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"body"_s, u"<html>busy</html>"_s}},
+            // A captive portal: the server never saw it.
+            {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"status"_s, 200},
+                {u"body"_s, u"<html>Sign in to the network</html>"_s}},
             {{u"path"_s, u"api/me"_s}, {u"status"_s, 500}},
         };
         m_serverInUse->injectFault(faults.at(int(m_random.bounded(faults.size()))));
@@ -276,6 +317,170 @@ private:
         sync();
         APIClient::setTransferTimeout(20s);
         m_serverInUse->clearFaults();
+    }
+
+    // The server applies the push, but its answer comes after the client stopped waiting.
+    void lostReply()
+    {
+        edit();
+        APIClient::setTransferTimeout(400ms);
+        m_serverInUse->injectFault({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"delayMs"_s, 900}});
+        sync();
+        APIClient::setTransferTimeout(20s);
+        // The server applies it meanwhile; later requests must not overtake it.
+        QTest::qWait(800);
+        m_serverInUse->clearFaults();
+    }
+
+    // The shortcut leaves a capture in the outbox, for the owner or for nobody; its post may meet
+    // a broken answer.
+    void outboxCapture()
+    {
+        AppGroup::PendingCapture capture;
+        capture.text = u"Shortcut %1"_s.arg(++m_titles);
+        capture.source = u"shortcut"_s;
+        if (m_random.bounded(2))
+            capture.userId = m_owner.me.id;
+        AppGroup::enqueue(capture);
+        m_captured.append(*capture.text);
+        static const QList<QJsonObject> faults{
+            // Made, and answered with a page the drain cannot read.
+            {{u"path"_s, u"api/capture"_s}, {u"body"_s, u"<html>ok</html>"_s}},
+            // A captive portal.
+            {{u"path"_s, u"api/capture"_s}, {u"status"_s, 200}, {u"body"_s, u"<html>portal</html>"_s}},
+            // A wrong path, for now.
+            {{u"path"_s, u"api/capture"_s}, {u"status"_s, 404}},
+            {{u"path"_s, u"api/capture"_s}, {u"status"_s, 503}},
+            {},
+        };
+        const QJsonObject& fault = faults.at(int(m_random.bounded(faults.size())));
+        if (!fault.isEmpty())
+            m_serverInUse->injectFault(fault);
+        sync();
+        m_serverInUse->clearFaults();
+    }
+
+    // The server makes the captured task under an id of its own while the task is being edited;
+    // a view that still holds the first id edits it afterwards.
+    void captureUnderAnotherId()
+    {
+        m_serverInUse->injectFault(
+            {{u"path"_s, u"api/capture"_s}, {u"dropKeys"_s, QJsonArray{u"id"_s}}, {u"delayMs"_s, 100}});
+        const QStringList before = m_store->tasks().keys();
+        auto capturing = m_store->captureTask(u"Captured %1"_s.arg(++m_titles), u"web"_s, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt);
+        QString localId;
+        for (const QString& id : m_store->tasks().keys()) {
+            if (!before.contains(id))
+                localId = id;
+        }
+        const int edits = int(m_random.bounded(3));
+        for (int i = 0; i < edits; ++i) {
+            const QList<Mutation> queued = m_store->queue();
+            if (m_random.bounded(2))
+                m_store->update(localId, {{u"title"_s, u"Captured %1"_s.arg(++m_titles)}});
+            else
+                m_store->setArea(localId, Area::Work);
+            remember(queued);
+        }
+        const CaptureOutcome outcome = Coro::waitFor(std::move(capturing));
+        m_serverInUse->clearFaults();
+        // What the store re-addressed and what it queued (the offline upsert of a failed capture).
+        const qsizetype acknowledgedCount = acknowledged().size();
+        if (outcome.id != outcome.localId) {
+            for (qsizetype i = acknowledgedCount; i < m_expected.size(); ++i) {
+                Mutation& mutation = m_expected[i];
+                if (mutation.entity == u"task"_s && mutation.id == outcome.localId)
+                    mutation.id = outcome.id;
+            }
+        }
+        m_expected += m_store->queue().mid(m_expected.size() - acknowledgedCount);
+        m_created.append(outcome.id);
+
+        const QList<Mutation> queued = m_store->queue();
+        m_store->update(outcome.localId, {{u"notes"_s, u"Edited under its first id"_s}});
+        remember(queued);
+    }
+
+    // The server stops taking the token in the middle of a run while edits and a capture wait;
+    // the same user signs in again (sometimes after a restart) and gets them back.
+    void sessionExpires()
+    {
+        const QList<Mutation> queued = m_store->queue();
+        m_created.append(m_store->addTask(u"Task %1"_s.arg(++m_titles)));
+        remember(queued);
+        AppGroup::PendingCapture capture;
+        capture.text = u"Shortcut %1"_s.arg(++m_titles);
+        capture.source = u"shortcut"_s;
+        capture.userId = m_owner.me.id;
+        AppGroup::enqueue(capture);
+        m_captured.append(*capture.text);
+        const bool onPull = m_random.bounded(2);
+        m_serverInUse->injectFault(
+            {{u"path"_s, u"api/sync"_s}, {u"method"_s, onPull ? u"GET"_s : u"POST"_s}, {u"status"_s, 401}});
+        sync();
+        m_serverInUse->clearFaults();
+        if (m_store->phase() != Store::Phase::SignedOut) {
+            m_stepFailure = u"a refused session did not sign out"_s;
+            return;
+        }
+        if (m_random.bounded(2))
+            restart();
+        const Account again = signIn(*m_serverInUse, m_owner.me.email);
+        m_owner.token = again.token;
+        if (!Coro::waitFor(m_store->didSignIn(again.token, again.me)))
+            m_stepFailure = u"the sign-in did not complete"_s;
+    }
+
+    // The keyring locks (the desktop session was locked) and opens again some steps later.
+    void keyringLocked()
+    {
+        m_container.keychain->readFailure = Keychain::Status::Locked;
+        m_container.keychain->writeFailure = Keychain::Status::Locked;
+        edit();
+        sync();
+        if (m_random.bounded(2))
+            restart();
+        edit();
+        sync();
+        m_container.keychain->readFailure.reset();
+        m_container.keychain->writeFailure.reset();
+        if (m_random.bounded(2))
+            sync();
+    }
+
+    // The application, in a process of its own, is killed in the middle of a burst of edits made
+    // offline; it starts again from what it saved.
+    void killDuringBurst()
+    {
+        m_store.reset();
+        const QList<Mutation> before = SnapshotFile::load(m_container.dir.path()).value_or(StoreSnapshot()).queue;
+        StoreHolder holder(m_container.dir.path(), u"burst"_s);
+        const int wanted = 25 + int(m_random.bounded(20));
+        if (!holder.waitForStarted() || !QTest::qWaitFor([&] { return holder.edits.size() >= wanted; }, 20000)) {
+            m_stepFailure = u"the process holding the store did not start its burst"_s;
+            return;
+        }
+        const auto [announced, due] = holder.kill(2000);
+        // The child pointed the shared settings at a server that does not answer.
+        AppGroup::setServerURL(m_serverInUse->baseUrl());
+
+        const QList<Mutation> saved = SnapshotFile::load(m_container.dir.path()).value_or(StoreSnapshot()).queue;
+        const QList<Mutation> added = saved.mid(before.size());
+        QStringList addedIds;
+        for (const Mutation& mutation : added)
+            addedIds.append(mutation.id);
+        if (saved.mid(0, before.size()) != before || addedIds != announced.mid(0, added.size()) || added.size() < due) {
+            m_stepFailure
+                = u"after the kill the snapshot holds %1 of the burst's %2 edits, %3 of them due"_s.arg(added.size())
+                      .arg(announced.size())
+                      .arg(due);
+            return;
+        }
+        m_expected += added;
+        m_created += addedIds;
+        m_store = std::make_unique<Store>(m_effects.options());
+        Coro::waitFor(m_store->start());
     }
 
     void serverDown()
@@ -312,7 +517,7 @@ private:
     {
         QList<Mutation> all;
         for (const auto& push : m_network.pushes()) {
-            if (push.status >= 200 && push.status <= 299)
+            if (acknowledges(push))
                 all += push.mutations();
         }
         return all;
@@ -326,15 +531,18 @@ private:
 
     bool check()
     {
+        if (!m_stepFailure.isEmpty())
+            return fail(m_stepFailure);
         if (m_store->isSyncing())
             return fail(u"a sync is still running"_s);
         if (m_store->phase() != Store::Phase::Ready || !m_store->me() || m_store->me()->id != m_owner.me.id)
             return fail(u"the owner is no longer signed in"_s);
         const QList<Mutation> sent = acknowledged();
         if (sent.size() > m_expected.size() || sent != m_expected.mid(0, sent.size()))
-            return fail(u"the server received %1 mutations, not the first %1 of the %2 queued, once each and in order"_s
-                            .arg(sent.size())
-                            .arg(m_expected.size()));
+            return fail(
+                u"the store took %1 mutations as acknowledged, not the first %1 of the %2 queued, once each and in order"_s
+                    .arg(sent.size())
+                    .arg(m_expected.size()));
         if (m_store->queue() != m_expected.mid(sent.size()))
             return fail(u"the queue holds %1 mutations; %2 are not acknowledged"_s.arg(m_store->queue().size())
                             .arg(m_expected.size() - sent.size()));
@@ -379,6 +587,17 @@ private:
             return fail(u"the notifications differ from the server's"_s);
         if (m_store->members() != members)
             return fail(u"the members differ from the server's"_s);
+
+        // Every capture left in the outbox made exactly one task, whatever its answers were.
+        const QDir outbox(m_container.outboxPath());
+        if (!outbox.entryList({u"*.json"_s}, QDir::Files | QDir::Hidden).isEmpty() || outbox.exists(u"Rejected"_s))
+            return fail(u"captures are left in the outbox"_s);
+        for (const QString& text : std::as_const(m_captured)) {
+            const auto made = std::count_if(
+                tasks.cbegin(), tasks.cend(), [&text](const TaskItem& task) { return task.title == text; });
+            if (made != 1)
+                return fail(u"the capture “%1” made %2 tasks"_s.arg(text).arg(made));
+        }
         return true;
     }
 
@@ -388,6 +607,7 @@ private:
     QString m_failure;
     bool m_ownsServer = false;
     bool m_timeoutSeed = false;
+    bool m_killSeed = false;
     QTemporaryDir m_serverDir;
     QString m_serverData;
     std::unique_ptr<ServerProcess> m_server;
@@ -400,6 +620,9 @@ private:
     std::unique_ptr<Store> m_store;
     QStringList m_created;
     QList<Mutation> m_expected;
+    // The texts of the captures left in the outbox.
+    QStringList m_captured;
+    QString m_stepFailure;
     int m_titles = 0;
 };
 
@@ -440,5 +663,14 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(StoreFuzzTest)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const auto child = runChild(argc, argv))
+        return *child;
+    StoreFuzzTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "storefuzztest.moc"

@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(store.me()->id, account.me.id);
         // The queue of the snapshot reached the server, and the pull brought its copy back.
         QVERIFY(store.queue().isEmpty());
-        QCOMPARE(concatenatedPushes(network), stored.queue);
+        QCOMPARE(network.pushedMutations(), stored.queue);
         QCOMPARE(store.tasks(), serverTasks(m_server, account.token));
         QCOMPARE(store.lastSyncedAt(), std::optional(pinnedNow));
         QTRY_COMPARE(available.size(), 1);
@@ -327,10 +327,10 @@ private Q_SLOTS:
         Coro::waitFor(store.sync());
         QVERIFY(store.online());
         QVERIFY(store.queue().isEmpty());
-        QCOMPARE(concatenatedPushes(network), stored.queue);
+        QCOMPARE(network.pushedMutations(), stored.queue);
     }
 
-    void signOut_forgetsEverythingOfTheAccount()
+    void signOut_forgetsTheAccountsData()
     {
         Container container;
         AppGroup::setServerURL(m_server.baseUrl());
@@ -341,8 +341,8 @@ private Q_SLOTS:
         store.addTask(u"Call the bank"_s);
         Coro::waitFor(store.sync());
         QTRY_VERIFY(QFile::exists(container.snapshotPath()));
-        AppGroup::enqueue(
-            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        AppGroup::enqueue(AppGroup::PendingCapture{
+            u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         store.setConnectionsAvailable({true, true});
         const auto synced = store.lastSyncedAt();
         QVERIFY(synced);
@@ -354,8 +354,8 @@ private Q_SLOTS:
         QCOMPARE(store.phase(), Store::Phase::SignedOut);
         QVERIFY(!QFile::exists(container.snapshotPath()));
         QTRY_VERIFY(!container.token());
-        // Captures waiting in the outbox would otherwise be posted into the next account.
-        QVERIFY(QDir(container.outboxPath()).entryList(QDir::Files).isEmpty());
+        // The capture waiting in the outbox stays; it goes to the next account that signs in.
+        QCOMPARE(QDir(container.outboxPath()).entryList(QDir::Files).size(), 1);
         QVERIFY(!store.me());
         QVERIFY(store.tasks().isEmpty() && store.comments().isEmpty() && store.members().isEmpty()
             && store.notifications().isEmpty());
@@ -404,6 +404,38 @@ private Q_SLOTS:
         QCOMPARE(effects.push->registrations, 2);
     }
 
+    // A token the keyring refuses (locked, its prompt refused) is no sign-in: nothing changes and
+    // nothing is sent without it.
+    void didSignIn_keyringRefusesTheToken_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("locked") << int(Keychain::Status::Locked);
+        QTest::newRow("unavailable") << int(Keychain::Status::Unavailable);
+    }
+    void didSignIn_keyringRefusesTheToken()
+    {
+        QFETCH(int, failure);
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.keychain->writeFailure = Keychain::Status(failure);
+        Effects effects;
+        RecordingNetwork network;
+        Store store(effects.options());
+        store.setPhase(Store::Phase::SignedOut);
+        QSignalSpy phase(&store, &Store::phaseChanged);
+
+        QVERIFY(!Coro::waitFor(store.didSignIn(account.token, account.me)));
+
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!store.me());
+        QVERIFY(phase.isEmpty());
+        QVERIFY(network.exchanges.isEmpty());
+        QCOMPARE(effects.push->registrations, 0);
+        QTest::qWait(50);
+        QVERIFY(!QFile::exists(container.snapshotPath()));
+    }
+
     void loadConnections_keepsThePreviousOnFailure()
     {
         Container container;
@@ -447,15 +479,6 @@ private Q_SLOTS:
         QCOMPARE(network.exchanges[0].path, u"api/connections/sync"_s);
         QVERIFY(network.exchanges[1].path.startsWith(u"api/sync"_s));
         QVERIFY(store.online());
-    }
-
-private:
-    static QList<Mutation> concatenatedPushes(const RecordingNetwork& network)
-    {
-        QList<Mutation> all;
-        for (const auto& push : network.pushes())
-            all += push.mutations();
-        return all;
     }
 };
 

@@ -8,8 +8,11 @@
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -55,6 +58,46 @@ Json mergeResult(const Store& store)
     return Json{{"tasks", tasks}, {"comments", comments}, {"notifications", notifications}, {"members", members},
         {"cursor", store.cursor()}};
 }
+
+// A server whose pull pages come from a function of the requested cursor; every page says there
+// is more. One request per connection.
+class PageStub : public QObject
+{
+public:
+    explicit PageStub(std::function<qint64(qint64 since)> nextCursor)
+        : m_nextCursor(std::move(nextCursor))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answer(socket); });
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+    }
+
+    QUrl baseUrl() const { return QUrl(u"http://127.0.0.1:%1/"_s.arg(m_server.serverPort())); }
+    int pulls = 0;
+
+private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray request = socket->readAll();
+        const qsizetype since = request.indexOf("since=");
+        ++pulls;
+        const qint64 cursor
+            = m_nextCursor(request.mid(since + 6, request.indexOf(' ', since) - since - 6).toLongLong());
+        const QByteArray body = QByteArray::fromStdString(Json{{"tasks", Json::array()}, {"comments", Json::array()},
+            {"users", Json::array()}, {"cursor", cursor},
+            {"hasMore", true}}.dump());
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    std::function<qint64(qint64)> m_nextCursor;
+};
 
 } // namespace
 
@@ -197,27 +240,32 @@ private Q_SLOTS:
         QCOMPARE(serverTasks(m_server, account.token).size(), 2);
     }
 
-    // Sending a saved batch again would complete a repeating task twice on the server.
-    void push_unreadableReplyIsNotSentAgain()
+    // A 2xx page from a proxy or a captive portal says nothing about the batch: it stays queued and
+    // goes again. The server may see it twice, as after any lost answer; it is never lost.
+    void push_unreadableReplyIsSentAgain()
     {
         Container container;
         Effects effects;
         Account account;
         auto store = signedIn(effects, account);
         QVERIFY(store);
-        const QString id = store->addTask(u"Water the plants"_s,
-            {{u"dueDate"_s, u"2025-03-14"_s}, {u"repeat"_s, RepeatRule::rule(RepeatRule::Preset::Daily).jsonValue()}});
-        Coro::waitFor(store->sync());
-        store->toggleDone(id);
-        QVERIFY(m_server.injectFault({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"body"_s, u"<html>"_s}}));
+        const QString id = store->addTask(u"Water the plants"_s);
+        const QList<Mutation> queued = store->queue();
+        QVERIFY(m_server.injectFault(
+            {{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"status"_s, 200}, {u"body"_s, u"<html>"_s}}));
         RecordingNetwork network;
 
         Coro::waitFor(store->sync());
-        Coro::waitFor(store->sync());
+        QCOMPARE(store->queue(), queued);
+        QVERIFY(!store->online());
+        QTRY_COMPARE(SnapshotFile::load(container.dir.path()).value_or(StoreSnapshot()).queue, queued);
 
-        QCOMPARE(network.pushes().size(), 1);
-        QCOMPARE(serverTasks(m_server, account.token).value(id).dueDate, std::optional(u"2025-03-15"_s));
-        QCOMPARE(store->tasks().value(id).dueDate, std::optional(u"2025-03-15"_s));
+        Coro::waitFor(store->sync());
+        QCOMPARE(network.pushes().size(), 2);
+        QCOMPARE(network.pushes().last().mutations(), queued);
+        QVERIFY(store->queue().isEmpty());
+        QVERIFY(store->online());
+        QVERIFY(serverTasks(m_server, account.token).contains(id));
     }
 
     void sync_callersJoinTheRunningRun()
@@ -274,6 +322,46 @@ private Q_SLOTS:
         QCOMPARE(store.tasks(), serverTasks(paged, account.token));
     }
 
+    // A pull ends once the cursor stops moving forward, however the server keeps saying there is more.
+    void pull_endsWhenTheCursorDoesNotAdvance_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("pulls");
+        QTest::addColumn<int>("pullsOfTheNextSync");
+        QTest::newRow("cursor stays") << u"stays"_s << 2 << 1;
+        QTest::newRow("cursor goes back") << u"back"_s << 2 << 1;
+        QTest::newRow("cursor swings between two values") << u"swings"_s << 3 << 2;
+    }
+    void pull_endsWhenTheCursorDoesNotAdvance()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, pulls);
+        QFETCH(int, pullsOfTheNextSync);
+        PageStub stub([server](qint64 since) -> qint64 {
+            if (since == 0)
+                return 5;
+            if (server == u"stays"_s)
+                return since;
+            if (server == u"back"_s)
+                return since - 4;
+            return since == 5 ? 9 : 5;
+        });
+        Container container;
+        container.setToken(u"tok"_s);
+        AppGroup::setServerURL(stub.baseUrl());
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(userWithRole(u"owner"_s));
+        store.setPhase(Store::Phase::Ready);
+
+        Coro::waitFor(store.sync(), 10s);
+        QCOMPARE(stub.pulls, pulls);
+        QVERIFY(store.online());
+        // Later syncs are not held up by this one.
+        Coro::waitFor(store.sync(), 10s);
+        QCOMPARE(stub.pulls, pulls + pullsOfTheNextSync);
+    }
+
     // What one run ends in, by the failure that ends it.
     void outcome_data()
     {
@@ -296,10 +384,9 @@ private Q_SLOTS:
         QTest::newRow("unreadable page") << QJsonObject{{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s},
             {u"body"_s, u"{\"tasks\": 3}"_s}}
                                          << false << false << false << 0;
-        // A 2xx reply means the server saved the batch, whatever its body says.
         QTest::newRow("unreadable reply to the push")
             << QJsonObject{{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"body"_s, u"<html>"_s}} << false
-            << true << false << 0;
+            << false << false << 1;
         QTest::newRow("session refused on the push") << fault(u"POST"_s, 401) << false << true << true << 0;
         QTest::newRow("session refused on the pull") << fault(u"GET"_s, 401) << false << true << true << 0;
         QTest::newRow("session refused on an outbox capture")
@@ -325,8 +412,8 @@ private Q_SLOTS:
         m_pin.setNow(pinnedNow.addSecs(60));
         store->addTask(u"Call the bank"_s);
         if (capture)
-            AppGroup::enqueue(
-                AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+            AppGroup::enqueue(AppGroup::PendingCapture{
+                u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         if (!fault.isEmpty())
             QVERIFY(m_server.injectFault(fault));
         APIClient::setTransferTimeout(400ms);
@@ -362,8 +449,8 @@ private Q_SLOTS:
         Account account;
         auto store = signedIn(effects, account);
         QVERIFY(store);
-        AppGroup::enqueue(
-            AppGroup::PendingCapture{u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt});
+        AppGroup::enqueue(AppGroup::PendingCapture{
+            u"Pay rent"_s, std::nullopt, u"shortcut"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt});
         RecordingNetwork network;
 
         Coro::waitFor(store->sync());
@@ -591,7 +678,7 @@ private Q_SLOTS:
         const Account second = signIn(m_server, newEmail());
 
         auto running = store->sync();
-        std::optional<QCoro::Task<>> signingIn;
+        std::optional<QCoro::Task<bool>> signingIn;
         QString newTask;
         QTimer::singleShot(100, store.get(), [&] { signingIn.emplace(store->didSignIn(second.token, second.me)); });
         QTimer::singleShot(250, store.get(), [&] { newTask = store->addTask(u"New account's task"_s); });
@@ -619,7 +706,7 @@ private Q_SLOTS:
         const Account second = signIn(m_server, newEmail());
 
         auto running = store->sync();
-        std::optional<QCoro::Task<>> signingIn;
+        std::optional<QCoro::Task<bool>> signingIn;
         QTimer::singleShot(100, store.get(), [&] { signingIn.emplace(store->didSignIn(second.token, second.me)); });
         Coro::waitFor(std::move(running));
         QVERIFY(signingIn);

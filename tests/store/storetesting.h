@@ -224,6 +224,14 @@ public:
     }
     QList<Exchange> pushes() const { return matching("POST", u"api/sync"_s); }
     QList<Exchange> pulls() const { return matching("GET", u"api/sync"_s); }
+    /// Every mutation pushed, in the order sent, whatever the answers were.
+    QList<Mutation> pushedMutations() const
+    {
+        QList<Mutation> all;
+        for (const Exchange& push : pushes())
+            all += push.mutations();
+        return all;
+    }
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoing) override
@@ -267,7 +275,9 @@ protected:
         // Connected before the caller waits on the reply, so the record is complete when it resumes.
         connect(reply, &QNetworkReply::finished, this, [this, reply, index] {
             exchanges[index].status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            exchanges[index].reply = reply->peek(reply->bytesAvailable());
+            // An aborted reply (timed out, cut) is closed and has nothing to read.
+            if (reply->isOpen())
+                exchanges[index].reply = reply->peek(reply->bytesAvailable());
             exchanges[index].finished = true;
         });
         return reply;

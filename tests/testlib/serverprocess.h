@@ -49,7 +49,7 @@ public:
     QUrl baseUrl() const;
     QString errorText() const { return m_error; }
 
-    /// Arms a fault (see the server's fault hooks: path, method, status, delayMs, body, count).
+    /// Arms a fault (see the server's fault hooks: path, method, status, delayMs, body, dropKeys, count).
     bool injectFault(const QJsonObject& fault);
     bool clearFaults();
     /// Pins the server's clock to `now`; an invalid date lets it run from the system clock again.

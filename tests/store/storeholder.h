@@ -1,0 +1,143 @@
+#pragma once
+
+// A store held by a child process that a test kills or signals: the test program started again
+// with --hold-store, holding the app's shared store as the application does (written on quit,
+// quit by the session's signals). Its server does not answer, so every edit stays queued.
+
+#include "api/appgroup.h"
+#include "platform/quitsignals.h"
+#include "store/snapshot.h"
+#include "store/store.h"
+#include "testlib/coro.h"
+#include "testlib/memorykeychain.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <utility>
+
+namespace StoreHolding {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+// Child mode. "burst": an edit every 100 ms until killed, each announced once made. "quiet": five
+// edits whose snapshot is only written when the process quits, then "ready".
+inline int holdStore(const QString& container, const QString& mode)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppGroup::setContainerOverride(container);
+    auto keychain = std::make_shared<MemoryKeychain>();
+    keychain->entries.insert(u"token"_s, u"tok"_s);
+    AppGroup::setKeychainOverride(keychain);
+    // Nothing answers: every sync fails at once and the edits stay queued.
+    AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+    StoreOptions options;
+    if (mode == u"quiet"_s) {
+        options.persistDelay = 1h;
+        options.persistMaxWait = 1h;
+    }
+    // As the application does: its shared store, written on quit, and the quit signals.
+    Store::setSharedOptions(options);
+    Store* store = Store::shared();
+    QuitSignals quitSignals;
+    Coro::waitFor(store->start());
+    if (store->phase() != Store::Phase::Ready)
+        return 3;
+
+    int edits = 0;
+    auto edit = [&] {
+        const QString id = store->addTask(u"Edit %1"_s.arg(++edits));
+        std::printf("edit %s\n", qPrintable(id));
+        std::fflush(stdout);
+    };
+    QTimer burst;
+    if (mode == u"burst"_s) {
+        QObject::connect(&burst, &QTimer::timeout, edit);
+        burst.start(100);
+    } else {
+        for (int i = 0; i < 5; ++i)
+            edit();
+        std::printf("ready\n");
+        std::fflush(stdout);
+    }
+    return QCoreApplication::exec();
+}
+
+/// Runs the child when the program was started as one; none otherwise.
+inline std::optional<int> runChild(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], "--hold-store") == 0)
+        return holdStore(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    return std::nullopt;
+}
+
+// The ids of the queued upserts in the container's snapshot, oldest first.
+inline QStringList savedEdits(const QString& container)
+{
+    QStringList ids;
+    const auto snapshot = SnapshotFile::load(container);
+    for (const Mutation& mutation : snapshot ? snapshot->queue : QList<Mutation>())
+        ids.append(mutation.id);
+    return ids;
+}
+
+/// The child process and the edits it announced, each with the time it was read here.
+class StoreHolder : public QProcess
+{
+public:
+    StoreHolder(const QString& container, const QString& mode)
+    {
+        setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(this, &QProcess::readyReadStandardOutput, this, [this] {
+            m_output += readAllStandardOutput();
+            qsizetype end;
+            while ((end = m_output.indexOf('\n')) >= 0) {
+                const QByteArray line = m_output.left(end);
+                m_output.remove(0, end + 1);
+                if (line.startsWith("edit "))
+                    edits.append({QString::fromLatin1(line.mid(5)), clock.elapsed()});
+                else if (line == "ready")
+                    ready = true;
+            }
+        });
+        clock.start();
+        start(QCoreApplication::applicationFilePath(), {u"--hold-store"_s, container, mode});
+    }
+
+    struct Edit
+    {
+        QString id;
+        qint64 at = 0;
+    };
+
+    /// Kills the child at once, without letting it save anything, and returns the ids of the
+    /// edits it announced, with how many of them were announced at least `age` ms before.
+    std::pair<QStringList, qsizetype> kill(qint64 age)
+    {
+        const qint64 killedAt = clock.elapsed();
+        ::kill(pid_t(processId()), SIGKILL);
+        waitForFinished();
+        QStringList announced;
+        qsizetype due = 0;
+        for (const Edit& edit : edits) {
+            announced.append(edit.id);
+            if (edit.at <= killedAt - age)
+                ++due;
+        }
+        return {announced, due};
+    }
+    QList<Edit> edits;
+    bool ready = false;
+    QElapsedTimer clock;
+
+private:
+    QByteArray m_output;
+};
+
+} // namespace StoreHolding
