@@ -147,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, comments);
         QFETCH(QStringList, lines);
         DetailStore store;
-        store->setComments(makeComments(comments));
+        store->setComments(commentsFrom(comments));
         QCOMPARE(handoffPrompt(makeTask(task), *store), lines.join(u'\n'));
     }
 

@@ -6,6 +6,7 @@
 #include "model/jsoncodec.h"
 #include "store/storetesting.h"
 
+#include <QQuickItem>
 #include <QStandardPaths>
 #include <memory>
 
@@ -17,35 +18,11 @@ using namespace Qt::StringLiterals;
 /// as JSON's "\/\/": moc reads "//" inside a raw string as the start of a comment.
 inline TaskItem makeTask(const QByteArray& overrides = "{}")
 {
-    Json json = Json::parse(R"({"id": "t-1", "ownerId": "u-1", "title": "Budget review", "notes": "",
-        "status": "open", "bucket": "inbox", "important": false, "source": "manual", "sortKey": "m",
-        "createdAt": "2025-03-01T08:00:00.000Z", "updatedAt": "2025-03-01T08:00:00.000Z"})");
-    json.merge_patch(JsonCodec::parse(overrides));
-    return TaskItem::fromJson(json);
+    return StoreTesting::budgetTask(overrides);
 }
 
-inline Member makeMember(const QString& id, const QString& name, const QString& role = u"assistant"_s)
-{
-    Member member;
-    member.id = id;
-    member.email = id + u"@example.com"_s;
-    member.name = name;
-    member.role = role;
-    return member;
-}
-
-/// Comments from [{"id", "taskId" (default "t-1"), "authorId", "body", "createdAt"}].
-inline QHash<QString, Comment> makeComments(const QByteArray& list)
-{
-    QHash<QString, Comment> comments;
-    for (Json json : JsonCodec::parse(list)) {
-        if (!json.contains("taskId"))
-            json["taskId"] = "t-1";
-        const Comment comment = Comment::fromJson(json);
-        comments.insert(comment.id, comment);
-    }
-    return comments;
-}
+using StoreTesting::commentsFrom;
+using StoreTesting::memberNamed;
 
 /// A store in a private container with the owner "u-1" (Ada Moreau) signed in and the members
 /// Ada, Bea Lund ("u-2") and Cem Ayd ("u-3").
@@ -60,9 +37,9 @@ struct DetailStore
         me.name = u"Ada Moreau"_s;
         store->setMe(me);
         store->setMembers({
-            {u"u-1"_s, makeMember(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
-            {u"u-2"_s, makeMember(u"u-2"_s, u"Bea Lund"_s)},
-            {u"u-3"_s, makeMember(u"u-3"_s, u"Cem Ayd"_s)},
+            {u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)},
+            {u"u-3"_s, memberNamed(u"u-3"_s, u"Cem Ayd"_s)},
         });
         store->setPhase(Store::Phase::Ready);
     }
@@ -70,5 +47,27 @@ struct DetailStore
     Store& operator*() { return *store; }
     Store* operator->() { return store.get(); }
 };
+
+/// Every item drawn under `root`, depth first. Items made by views and repeaters have no QObject
+/// parent, so `findChildren` misses them.
+inline QList<QQuickItem*> drawnItems(QQuickItem* root)
+{
+    QList<QQuickItem*> items;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children)
+        items << child << drawnItems(child);
+    return items;
+}
+
+/// The drawn items under `root` with that object name, in drawing order.
+inline QList<QQuickItem*> drawnItems(QQuickItem* root, const QString& name)
+{
+    QList<QQuickItem*> named;
+    for (QQuickItem* item : drawnItems(root)) {
+        if (item->objectName() == name)
+            named.append(item);
+    }
+    return named;
+}
 
 } // namespace DetailFixtures
