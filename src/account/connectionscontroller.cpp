@@ -4,88 +4,17 @@
 #include "api/apierror.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/relativetime.h"
 #include "platform/urlopener.h"
 #include "store/listfilter.h"
 #include "store/store.h"
 
 #include <QColor>
 #include <QCoreApplication>
-#include <array>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-enum class Unit
-{
-    Year,
-    Month,
-    Week,
-    Day,
-    Hour,
-    Minute,
-    Second,
-};
-
-// How each unit is told: a count in the past and in the future (singular and plural), and the
-// names of the neighbouring one ("last week", "tomorrow") where the unit has them.
-struct UnitTexts
-{
-    const char* pastOne;
-    const char* past;
-    const char* futureOne;
-    const char* future;
-    const char* previous;
-    const char* next;
-};
-
-constexpr std::array<UnitTexts, 7> unitTexts{{
-    {"1 year ago", "%1 years ago", "in 1 year", "in %1 years", "last year", "next year"},
-    {"1 month ago", "%1 months ago", "in 1 month", "in %1 months", "last month", "next month"},
-    {"1 week ago", "%1 weeks ago", "in 1 week", "in %1 weeks", "last week", "next week"},
-    {"1 day ago", "%1 days ago", "in 1 day", "in %1 days", "yesterday", "tomorrow"},
-    {"1 hour ago", "%1 hours ago", "in 1 hour", "in %1 hours", nullptr, nullptr},
-    {"1 minute ago", "%1 minutes ago", "in 1 minute", "in %1 minutes", nullptr, nullptr},
-    {"1 second ago", "%1 seconds ago", "in 1 second", "in %1 seconds", nullptr, nullptr},
-}};
-
-QString translated(const char* text)
-{
-    return QCoreApplication::translate("RelativeTime", text);
-}
-
-// The largest whole calendar unit between two local times, `from` ≤ `to`, and how many of it.
-std::pair<Unit, qint64> largestUnit(QDateTime from, const QDateTime& to)
-{
-    auto whole = [&](qint64 estimate, auto advance) {
-        while (estimate > 0 && advance(from, estimate) > to)
-            --estimate;
-        from = advance(from, estimate);
-        return estimate;
-    };
-    const qint64 years = whole(to.date().year() - from.date().year(),
-        [](const QDateTime& at, qint64 n) { return at.addYears(static_cast<int>(n)); });
-    if (years > 0)
-        return {Unit::Year, years};
-    const qint64 months = whole((to.date().year() - from.date().year()) * 12 + to.date().month() - from.date().month(),
-        [](const QDateTime& at, qint64 n) { return at.addMonths(static_cast<int>(n)); });
-    if (months > 0)
-        return {Unit::Month, months};
-    const qint64 days
-        = whole(from.date().daysTo(to.date()), [](const QDateTime& at, qint64 n) { return at.addDays(n); });
-    if (days >= 7)
-        return {Unit::Week, days / 7};
-    if (days > 0)
-        return {Unit::Day, days};
-    const qint64 seconds = from.secsTo(to);
-    if (seconds >= 3600)
-        return {Unit::Hour, seconds / 3600};
-    if (seconds >= 60)
-        return {Unit::Minute, seconds / 60};
-    return {Unit::Second, seconds};
-}
-
-} // namespace
+namespace { } // namespace
 
 ConnectionsController::ConnectionsController(QObject* parent)
     : QObject(parent)
@@ -96,18 +25,7 @@ ConnectionsController::ConnectionsController(QObject* parent)
 
 QString ConnectionsController::relativeTime(const QDateTime& moment, const QDateTime& reference)
 {
-    const QDateTime from = Environment::toLocal(reference);
-    const QDateTime to = Environment::toLocal(moment);
-    const bool future = to > from;
-    const auto [unit, count] = future ? largestUnit(from, to) : largestUnit(to, from);
-    if (count == 0)
-        return translated("now");
-    const UnitTexts& texts = unitTexts[static_cast<size_t>(unit)];
-    if (count == 1 && texts.previous)
-        return translated(future ? texts.next : texts.previous);
-    if (count == 1)
-        return translated(future ? texts.futureOne : texts.pastOne);
-    return translated(future ? texts.future : texts.past).arg(count);
+    return RelativeTime::format(moment, reference, Environment::timeZone(), Environment::locale());
 }
 
 QList<ConnectionsController::Row> ConnectionsController::rows(

@@ -2,6 +2,7 @@
 
 #include <QJSEngine>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -213,6 +214,11 @@ QVariant Router::qmlReaderTaskId() const
 void Router::setQmlReaderTaskId(const QVariant& value)
 {
     setReaderTaskId(fromQml(value));
+}
+
+void Router::openTaskSoon(const QString& taskId)
+{
+    QTimer::singleShot(openTaskDelay, this, [this, taskId] { setOpenTaskId(taskId); });
 }
 
 void Router::open(const QString& url)

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <optional>
 
 class QQmlEngine;
@@ -73,6 +74,14 @@ public:
     void setShowReview(bool value);
     bool showImportReminders() const { return m_showImportReminders; }
     void setShowImportReminders(bool value);
+
+    /// How long a screen that closes to open a task waits before asking for it, so the main window
+    /// selects the task once the screen has gone.
+    static constexpr std::chrono::milliseconds openTaskDelay{350};
+
+    /// Sets `openTaskId` to `taskId` after `openTaskDelay`. The wait belongs to the router, so it
+    /// ends the same way when the screen that asked has closed meanwhile.
+    Q_INVOKABLE void openTaskSoon(const QString& taskId);
 
     /// Acts on a "velnor" URL given as its raw text: scheme and host are compared exactly as
     /// written, since a parsed QUrl lowercases both. Any other URL, or text that is no URL, is

@@ -1,6 +1,6 @@
 #include "sidebarfooter.h"
 
-#include "app/sidebarmodel.h"
+#include "detail/core/avatar.h"
 #include "store/store.h"
 
 SidebarFooter::SidebarFooter(QObject* parent)
@@ -9,7 +9,7 @@ SidebarFooter::SidebarFooter(QObject* parent)
 
 QString SidebarFooter::avatarText(const QString& name)
 {
-    return SidebarModel::initials(name, 2);
+    return Avatar::initials(name, 2);
 }
 
 QString SidebarFooter::statusText(bool online)

@@ -1,9 +1,9 @@
 #include "sidebarmodel.h"
 
+#include "detail/core/avatar.h"
 #include "store/store.h"
 #include "store/storelists.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -83,7 +83,7 @@ QList<SidebarModel::Row> SidebarModel::rows(Store* store)
             if (store) {
                 if (const auto member = store->members().constFind(filter.memberId());
                     member != store->members().cend())
-                    row.initial = initials(member->name, 1);
+                    row.initial = Avatar::initials(member->name);
             }
             break;
         default:
@@ -116,19 +116,6 @@ QList<SidebarModel::Row> SidebarModel::rows(Store* store)
     result.append(destination(RowKind::Calendar, u"calendar"_s, u"calendar"_s, tr("Calendar")));
     result.append(destination(RowKind::Review, u"review"_s, u"chart.bar.doc.horizontal"_s, tr("Review")));
     return result;
-}
-
-QString SidebarModel::initials(const QString& name, int count)
-{
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
-    qsizetype end = 0;
-    for (int taken = 0; taken < count; ++taken) {
-        const qsizetype next = graphemes.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-    }
-    return name.left(end).toUpper();
 }
 
 QString SidebarModel::countText(qsizetype count)

@@ -113,8 +113,6 @@ public:
     static QList<ListFilter> numberedLists();
     /// The rows for the store's current state; without a store, those of a signed-out user.
     static QList<Row> rows(Store* store);
-    /// The first `count` characters (as the reader sees them) of `name`, upper-cased.
-    static QString initials(const QString& name, int count);
     /// "%02d": at least two digits.
     static QString countText(qsizetype count);
 

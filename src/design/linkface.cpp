@@ -1,8 +1,7 @@
 #include "linkface.h"
 
+#include "model/graphemes.h"
 #include "model/linkpreview.h"
-
-#include <QTextBoundaryFinder>
 
 using namespace Qt::StringLiterals;
 
@@ -39,12 +38,8 @@ QString LinkFace::displaySource(const LinkPreview& link)
 
 QString LinkFace::initial(const QString& source)
 {
-    if (source.isEmpty())
-        return {};
     // One user-perceived character: an accented letter or an emoji stays whole.
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, source);
-    const qsizetype end = graphemes.toNextBoundary();
-    return source.left(end > 0 ? end : 1).toUpper();
+    return Graphemes::left(source, 1).toUpper();
 }
 
 QList<QColor> LinkFace::fallbackGradient(const QString& kind)

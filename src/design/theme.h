@@ -57,6 +57,8 @@ class Theme : public QObject
 
     /// The neutral glass tint, resolved afresh for the current appearance.
     Q_PROPERTY(QColor glassTint READ glassTint NOTIFY appearanceChanged)
+    /// The desktop's standard gray, the same in both appearances: the tile of neutral detail rows.
+    Q_PROPERTY(QColor systemGray READ systemGray CONSTANT)
 
 public:
     /// The two appearances a colour can resolve for. Whatever the desktop reports that is not
@@ -168,6 +170,7 @@ public:
     QColor delegate() const { return color(PaletteColor::Delegate); }
     QColor delegateTint() const { return color(PaletteColor::DelegateTint); }
     QColor glassTint() const { return neutralGlassTint(m_appearance); }
+    static QColor systemGray() { return QColor(0x8E, 0x8E, 0x93); }
 
     QColor color(PaletteColor name) const { return paletteColor(name, m_appearance); }
 

@@ -3,7 +3,9 @@
 #include "jsoncodec.h"
 
 #include <QObject>
+#include <QString>
 #include <array>
+#include <optional>
 
 namespace DelegationStatusEnum {
 Q_NAMESPACE
@@ -38,3 +40,7 @@ template <> struct JsonEnumNames<DelegationStatus>
 /// Every case, in declaration order.
 inline constexpr std::array allDelegationStatuses{
     DelegationStatus::Todo, DelegationStatus::InProgress, DelegationStatus::Blocked, DelegationStatus::Done};
+
+/// The localised lower-case progress text: "to do" (also when there is no status), "in progress",
+/// "blocked" or "done".
+QString delegationStatusLabel(std::optional<DelegationStatus> status);

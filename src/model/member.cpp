@@ -22,6 +22,12 @@ Json Member::toJson() const
     return json;
 }
 
+QString Member::firstName() const
+{
+    const QList<QStringView> words = QStringView(name).split(u' ', Qt::SkipEmptyParts);
+    return words.isEmpty() ? name : words.constFirst().toString();
+}
+
 size_t qHash(const Member& member, size_t seed)
 {
     return RecordSupport::hashFields(seed, member.id, member.email, member.name, member.role);

@@ -21,6 +21,10 @@ public:
     /// "owner" or "assistant", compared exactly.
     QString role;
 
+    /// The first word of the name, words being separated by U+0020 only ("Jean-Luc Picard" gives
+    /// "Jean-Luc"); a name without a word comes back whole. An @mention names a member by it.
+    QString firstName() const;
+
     static Member fromJson(const Json& json);
     Json toJson() const;
 

@@ -47,6 +47,12 @@ template <typename T> QVariant toVariant(const std::optional<T>& value)
     return value ? QVariant::fromValue(*value) : QVariant();
 }
 
+/// A value back from QML: none unless the variant holds a `T`.
+template <typename T> std::optional<T> fromVariant(const QVariant& variant)
+{
+    return variant.metaType() == QMetaType::fromType<T>() ? std::optional(variant.value<T>()) : std::nullopt;
+}
+
 } // namespace RecordSupport
 
 /// The JSON string of an enumeration case ("in_progress").

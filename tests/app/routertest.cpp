@@ -1,5 +1,6 @@
 #include "app/router.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -173,6 +174,20 @@ private Q_SLOTS:
         QCOMPARE(router.readerTaskId(), std::nullopt);
         QCOMPARE(reader.count(), 4);
         QVERIFY(!router.property("readerTaskId").isValid());
+    }
+
+    // The screen that asked is gone by the time the id arrives; nothing is set before the delay.
+    void openTaskSoonWaitsForTheScreenToClose()
+    {
+        Router router(nullptr);
+        QSignalSpy task(&router, &Router::openTaskIdChanged);
+        QElapsedTimer clock;
+        clock.start();
+        router.openTaskSoon(u"t-7"_s);
+        QCOMPARE(router.openTaskId(), std::nullopt);
+        QVERIFY(task.wait(2000));
+        QVERIFY(clock.elapsed() >= 300);
+        QCOMPARE(router.openTaskId(), std::optional(u"t-7"_s));
     }
 
     void perform_data()

@@ -139,10 +139,11 @@ private Q_SLOTS:
 
         // The calendar replaces the list; no list row shows selected until one is chosen again.
         QTest::keyClick(&m_qml->window(), Qt::Key_8, Qt::ControlModifier);
-        QTRY_VERIFY(item(u"CalendarView"_s)->isVisible());
+        QTRY_VERIFY(item(u"CalendarView"_s) && item(u"CalendarView"_s)->isVisible());
         QCOMPARE(windowState()->property("selectedIdentity").toString(), QString());
         click(item(u"sidebarRow:flagged"_s));
-        QTRY_VERIFY(!item(u"CalendarView"_s)->isVisible());
+        // The calendar goes away with its state: the next one starts again on today.
+        QTRY_VERIFY(!item(u"CalendarView"_s));
         QCOMPARE(windowState()->property("selectedIdentity").toString(), u"flagged"_s);
         VERIFY_NO_QML_WARNINGS();
     }

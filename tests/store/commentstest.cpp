@@ -14,28 +14,6 @@ namespace {
 
 const QDateTime pinnedNow(QDate(2025, 3, 14), QTime(9, 30, 15), Qt::UTC);
 
-TaskItem makeTask(const QByteArray& overrides = "{}")
-{
-    Json json = Json::parse(R"({"id": "t-1", "ownerId": "u-1", "title": "Budget review", "notes": "",
-        "status": "open", "bucket": "inbox", "important": false, "source": "manual", "sortKey": "m",
-        "createdAt": "2025-03-01T08:00:00.000Z", "updatedAt": "2025-03-01T08:00:00.000Z"})");
-    json.merge_patch(JsonCodec::parse(overrides));
-    return TaskItem::fromJson(json);
-}
-
-// Comments from [{"id", "taskId" (default "t-1"), "authorId", "body", "createdAt"}].
-QHash<QString, Comment> makeComments(const QByteArray& list)
-{
-    QHash<QString, Comment> comments;
-    for (Json json : JsonCodec::parse(list)) {
-        if (!json.contains("taskId"))
-            json["taskId"] = "t-1";
-        const Comment comment = Comment::fromJson(json);
-        comments.insert(comment.id, comment);
-    }
-    return comments;
-}
-
 // Notifications from [{"id", "taskId", "createdAt", "readAt"?}].
 QHash<QString, AppNotification> makeNotifications(const QByteArray& list)
 {
@@ -61,16 +39,6 @@ Me makeMe()
     me.role = u"owner"_s;
     me.timezone = u"Europe/Paris"_s;
     return me;
-}
-
-Member makeMember(const QString& id, const QString& name)
-{
-    Member member;
-    member.id = id;
-    member.email = id + u"@example.com"_s;
-    member.name = name;
-    member.role = u"assistant"_s;
-    return member;
 }
 
 QStringList ids(const QList<Comment>& comments)
@@ -203,9 +171,9 @@ private Q_SLOTS:
         Store store(effects.options());
         if (signedIn)
             store.setMe(makeMe());
-        store.setMembers({{u"u-2"_s, makeMember(u"u-2"_s, u"Bea"_s)}});
-        store.setComments(makeComments(comments));
-        const TaskItem item = makeTask(task);
+        store.setMembers({{u"u-2"_s, memberNamed(u"u-2"_s, u"Bea"_s)}});
+        store.setComments(commentsFrom(comments));
+        const TaskItem item = budgetTask(task);
         store.setTasks({{item.id, item}});
 
         const Json wanted = JsonCodec::parse(preview);
@@ -233,10 +201,10 @@ private Q_SLOTS:
         Container container;
         Effects effects;
         Store store(effects.options());
-        store.setComments(makeComments(R"([
+        store.setComments(commentsFrom(R"([
             {"id": "c-1", "authorId": "u-2", "body": "One", "createdAt": "2025-03-10T08:00:00.000Z"},
             {"id": "c-2", "authorId": "u-2", "body": "Two", "createdAt": "2025-03-10T08:00:00.000Z"}])"));
-        const std::optional<TaskPreview> found = store.preview(makeTask());
+        const std::optional<TaskPreview> found = store.preview(budgetTask());
         QVERIFY(found);
         QVERIFY(found->text == u"One"_s || found->text == u"Two"_s);
         QCOMPARE(store.comments(u"t-1"_s).size(), 2);
@@ -247,7 +215,7 @@ private Q_SLOTS:
         Container container;
         Effects effects;
         Store store(effects.options());
-        store.setComments(makeComments(R"([
+        store.setComments(commentsFrom(R"([
             {"id": "c-3", "authorId": "u-2", "body": "Third", "createdAt": "2025-03-12T08:00:00.000Z"},
             {"id": "c-1", "authorId": "u-2", "body": "First", "createdAt": "2025-03-10T08:00:00.000Z"},
             {"id": "c-9", "taskId": "t-2", "authorId": "u-2", "body": "Else", "createdAt": "2025-03-09T08:00:00.000Z"},
@@ -262,11 +230,11 @@ private Q_SLOTS:
         QCOMPARE(store.commentsFor(u"t-1"_s).first().value<Comment>().id, u"c-1"_s);
 
         // A later write of the comments is what the next reads see.
-        store.setComments(makeComments(R"([
+        store.setComments(commentsFrom(R"([
             {"id": "c-4", "taskId": "t-3", "authorId": "u-2", "body": "New", "createdAt": "2025-03-13T08:00:00.000Z"}])"));
         QCOMPARE(store.commentCount(u"t-1"_s), 0);
         QCOMPARE(store.commentCount(u"t-3"_s), 1);
-        QCOMPARE(store.preview(makeTask(R"({"id": "t-3"})"))->text, u"New"_s);
+        QCOMPARE(store.preview(budgetTask(R"({"id": "t-3"})"))->text, u"New"_s);
     }
 
     void addComment()
@@ -275,10 +243,10 @@ private Q_SLOTS:
         Effects effects;
         Store store(effects.options());
         store.setMe(makeMe());
-        store.setComments(makeComments(R"([
+        store.setComments(commentsFrom(R"([
             {"id": "c-1", "authorId": "u-2", "body": "First", "createdAt": "2025-03-10T08:00:00.000Z"}])"));
         QCOMPARE(store.commentCount(u"t-1"_s), 1);
-        QCOMPARE(store.preview(makeTask())->text, u"First"_s);
+        QCOMPARE(store.preview(budgetTask())->text, u"First"_s);
         QSignalSpy commentsSpy(&store, &Store::commentsChanged);
 
         store.addComment(u"t-1"_s, u"  Done, see the sheet \n"_s);
@@ -298,11 +266,11 @@ private Q_SLOTS:
         QCOMPARE(store.queue(),
             (QList<Mutation>{Mutation{u"comment"_s, added.id, u"upsert"_s,
                 {{u"taskId"_s, u"t-1"_s}, {u"body"_s, u"  Done, see the sheet \n"_s}}}}));
-        QCOMPARE(store.preview(makeTask())->text, u"First"_s);
+        QCOMPARE(store.preview(budgetTask())->text, u"First"_s);
 
         // A comment on a task with none becomes its preview, the user's own.
         store.addComment(u"t-2"_s, u"Mine"_s);
-        const std::optional<TaskPreview> mine = store.preview(makeTask(R"({"id": "t-2"})"));
+        const std::optional<TaskPreview> mine = store.preview(budgetTask(R"({"id": "t-2"})"));
         QVERIFY(mine);
         QCOMPARE(mine->author, std::optional(u"You"_s));
         QCOMPARE(mine->text, u"Mine"_s);
@@ -348,7 +316,7 @@ private Q_SLOTS:
         Container container;
         Effects effects;
         Store store(effects.options());
-        store.setTasks({{u"t-1"_s, makeTask()}});
+        store.setTasks({{u"t-1"_s, budgetTask()}});
         const auto before = makeNotifications(notifications);
         store.setNotifications(before);
 
@@ -372,7 +340,7 @@ private Q_SLOTS:
         Container container;
         Effects effects;
         Store store(effects.options());
-        store.setTasks({{u"t-1"_s, makeTask()}});
+        store.setTasks({{u"t-1"_s, budgetTask()}});
         store.setNotifications(makeNotifications(R"([{"id": "n-1", "taskId": "t-1"},
             {"id": "n-2", "taskId": "t-2", "readAt": "2025-03-11T08:00:00.000Z"},
             {"id": "n-3", "taskId": "t-gone"}])"));
@@ -388,7 +356,7 @@ private Q_SLOTS:
         QVERIFY(!store.hasUnread(u"t-1"_s));
         // A write of the tasks makes the set rebuild; a notification arriving meanwhile is seen.
         QVERIFY(store.unreadTasksCache());
-        store.setTasks({{u"t-1"_s, makeTask()}});
+        store.setTasks({{u"t-1"_s, budgetTask()}});
         QVERIFY(!store.unreadTasksCache());
         QVERIFY(store.hasUnread(u"t-gone"_s));
         auto notifications = store.notifications();

@@ -43,6 +43,40 @@ inline Me userWithRole(const QString& role, const std::optional<QString>& ownerI
     return me;
 }
 
+/// Task "t-1" of the owner "u-1", "Budget review", open, with the given fields merged in.
+inline TaskItem budgetTask(const QByteArray& overrides = "{}")
+{
+    Json json = Json::parse(R"({"id": "t-1", "ownerId": "u-1", "title": "Budget review", "notes": "",
+        "status": "open", "bucket": "inbox", "important": false, "source": "manual", "sortKey": "m",
+        "createdAt": "2025-03-01T08:00:00.000Z", "updatedAt": "2025-03-01T08:00:00.000Z"})");
+    json.merge_patch(JsonCodec::parse(overrides));
+    return TaskItem::fromJson(json);
+}
+
+/// Comments from [{"id", "taskId" (default "t-1"), "authorId", "body", "createdAt"}].
+inline QHash<QString, Comment> commentsFrom(const QByteArray& list)
+{
+    QHash<QString, Comment> comments;
+    for (Json json : JsonCodec::parse(list)) {
+        if (!json.contains("taskId"))
+            json["taskId"] = "t-1";
+        const Comment comment = Comment::fromJson(json);
+        comments.insert(comment.id, comment);
+    }
+    return comments;
+}
+
+/// A member with the e-mail "<id>@example.com".
+inline Member memberNamed(const QString& id, const QString& name, const QString& role = u"assistant"_s)
+{
+    Member member;
+    member.id = id;
+    member.email = id + u"@example.com"_s;
+    member.name = name;
+    member.role = role;
+    return member;
+}
+
 // Every key of `expected` holds the task's value; null means the field is absent.
 inline void verifyFields(const TaskItem& task, const QByteArray& expected)
 {

@@ -1,7 +1,8 @@
 // velnor-gallery: every component of the design system on one page, and the main screens on pages of
 // their own (--page), in the desktop's appearance (or VELNOR_APPEARANCE). With --screenshot FILE it saves the window
-// once it has settled and quits. Pages that show a signed-in user (MainWindow) read the store's content from a
-// fixture file (--fixture, by default tests/data/main-window-tasks.json) and freeze the clock at the fixture's "now".
+// once it has settled and quits. Pages that show a signed-in user (MainWindow, Detail*) read the store's content from a
+// fixture file (--fixture, by default tests/data/main-window-tasks.json, and tests/data/detail-gallery.json for the
+// task detail's parts) and freeze the clock at the fixture's "now".
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
@@ -146,10 +147,13 @@ void stageDictation(const QTemporaryDir& container)
     });
 }
 
-// The pages that show a signed-in user with a store full of tasks.
+// The pages that show a signed-in user with a store full of tasks, or a screen that reads the store (the task detail's
+// parts among them); the plan sheets too, for the pinned clock and locale their times are written in.
 bool needsStore(const QString& page)
 {
-    return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s);
+    return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s)
+        || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet")
+        || page.startsWith(u"Detail");
 }
 
 // A notification centre that reports notifications as allowed, without a bus.
@@ -192,9 +196,10 @@ void prepareSettings(const QString& page, NotificationCenter* allowing)
     store->setConnections({gmail, slack});
 }
 
-QString defaultFixture()
+QString defaultFixture(const QString& page)
 {
-    const QString relative = u"tests/data/main-window-tasks.json"_s;
+    const QString relative
+        = page.startsWith(u"Detail") ? u"tests/data/detail-gallery.json"_s : u"tests/data/main-window-tasks.json"_s;
     // From the checkout (how scripts/screenshots runs it), or from a build folder inside it.
     for (const QString& base : QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath() + u"/../.."_s}) {
         const QString candidate = QDir(base).filePath(relative);
@@ -282,7 +287,7 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<Environment::Pin> pinned;
     if (needsStore(parser.value(page)) || parser.isSet(fixture)) {
-        pinned = fillStore(parser.isSet(fixture) ? parser.value(fixture) : defaultFixture());
+        pinned = fillStore(parser.isSet(fixture) ? parser.value(fixture) : defaultFixture(parser.value(page)));
         if (!pinned)
             return 1;
     }

@@ -171,15 +171,19 @@ Item {
                     windowState: navigation
                 }
             }
-            SplitRootPlaceholder {
+            Loader {
+                // Built afresh each time the calendar is chosen: it starts again on today.
                 anchors.fill: parent
-                anchors.margins: 10
-                anchors.bottomMargin: 90
+                anchors.bottomMargin: 80
+                active: navigation.showCalendar || opacity > 0
                 opacity: navigation.showCalendar ? 1 : 0
                 visible: opacity > 0
-                viewName: "CalendarView"
                 Behavior on opacity {
                     ContentSpring {}
+                }
+
+                sourceComponent: CalendarView {
+                    objectName: "CalendarView"
                 }
             }
             Item {
@@ -300,8 +304,8 @@ Item {
         presented: Router.showBrief
         sheetSize: navigation.sheetSizes.brief
         onDismissed: navigation.dismissSheet(SplitRootState.Brief)
-        content: SplitRootPlaceholder {
-            viewName: "BriefView"
+        content: BriefView {
+            onDismissRequested: navigation.dismissSheet(SplitRootState.Brief)
         }
     }
     SplitRootSheet {
@@ -309,9 +313,9 @@ Item {
         presented: navigation.readerShown
         sheetSize: navigation.sheetSizes.reader
         onDismissed: navigation.dismissSheet(SplitRootState.Reader)
-        content: SplitRootPlaceholder {
-            viewName: "ReaderView"
-            detail: Router.readerTaskId === undefined ? "" : "taskId: " + Router.readerTaskId
+        content: ReaderView {
+            taskId: Router.readerTaskId === undefined ? "" : Router.readerTaskId
+            onDismissRequested: navigation.dismissSheet(SplitRootState.Reader)
         }
     }
     SplitRootSheet {
@@ -319,9 +323,8 @@ Item {
         presented: Router.showReview
         sheetSize: navigation.sheetSizes.review
         onDismissed: navigation.dismissSheet(SplitRootState.Review)
-        content: SplitRootPlaceholder {
-            viewName: "ReviewView"
-            detail: "period: week"
+        content: ReviewView {
+            onDismissRequested: navigation.dismissSheet(SplitRootState.Review)
         }
     }
 }

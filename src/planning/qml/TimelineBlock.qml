@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Layouts
+import Velnor
+
+// A block of the calendar's hour grid: an event card (on the chip fill) or a task block (on the
+// accent tint, with a circle before its title). The bar on the left is the accent colour for tasks
+// and for events made for a task. Only task blocks take clicks.
+PressStyle {
+    id: block
+
+    /// {kind, id, title, subtitle, accentBar, x, y, width, height}
+    required property var entry
+    readonly property bool isTask: entry.kind === "task"
+
+    x: entry.x
+    y: entry.y
+    width: entry.width
+    height: entry.height
+    enabled: isTask
+    Accessible.name: entry.title
+
+    contentItem: Rectangle {
+        radius: 8
+        color: block.isTask ? Theme.accentTint : Theme.chipFill
+        clip: true
+
+        Rectangle {
+            width: 3
+            height: parent.height
+            color: block.entry.accentBar ? Theme.accent : Theme.inkTertiary
+        }
+        ColumnLayout {
+            x: 3 + 7
+            y: 4
+            width: parent.width - x - 7
+            spacing: 1
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 5
+
+                SymbolImage {
+                    Layout.alignment: Qt.AlignVCenter
+                    visible: block.isTask
+                    name: "circle"
+                    size: 10
+                    color: Theme.accentText
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: block.entry.title
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: block.isTask ? Theme.accentText : Theme.ink
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: block.entry.subtitle.length > 0
+                text: block.entry.subtitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.pixelSize: 11
+                color: Theme.inkTertiary
+            }
+        }
+    }
+}

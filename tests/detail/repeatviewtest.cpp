@@ -1,0 +1,221 @@
+// test-labels: qml integration
+#include "design/theme.h"
+#include "detail/repeateditorcontroller.h"
+#include "detail/repeatrowscontroller.h"
+#include "detailfixtures.h"
+#include "model/environment.h"
+#include "model/recordsupport.h"
+#include "testlib/qmlharness.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace DetailFixtures;
+
+// The repeat menu, the repeat rows and the custom repeat sheet as QML.
+class RepeatViewTest : public QObject
+{
+    Q_OBJECT
+
+    // Friday 14 March 2025, 10:30 in Paris, with weeks that start on Monday.
+    Environment::Pin m_pin{QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris"),
+        QLocale(QLocale::English, QLocale::UnitedKingdom)};
+    StoreTesting::Container m_container;
+    std::unique_ptr<QmlHarness> m_qml;
+
+    QQuickItem* create(const QByteArray& source)
+    {
+        QQuickItem* item = m_qml->create("import QtQuick\nimport Velnor\n" + source);
+        return item && m_qml->show() ? item : nullptr;
+    }
+
+    static void click(QQuickWindow& window, QQuickItem* item)
+    {
+        QTest::mouseClick(
+            &window, Qt::LeftButton, {}, item->mapToScene({item->width() / 2, item->height() / 2}).toPoint());
+    }
+
+    static QQuickItem* menuItem(QQuickItem* menu, const QString& name)
+    {
+        auto* popup = menu->property("menu").value<QObject*>();
+        return popup ? popup->findChild<QQuickItem*>(name) : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Store* store = Store::shared();
+        store->setMe(StoreTesting::userWithRole(u"owner"_s));
+        store->setTasks(
+            {{u"t-1"_s,
+                 makeTask(
+                     R"({"remindAt": "2025-05-10T07:00:00.000Z", "repeat": {"freq": "monthly", "interval": 1, "setPos": {"ordinal": -1, "day": "weekday"}, "until": "2025-06-30"}})")},
+                {u"t-2"_s, makeTask(R"({"id": "t-2"})")}});
+    }
+
+    void init() { m_qml = std::make_unique<QmlHarness>(); }
+    void cleanup() { m_qml.reset(); }
+
+    void loadsWithoutWarnings_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<Theme::Appearance>("appearance");
+        const QList<QPair<const char*, QByteArray>> components{
+            {"repeat rows with a rule",
+                "RepeatRows { width: 390; taskId: \"t-1\"; Component.onCompleted: controller.editingRepeatEnd = true "
+                "}"},
+            {"repeat rows without a rule", "RepeatRows { width: 390; taskId: \"t-2\" }"},
+            {"repeat menu", "RepeatMenu { width: 200; height: 40 }"},
+            {"custom repeat sheet", "RepeatEditor { width: 420; height: 560 }"},
+            {"date picker",
+                "GraphicalDatePicker { width: 320; selectedDay: \"2025-06-30\"; minimumDay: \"2025-06-10\" }"},
+            {"detail row",
+                "DetailRow { width: 300; symbol: \"repeat\"; title: \"Repeat\"; value: Text { text: \"Never\" } }"},
+            {"date row", "DetailDateRow { width: 300; symbol: \"calendar\"; title: \"End Repeat\"; value: \"Today\" }"},
+            {"assistant mark", "ClaudeMark { size: 38 }"},
+            {"badge", "Avatar { name: \"Élodie\"; mine: true }"},
+            {"summary bubble",
+                "SummaryBubble { width: 300; title: \"Summary\"; symbol: \"sparkles\"; summary: \"Text\" }"},
+            {"mention strip", "MentionSuggestions { width: 300; text: \"@\" }"},
+        };
+        for (const auto appearance : {Theme::Appearance::Light, Theme::Appearance::Dark}) {
+            for (const auto& [name, source] : components)
+                QTest::addRow("%s, %s", name, appearance == Theme::Appearance::Light ? "light" : "dark")
+                    << source << appearance;
+        }
+    }
+
+    void loadsWithoutWarnings()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(Theme::Appearance, appearance);
+        Theme::instance()->setAppearance(appearance);
+        QVERIFY2(create(source), qPrintable(QmlHarness::warnings().join(u'\n')));
+        QTest::qWait(30);
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The custom rule has a row of its own that stays marked when picked, and hands on nothing;
+    // a preset hands on its rule with the end day; "Custom…" asks for the sheet.
+    void menuMarksAndPicks()
+    {
+        // Tall enough for the whole menu below its face.
+        m_qml->window().resize(640, 900);
+        QQuickItem* menu = create("RepeatMenu { width: 200; height: 40; rule: Store.tasks[\"t-1\"].repeat }");
+        QVERIFY(menu);
+        QSignalSpy picked(menu, SIGNAL(picked(QVariant)));
+        QSignalSpy custom(menu, SIGNAL(customRequested()));
+
+        click(m_qml->window(), menu);
+        QTRY_VERIFY(menu->property("menu").value<QObject*>()->property("opened").toBool());
+        QQuickItem* customRow = menuItem(menu, u"repeat-custom"_s);
+        QQuickItem* monthly = menuItem(menu, u"repeat-monthly"_s);
+        QVERIFY(customRow && monthly);
+        QVERIFY(customRow->isVisible());
+        QCOMPARE(customRow->property("text").toString(), u"Monthly on the last weekday"_s);
+        QVERIFY(customRow->property("marked").toBool());
+        QVERIFY(!monthly->property("marked").toBool());
+
+        click(m_qml->window(), customRow);
+        QCOMPARE(picked.count(), 0);
+        QCOMPARE(custom.count(), 0);
+        QVERIFY(customRow->property("marked").toBool());
+
+        click(m_qml->window(), menu);
+        QTRY_VERIFY(menu->property("menu").value<QObject*>()->property("opened").toBool());
+        QTRY_VERIFY(monthly->isVisible());
+        click(m_qml->window(), monthly);
+        QTRY_COMPARE(picked.count(), 1);
+        const auto rule = RecordSupport::fromVariant<RepeatRule>(picked.constFirst().constFirst());
+        QVERIFY(rule);
+        QCOMPARE(*rule,
+            RepeatRule::fromJson(JsonCodec::parse(R"({"freq": "monthly", "interval": 1, "until": "2025-06-30"})")));
+
+        click(m_qml->window(), menu);
+        QTRY_VERIFY(menu->property("menu").value<QObject*>()->property("opened").toBool());
+        QQuickItem* editor = menuItem(menu, u"repeat-customEditor"_s);
+        QTRY_VERIFY(editor->isVisible());
+        click(m_qml->window(), editor);
+        QTRY_COMPARE(custom.count(), 1);
+        QCOMPARE(picked.count(), 1);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A stored interval beyond the stepper's range stays until the stepper is used; the weekday
+    // row starts on the locale's first day.
+    void sheetKeepsAnIntervalUntilTouched()
+    {
+        QQuickItem* sheet = create("RepeatEditor { width: 420; height: 560 }");
+        QVERIFY(sheet);
+        auto* controller = qobject_cast<RepeatEditorController*>(sheet->property("controller").value<QObject*>());
+        QVERIFY(controller);
+        const RepeatRule start = RepeatRule::fromJson(JsonCodec::parse(R"({"freq": "weekly", "interval": 1500})"));
+        controller->start(QVariant::fromValue(start), QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+        QCOMPARE(controller->interval(), 1500);
+        QCOMPARE(controller->intervalLabel(), u"Every 1,500 weeks"_s);
+        QCOMPARE(controller->weekdayCells().constFirst().toMap().value(u"value"_s).toInt(), 2);
+        QCOMPARE(controller->weekdayCells().constFirst().toMap().value(u"name"_s).toString(), u"Monday"_s);
+
+        QQuickItem* stepper = nullptr;
+        for (QQuickItem* item : drawnItems(sheet)) {
+            if (QByteArray(item->metaObject()->className()).contains("SpinBox"))
+                stepper = item;
+        }
+        QVERIFY(stepper);
+        QTRY_VERIFY(stepper->isVisible());
+        QCOMPARE(stepper->property("value").toInt(), 999);
+        QSignalSpy saved(controller, &RepeatEditorController::saved);
+        controller->done();
+        QCOMPARE(RecordSupport::fromVariant<RepeatRule>(saved.constLast().constFirst())->interval, 1500);
+
+        stepper->forceActiveFocus();
+        QTest::keyClick(&m_qml->window(), Qt::Key_Down);
+        QCOMPARE(controller->interval(), 998);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The end-of-repeat value opens the calendar, whose days before the anchor cannot be picked.
+    void endOfRepeatCalendar()
+    {
+        QQuickItem* rows = create("RepeatRows { width: 390; taskId: \"t-1\" }");
+        QVERIFY(rows);
+        auto* controller = qobject_cast<RepeatRowsController*>(rows->property("controller").value<QObject*>());
+        QVERIFY(controller && controller->hasEndDate());
+        QVERIFY(!controller->editingRepeatEnd());
+        QQuickItem* picker = nullptr;
+        for (QQuickItem* item : drawnItems(rows)) {
+            if (item->property("minimumDay").isValid())
+                picker = item;
+        }
+        QVERIFY(picker);
+        QVERIFY(!picker->isVisible());
+        controller->setEditingRepeatEnd(true);
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(picker->property("minimumDay").toString(), u"2025-05-10"_s);
+        QCOMPARE(picker->property("selectedDay").toString(), u"2025-06-30"_s);
+
+        // May, the anchor's month: the days before the 10th cannot be picked.
+        picker->setProperty("shownMonth", 5);
+        int enabled = 0;
+        int disabled = 0;
+        for (QQuickItem* cell : drawnItems(picker)) {
+            const QString day = cell->property("dayKey").toString();
+            if (day.isEmpty() || !cell->property("inMonth").toBool())
+                continue;
+            (cell->isEnabled() ? enabled : disabled) += 1;
+            QCOMPARE(cell->isEnabled(), day >= u"2025-05-10"_s);
+        }
+        QCOMPARE(disabled, 9);
+        QCOMPARE(enabled, 22);
+        VERIFY_NO_QML_WARNINGS();
+    }
+};
+
+QTEST_MAIN(RepeatViewTest)
+#include "repeatviewtest.moc"

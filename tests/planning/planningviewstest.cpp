@@ -1,0 +1,249 @@
+// test-labels: qml integration
+#include "design/theme.h"
+#include "planning/briefcontroller.h"
+#include "planning/calendarcontroller.h"
+#include "planning/plansheetcontroller.h"
+#include "planning/readercontroller.h"
+#include "planning/reviewcontroller.h"
+#include "planningfixture.h"
+#include "platform/urlopener.h"
+#include "testlib/qmlharness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+// The planning screens loaded as the main window loads them, against the stand-in server: each
+// builds without a warning in both appearances, shows what the server sent, and its controls act.
+class PlanningViewsTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{QDateTime::currentDateTimeUtc(), QTimeZone("Europe/Paris")};
+    PlanningFixture::Session m_session;
+    std::unique_ptr<QmlHarness> m_qml;
+
+    static QQuickItem* find(QQuickItem* parent, const QString& name)
+    {
+        for (QQuickItem* child : parent->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
+    static bool shown(QQuickItem* item)
+    {
+        for (QQuickItem* it = item; it; it = it->parentItem()) {
+            if (!it->isVisible())
+                return false;
+        }
+        return item != nullptr;
+    }
+
+    void click(QQuickItem* target)
+    {
+        QVERIFY(target);
+        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre);
+    }
+
+    QQuickItem* create(const QByteArray& source)
+    {
+        QQuickItem* root = m_qml->create("import QtQuick\nimport Velnor\n" + source);
+        if (root) {
+            root->setSize(QSizeF(m_qml->window().size()));
+        }
+        return root;
+    }
+
+    void bothAppearances()
+    {
+        Theme::instance()->setAppearance(Theme::Appearance::Dark);
+        QTest::qWait(50);
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+        QTest::qWait(50);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(m_session.start(u"planning-views@example.com"_s, PlanningFixture::Session::Which::Shared),
+            qPrintable(m_session.error));
+        QVERIFY(m_session.capture(u"t-slides"_s, u"Prepare the slides today"_s));
+        QVERIFY(m_session.capture(u"t-read"_s, u"Read https://example.com/notes/focus"_s));
+        UrlOpener::shared()->setLauncher([](const QUrl&) { return true; });
+    }
+
+    void cleanupTestCase() { UrlOpener::shared()->setLauncher(nullptr); }
+
+    void init()
+    {
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+        m_qml = std::make_unique<QmlHarness>();
+        m_qml->window().resize(760, 900);
+        QVERIFY(m_qml->show());
+    }
+
+    void cleanup()
+    {
+        m_qml.reset();
+        m_session.server.clearFaults();
+    }
+
+    void brief()
+    {
+        QQuickItem* view = create("BriefView {}");
+        QVERIFY2(view, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* brief = view->property("controller").value<BriefController*>();
+        QVERIFY(shown(find(view, u"progress"_s)));
+        QTRY_VERIFY(brief->hasBrief());
+        QTRY_VERIFY(shown(find(view, u"section:focus"_s)));
+        QVERIFY(shown(find(view, u"section:meetings"_s)));
+        QVERIFY(!shown(find(view, u"progress"_s)));
+        bothAppearances();
+
+        QSignalSpy dismissed(view, SIGNAL(dismissRequested()));
+        QQuickItem* row = find(find(view, u"section:focus"_s), u"briefRow"_s);
+        if (shown(row)) {
+            click(row);
+            QCOMPARE(dismissed.count(), 1);
+        }
+        // A failed refresh brings the progress indicator back.
+        QVERIFY(m_session.fail(u"api/brief"_s, 500));
+        click(find(view, u"refreshButton"_s));
+        QTRY_VERIFY(!brief->refreshing());
+        QTRY_VERIFY(shown(find(view, u"progress"_s)));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void review()
+    {
+        QQuickItem* view = create("ReviewView {}");
+        QVERIFY2(view, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* review = view->property("controller").value<ReviewController*>();
+        QTRY_VERIFY(review->hasReview());
+        QTRY_VERIFY(shown(find(view, u"statsGrid"_s)));
+        bothAppearances();
+
+        // The segment writes the period; the month's review follows.
+        QQuickItem* control = find(view, u"periodControl"_s);
+        QVERIFY(control);
+        click(control);
+        QTRY_COMPARE(review->period(), u"month"_s);
+        QTRY_COMPARE(review->review()->kind, u"month"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void calendarAndPlanSheet()
+    {
+        m_qml->window().resize(900, 800);
+        QQuickItem* view = create("CalendarView {}");
+        QVERIFY2(view, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* calendar = view->property("controller").value<CalendarController*>();
+        QTRY_VERIFY(!calendar->loading());
+        QTRY_VERIFY(calendar->gridWidth() > 0);
+        QVERIFY(shown(find(view, u"weekNavigator"_s)));
+        QVERIFY(!shown(find(view, u"reconnectBanner"_s)));
+        bothAppearances();
+
+        // "Plan my day" brings up the plan sheet; Apply closes it again.
+        QQuickItem* planButton = find(view, u"planButton"_s);
+        if (calendar->canPlan()) {
+            click(planButton);
+            QTRY_VERIFY(calendar->hasPlan());
+            QObject* sheet = view->findChild<QObject*>(u"planSheet"_s);
+            QVERIFY(sheet);
+            QTRY_VERIFY(sheet->property("opened").toBool());
+            QTest::qWait(100);
+            VERIFY_NO_QML_WARNINGS();
+            QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+            QTRY_VERIFY(!calendar->hasPlan());
+        }
+
+        // Back a week: a past day cannot be planned.
+        click(find(view, u"previousWeek"_s));
+        QVERIFY(!calendar->canPlan());
+        QVERIFY(!planButton->isEnabled());
+        QTest::qWait(100);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void reader()
+    {
+        QQuickItem* view = create("ReaderView { taskId: \"t-read\" }");
+        QVERIFY2(view, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* reader = view->property("controller").value<ReaderController*>();
+        QVERIFY(shown(find(view, u"loadingView"_s)));
+        QTRY_COMPARE(reader->phase(), ReaderController::Phase::Loaded);
+        QTRY_VERIFY(shown(find(view, u"articleView"_s)));
+        QCOMPARE(find(view, u"articleTitle"_s)->property("text").toString(), reader->title());
+        QVERIFY(shown(find(view, u"actionBar"_s)));
+        bothAppearances();
+
+        // A right-click on a passage offers its menu; "Turn into a task" confirms with the toast.
+        QQuickItem* passage = find(view, u"blockText"_s);
+        QVERIFY(shown(passage));
+        const QPoint centre = passage->mapToScene(QPointF(20, passage->height() / 2)).toPoint();
+        QTest::mouseClick(&m_qml->window(), Qt::RightButton, {}, centre);
+        // The passage's block is two items up: its row, then the block that holds the menu.
+        auto* menu = passage->parentItem()->parentItem()->findChild<QObject*>(u"blockMenu"_s);
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* first = nullptr;
+        QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, first), Q_ARG(int, 0)));
+        click(first);
+        QTRY_VERIFY(shown(find(view, u"toast"_s)));
+        QCOMPARE(find(view, u"toastText"_s)->property("text").toString(), u"Added to your tasks"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Return presses "Apply" only while it can be pressed.
+    void planSheetReturn()
+    {
+        QQuickItem* sheet = create("PlanSheet {}");
+        QVERIFY2(sheet, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QVERIFY(controller->present(uR"({"date": "2025-03-14", "freeMinutes": 0, "items": [],
+            "unplaced": [{"taskId": "t-slides", "title": "Slides", "minutes": 30}]})"_s));
+        QVERIFY(shown(find(sheet, u"emptyText"_s)));
+        QVERIFY(shown(find(sheet, u"unplacedHeading"_s)));
+        QTest::keyClick(&m_qml->window(), Qt::Key_Return);
+        QVERIFY(!controller->applying());
+
+        QVERIFY(controller->present(uR"({"date": "2025-03-14", "freeMinutes": 30, "unplaced": [],
+            "items": [{"taskId": "t-slides", "title": "Slides", "start": "2025-03-14T09:00:00",
+                       "end": "2025-03-14T09:30:00", "minutes": 30}]})"_s));
+        QVERIFY(!shown(find(sheet, u"unplacedHeading"_s)));
+        QSignalSpy dismissed(sheet, SIGNAL(dismissRequested()));
+        QTest::keyClick(&m_qml->window(), Qt::Key_Return);
+        QVERIFY(controller->applying());
+        QVERIFY(dismissed.wait(10000));
+        QVERIFY(!controller->applying());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    void readerFailure()
+    {
+        QQuickItem* view = create("ReaderView { taskId: \"t-missing\" }");
+        QVERIFY(view);
+        auto* reader = view->property("controller").value<ReaderController*>();
+        QTRY_COMPARE(reader->phase(), ReaderController::Phase::Failed);
+        QTRY_VERIFY(shown(find(view, u"failedView"_s)));
+        // No task, no link: neither "Open the original" shows.
+        QVERIFY(!shown(find(view, u"failedOpenOriginal"_s)));
+        QVERIFY(!shown(find(view, u"openOriginalButton"_s)));
+        bothAppearances();
+        VERIFY_NO_QML_WARNINGS();
+    }
+};
+
+QTEST_MAIN(PlanningViewsTest)
+#include "planningviewstest.moc"
