@@ -122,8 +122,12 @@ bool dueOn(const TaskItem& task, const QDate& day)
 
 } // namespace
 
-DayTasks dayTasks(
-    const QHash<QString, TaskItem>& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone)
+namespace {
+
+// The rows point into `tasks`, which must outlive them: a store's task map, never a copy.
+template <typename Tasks>
+DayTasks collectDayTasks(
+    const Tasks& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone)
 {
     DayTasks result;
     for (const TaskItem& task : tasks) {
@@ -138,6 +142,19 @@ DayTasks dayTasks(
             result.reminded.append(&task);
     }
     return result;
+}
+
+} // namespace
+
+DayTasks dayTasks(
+    const QHash<QString, TaskItem>& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone)
+{
+    return collectDayTasks(tasks, meId, day, zone);
+}
+
+DayTasks dayTasks(const TaskMap& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone)
+{
+    return collectDayTasks(tasks, meId, day, zone);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "model/calendarevent.h"
 #include "model/taskitem.h"
+#include "store/taskmap.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -69,6 +70,7 @@ struct DayTasks
 /// collection's order.
 DayTasks dayTasks(
     const QHash<QString, TaskItem>& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone);
+DayTasks dayTasks(const TaskMap& tasks, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone);
 
 /// The day as its weekday, day of the month and month in full, in the locale's order and without
 /// the year ("Friday, March 14", "vendredi 14 mars").
