@@ -30,14 +30,18 @@ Window {
                 Layout.fillHeight: true
                 clip: true
 
+                // The editor starts from a task's rule and anchor the way the repeat rows open it.
+                RepeatRowsController {
+                    id: rows
+
+                    taskId: frame.modelData.task
+                }
                 RepeatEditor {
                     id: editor
 
                     anchors.fill: parent
                     Component.onCompleted: {
-                        const task = Store.tasks[frame.modelData.task]
-                        const anchor = new Date(task.remindAt ?? "2025-03-31T10:00:00Z")
-                        editor.start(task.repeat, anchor)
+                        editor.start(rows.editorRule(), rows.editorAnchor())
                         if (frame.modelData.freq >= 0) {
                             editor.controller.freq = frame.modelData.freq
                             editor.controller.toggleMonth(9)
