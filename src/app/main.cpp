@@ -210,7 +210,8 @@ int main(int argc, char* argv[])
     // Logging out of the desktop ends the app as its own quit does, so the last edits are saved.
     QuitSignals quitSignals;
     const int status = app.exec();
-    // The last edits reach the snapshot file before the process ends.
-    Store::shared()->flushSnapshot();
+    // The last edits, those the windows still hold included, reach the snapshot file before the
+    // process ends.
+    velnor.shutDown();
     return status;
 }

@@ -42,11 +42,23 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
 
 VelnorApp::~VelnorApp()
 {
+    deleteWindows();
+    delete m_windowComponent;
+}
+
+void VelnorApp::deleteWindows()
+{
     // Taken out first: each deletion updates the list through the window's destroyed signal.
     const QList<QPointer<QQuickWindow>> windows = std::exchange(m_windows, {});
     for (const QPointer<QQuickWindow>& window : windows)
         delete window.data();
-    delete m_windowComponent;
+}
+
+void VelnorApp::shutDown()
+{
+    deleteWindows();
+    if (m_store)
+        m_store->flushSnapshot();
 }
 
 QQmlEngine& VelnorApp::engine()

@@ -58,6 +58,10 @@ public:
     /// The window activation raises: the one used last (`WindowOrder`), else the newest.
     QQuickWindow* frontWindow() const;
 
+    /// The end of the process: the windows go first, so that every view saves what it still
+    /// holds (the task detail's title and notes), then the store writes its final snapshot.
+    void shutDown();
+
     /// A URL opened with the application, as its raw text.
     void openUrl(const QString& url);
     /// Raises the front window, opening one when none is left.
@@ -79,6 +83,7 @@ private Q_SLOTS:
 
 private:
     void savePlacement(QQuickWindow* window) const;
+    void deleteWindows();
 
     Services m_services;
     QPointer<Store> m_store;

@@ -59,6 +59,8 @@ class Theme : public QObject
     Q_PROPERTY(QColor glassTint READ glassTint NOTIFY appearanceChanged)
     /// The desktop's standard gray, the same in both appearances: the tile of neutral detail rows.
     Q_PROPERTY(QColor systemGray READ systemGray CONSTANT)
+    /// The desktop's standard orange: the tile of deadline rows.
+    Q_PROPERTY(QColor systemOrange READ systemOrange CONSTANT)
 
 public:
     /// The two appearances a colour can resolve for. Whatever the desktop reports that is not
@@ -171,6 +173,7 @@ public:
     QColor delegateTint() const { return color(PaletteColor::DelegateTint); }
     QColor glassTint() const { return neutralGlassTint(m_appearance); }
     static QColor systemGray() { return QColor(0x8E, 0x8E, 0x93); }
+    static QColor systemOrange() { return QColor(0xFF, 0x95, 0x00); }
 
     QColor color(PaletteColor name) const { return paletteColor(name, m_appearance); }
 

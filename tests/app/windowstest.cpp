@@ -1,10 +1,12 @@
 // test-labels: qml
+#include "api/appgroup.h"
 #include "app/rootsettings.h"
 #include "app/router.h"
 #include "app/splitrootstate.h"
 #include "app/velnorapp.h"
 #include "app/windowplacement.h"
 #include "model/environment.h"
+#include "store/snapshot.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 
@@ -38,6 +40,7 @@ private:
     static void signIn()
     {
         store()->setMe(StoreTesting::userWithRole(u"owner"_s));
+        store()->setTasks({{u"t-1"_s, StoreTesting::budgetTask()}});
         store()->setPhase(Store::Phase::Ready);
     }
 
@@ -103,6 +106,8 @@ private Q_SLOTS:
         QVERIFY(close);
         const QRectF visible(0, 0, window->width(), window->height());
         QTRY_VERIFY2(visible.contains(sceneRect(close)), "the inspector's close button is in the window");
+        // The content follows the new size at the next event processing.
+        QTRY_COMPARE(window->contentItem()->height(), qreal(window->height()));
         QVERIFY(visible.contains(sceneRect(item(window, u"sidebarFooter"_s))));
         QCOMPARE(sidebar->width(), 220.0);
         QCOMPARE(item(window, u"detail"_s)->width(), 360.0);
@@ -125,7 +130,7 @@ private Q_SLOTS:
         QTest::newRow("notification bell") << u"NotificationBell"_s << u"Notifications"_s << u"Notifications"_s;
         QTest::newRow("refine menu, not built yet") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
         QTest::newRow("settings gear") << u"settingsButton"_s << u"Settings"_s << u"Settings"_s;
-        QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close"_s << u"Close"_s;
+        QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close (Esc)"_s << u"Close"_s;
     }
 
     void controlsShowTheirHelp()
@@ -217,6 +222,28 @@ private Q_SLOTS:
         QCOMPARE(expected->findChild<SplitRootState*>()->selection(), std::optional(u"t-9"_s));
         QVERIFY(!other->findChild<SplitRootState*>()->hasSelection());
         QVERIFY(!Router::shared()->openTaskId());
+    }
+
+    // Quitting with an edited title in the inspector: the window goes before the final snapshot
+    // is written, and the edit is in it.
+    void quitKeepsTheLastEdit()
+    {
+        signIn();
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow();
+        QVERIFY(window);
+        window->findChild<SplitRootState*>()->setSelection(u"t-1"_s);
+        QObject* detail = nullptr;
+        QTRY_VERIFY(detail = window->findChild<QObject*>(u"taskDetail"_s));
+        QObject* controller = detail->property("controller").value<QObject*>();
+        QVERIFY(controller);
+        controller->setProperty("title", u"Budget review, final"_s);
+
+        app->shutDown();
+        const auto snapshot = SnapshotFile::load(AppGroup::containerURL());
+        QVERIFY(snapshot);
+        QCOMPARE(snapshot->tasks.value(u"t-1"_s).title, u"Budget review, final"_s);
+        VERIFY_NO_QML_WARNINGS();
     }
 
     // Each window opens where the window of its place was at the last close.

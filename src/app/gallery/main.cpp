@@ -166,20 +166,27 @@ public:
     QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
 };
 
+// Signs in the fixture owner's assistant Tobias in the owner's place.
+void signInAssistant()
+{
+    Store* store = Store::shared();
+    Me assistant = *store->me();
+    const Member tobias = store->members().value(u"u-tobias"_s);
+    assistant.ownerId = assistant.id;
+    assistant.id = tobias.id;
+    assistant.name = tobias.name;
+    assistant.email = tobias.email;
+    assistant.role = tobias.role;
+    store->setMe(assistant);
+}
+
 // The settings pages: the owner with Gmail and Slack connected and notifications on, or one of
 // the owner's assistants.
 void prepareSettings(const QString& page, NotificationCenter* allowing)
 {
     Store* store = Store::shared();
     if (page == u"SettingsAssistant") {
-        Me assistant = *store->me();
-        const Member tobias = store->members().value(u"u-tobias"_s);
-        assistant.ownerId = assistant.id;
-        assistant.id = tobias.id;
-        assistant.name = tobias.name;
-        assistant.email = tobias.email;
-        assistant.role = tobias.role;
-        store->setMe(assistant);
+        signInAssistant();
         return;
     }
     NotificationAccess::setDefaults({allowing, nullptr});
@@ -298,6 +305,8 @@ int main(int argc, char* argv[])
     AllowingNotifications allowing;
     if (parser.value(page).startsWith(u"Settings"_s))
         prepareSettings(parser.value(page), &allowing);
+    if (parser.value(page) == u"DetailAssistant")
+        signInAssistant();
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 

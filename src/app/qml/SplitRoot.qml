@@ -239,22 +239,20 @@ Item {
             CanvasBackground {
                 anchors.fill: parent
             }
-            SplitRootPlaceholder {
+            Loader {
+                // Built for each opening: closing and opening again reads the stored task afresh,
+                // and closing saves the edits (the page saves as it goes away).
+                objectName: "taskDetailSlot"
                 anchors.fill: parent
-                viewName: "TaskDetailView"
-                detail: navigation.hasSelection ? "taskId: " + navigation.selection : ""
-            }
-            SplitRootSlotButton {
-                // The detail's close action, until the detail draws its own.
-                anchors.top: parent.top
-                anchors.right: parent.right
-                anchors.margins: 20
-                viewName: "inspectorClose"
-                label: qsTr("Close")
-                help: qsTr("Close")
-                symbol: "xmark"
-                size: 30
-                onClicked: navigation.closeInspector()
+                active: navigation.hasSelection
+                sourceComponent: TaskDetailView {
+                    objectName: "taskDetail"
+                    taskId: navigation.hasSelection ? navigation.selection : ""
+                    inInspector: true
+                    // Ctrl+Return belongs to the quick-add bar while it is being typed in.
+                    completeShortcutEnabled: !quickAdd.controller.focused
+                    onCloseRequested: navigation.closeInspector()
+                }
             }
         }
     }

@@ -56,12 +56,8 @@ ColumnLayout {
         }
     }
 
-    Rectangle {
+    DetailSeparator {
         visible: rows.hasRule
-        Layout.fillWidth: true
-        Layout.leftMargin: 56
-        implicitHeight: 1
-        color: Theme.faded(Theme.ink, 0.06)
     }
     DetailDateRow {
         visible: rows.hasRule

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velnor
+
+// The first row of the task detail: the close button (a glass circle in the inspector, a
+// "Close" capsule in a sheet; both save first), the meta line midway (the tag's dot and name,
+// then when the task was created), and the "More actions" menu with the task's commands.
+RowLayout {
+    id: header
+
+    required property TaskDetailController controller
+    property bool inInspector: true
+
+    spacing: 8
+
+    PressStyle {
+        objectName: "inspectorClose"
+        ToolTip.visible: header.inInspector && hovered
+        ToolTip.text: qsTr("Close (Esc)")
+        ToolTip.delay: 600
+        Accessible.name: qsTr("Close")
+        onClicked: header.controller.saveAndClose()
+
+        contentItem: Item {
+            implicitWidth: header.inInspector ? 32 : closeText.implicitWidth + 28
+            implicitHeight: header.inInspector ? 32 : 36
+
+            GlassCircle {
+                anchors.fill: parent
+                visible: header.inInspector
+            }
+            GlassCapsule {
+                anchors.fill: parent
+                visible: !header.inInspector
+            }
+            SymbolImage {
+                anchors.centerIn: parent
+                visible: header.inInspector
+                name: "xmark"
+                size: 13
+                color: Theme.inkSecondary
+            }
+            Text {
+                id: closeText
+
+                anchors.centerIn: parent
+                visible: !header.inInspector
+                text: qsTr("Close")
+                textFormat: Text.PlainText
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.inkSecondary
+            }
+        }
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+    RowLayout {
+        objectName: "metaLine"
+        spacing: 4
+
+        Rectangle {
+            visible: header.controller.area !== ""
+            implicitWidth: 7
+            implicitHeight: 7
+            radius: 3.5
+            color: header.controller.area === "work" ? Theme.work : Theme.personal
+        }
+        Text {
+            visible: header.controller.area !== ""
+            text: header.controller.area === "work" ? qsTr("Work") : qsTr("Personal")
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.inkFaint
+        }
+        Text {
+            visible: header.controller.area !== ""
+            text: "·"
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.inkFaint
+        }
+        Text {
+            visible: text !== ""
+            text: header.controller.createdLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 13
+            font.weight: Font.Medium
+            color: Theme.inkFaint
+        }
+    }
+    Item {
+        Layout.fillWidth: true
+    }
+    PressStyle {
+        id: more
+
+        /// The task's context menu from the lists (`TaskMenu`), once it is part of the application.
+        property var taskMenu: null
+
+        objectName: "moreActions"
+        Accessible.name: qsTr("More actions")
+        enabled: taskMenu !== null
+        onClicked: taskMenu.popup(more, 0, more.height)
+        Component.onCompleted: {
+            if (header.controller.hasView("TaskMenu"))
+                taskMenu = Qt.createComponent("TaskMenu.qml").createObject(more, {
+                                                                               "taskId": Qt.binding(() => header.controller.taskId)
+                                                                           })
+        }
+
+        contentItem: Item {
+            implicitWidth: 36
+            implicitHeight: 36
+
+            GlassCircle {
+                anchors.fill: parent
+            }
+            SymbolImage {
+                anchors.centerIn: parent
+                name: "ellipsis"
+                size: 16
+                color: Theme.inkSecondary
+            }
+        }
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velnor
+
+// The task detail page: the header, the completion circle with the title and notes, the origin
+// or link card, the owner's schedule and tag cards (an assistant's read-only deadline instead),
+// the progress of a delegated task and the discussion, with the action bar pinned below. The
+// title and notes are saved at the save points (Return in the title, closing, another task, the
+// page going away); every other control writes the task at once. A task that is not stored, or
+// nobody signed in, reads "Task deleted".
+Item {
+    id: page
+
+    property string taskId
+    /// The window's inspector shows the page (Escape closes it); false for a sheet.
+    property bool inInspector: true
+    /// Whether Ctrl+Return completes the task here; the host turns it off while another field
+    /// (the quick-add bar) owns that key.
+    property bool completeShortcutEnabled: true
+    readonly property TaskDetailController controller: detail
+
+    /// Closing was asked for (close button, Escape, delete, complete); the host closes the page.
+    signal closeRequested
+
+    implicitWidth: 390
+
+    TaskDetailController {
+        id: detail
+
+        store: Store
+        taskId: page.taskId
+        onCloseRequested: page.closeRequested()
+    }
+
+    CanvasBackground {
+        anchors.fill: parent
+    }
+
+    Shortcut {
+        // Not while a sheet is open: a modal popup keeps the window's shortcuts from firing.
+        sequence: "Escape"
+        enabled: page.inInspector && detail.exists
+        onActivated: detail.saveAndClose()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Return", "Ctrl+Enter"]
+        enabled: page.completeShortcutEnabled && detail.exists
+        onActivated: detail.completeAndClose()
+    }
+
+    ColumnLayout {
+        objectName: "taskDeleted"
+        anchors.centerIn: parent
+        visible: !detail.exists
+        spacing: 10
+
+        SymbolImage {
+            Layout.alignment: Qt.AlignHCenter
+            name: "trash"
+            size: 34
+            color: Theme.inkFaint
+        }
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Task deleted")
+            textFormat: Text.PlainText
+            font.pixelSize: 20
+            font.weight: Font.Bold
+            color: Theme.inkSecondary
+        }
+    }
+
+    Flickable {
+        id: scroller
+
+        objectName: "detailScroller"
+        visible: detail.exists
+        anchors.fill: parent
+        anchors.bottomMargin: actionBar.height
+        contentWidth: width
+        contentHeight: sections.implicitHeight + sections.anchors.topMargin + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        ColumnLayout {
+            id: sections
+
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            anchors.topMargin: page.inInspector ? 12 : 10
+            spacing: 16
+
+            DetailHeader {
+                Layout.fillWidth: true
+                controller: detail
+                inInspector: page.inInspector
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+
+                CompletionButton {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.topMargin: 3
+                    size: 28
+                    done: detail.done
+                    action: () => detail.toggleDone()
+                }
+                DetailEditors {
+                    Layout.fillWidth: true
+                    controller: detail
+                }
+            }
+            Loader {
+                // The lists' origin card, once it is part of the application.
+                objectName: "originCardSlot"
+                Layout.fillWidth: true
+                active: detail.showsOriginCard && detail.hasView("OriginCard")
+                visible: active
+                Component.onCompleted: setSource("OriginCard.qml", {origin: Qt.binding(() => detail.origin)})
+            }
+            LinkPreviewCard {
+                Layout.fillWidth: true
+                visible: detail.showsLinkCard
+                controller: detail
+            }
+            DetailScheduleCard {
+                Layout.fillWidth: true
+                visible: detail.showsScheduleCards
+                controller: detail
+            }
+            DetailTagCard {
+                Layout.fillWidth: true
+                visible: detail.showsScheduleCards
+                controller: detail
+            }
+            Loader {
+                // Made only when shown: a row laid out at no width cannot settle.
+                Layout.fillWidth: true
+                active: detail.showsReadOnlyDeadline
+                visible: active
+                sourceComponent: Item {
+                    objectName: "readOnlyDeadline"
+                    implicitHeight: deadlineRow.implicitHeight
+
+                    PorcelainCard {
+                        anchors.fill: parent
+                        radius: 20
+                    }
+                    DetailRow {
+                        id: deadlineRow
+
+                        anchors.fill: parent
+                        symbol: "calendar"
+                        tint: Theme.systemOrange
+                        title: qsTr("Deadline")
+                        value: Text {
+                            text: detail.deadlineDayLabel
+                            textFormat: Text.PlainText
+                            font.pixelSize: 14
+                            color: detail.deadlineOverdue ? Theme.late : Theme.inkTertiary
+                        }
+                    }
+                }
+            }
+            DetailProgress {
+                Layout.fillWidth: true
+                visible: detail.showsProgress
+                controller: detail
+            }
+            DiscussionSection {
+                Layout.fillWidth: true
+                taskId: detail.exists ? page.taskId : ""
+            }
+        }
+    }
+
+    DetailActionBar {
+        id: actionBar
+
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        visible: detail.exists
+        controller: detail
+    }
+}
