@@ -25,7 +25,6 @@ ColumnLayout {
 
             objectName: "noteLink"
             Layout.topMargin: button.index === 0 ? 2 : 0
-            Layout.maximumWidth: links.width
             Accessible.name: modelData.text
             onClicked: links.controller.openNoteLink(modelData.url)
 
@@ -52,8 +51,9 @@ ColumnLayout {
                         color: Theme.accent
                     }
                     Text {
-                        Layout.fillWidth: true
+                        // Layouts round sizes to whole pixels: ceil keeps a text that fits from eliding.
                         Layout.preferredWidth: Math.ceil(implicitWidth)
+                        Layout.maximumWidth: 240
                         text: button.modelData.text
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
