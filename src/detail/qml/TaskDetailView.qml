@@ -38,9 +38,9 @@ Item {
     }
 
     Shortcut {
-        // Not while a sheet is open: a modal popup keeps the window's shortcuts from firing.
+        // Not while a sheet, a menu or a popover is open: Escape is theirs then.
         sequence: "Escape"
-        enabled: page.inInspector && detail.exists
+        enabled: page.inInspector && detail.exists && !(page.Overlay.overlay && page.Overlay.overlay.children.length > 0)
         onActivated: detail.saveAndClose()
     }
     Shortcut {
