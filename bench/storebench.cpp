@@ -187,7 +187,11 @@ void BM_SyncPageOnMainThread(benchmark::State& state)
     TaskListModel model;
     model.setStore(&store);
     const QList<ListFilter> lists = ListFilter::fixedLists();
+    for (const ListFilter& list : lists)
+        StoreLists::listCounts(store, list);
     int revision = 0;
+    // The app frees the page, and the state before it, on a worker once merged.
+    PreparedPage prepared;
     for (auto _ : state) {
         state.PauseTiming();
         SyncPage page;
@@ -195,7 +199,7 @@ void BM_SyncPageOnMainThread(benchmark::State& state)
         for (int i = 0; i < pageSize; ++i)
             page.tasks.append(makeTask((i * 7 + revision) % storeSize, revision));
         page.cursor = revision;
-        const PreparedPage prepared = PreparedPage::prepare(page, store.tasks(), owner().id);
+        prepared = PreparedPage::prepare(page, store.pageBasis());
         state.ResumeTiming();
         store.applyPage(prepared);
         qsizetype total = 0;
@@ -227,5 +231,27 @@ void BM_SyncPagePrepare(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncPagePrepare)->Args({50000, 10000})->Unit(benchmark::kMillisecond);
+
+// The same part with the page merged ahead into the store's state, its list index brought up to
+// date, as the app does it (arguments: store size, page size).
+void BM_SyncPagePrepareAhead(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    Bench bench;
+    Store store;
+    store.setMe(owner());
+    resetTasks(store, makeTasks(storeSize));
+    for (const ListFilter& list : ListFilter::fixedLists())
+        StoreLists::listCounts(store, list);
+    SyncPage page;
+    for (int i = 0; i < pageSize; ++i)
+        page.tasks.append(makeTask(i * 3 % storeSize, 1));
+    for (auto _ : state) {
+        PreparedPage prepared = PreparedPage::prepare(page, store.pageBasis());
+        benchmark::DoNotOptimize(prepared);
+    }
+}
+BENCHMARK(BM_SyncPagePrepareAhead)->Args({50000, 500})->Args({50000, 10000})->Unit(benchmark::kMillisecond);
 
 } // namespace
