@@ -77,6 +77,13 @@ void resetTasks(Store& store, const TaskMap& tasks)
     store.setTasks(copy);
 }
 
+// The owner signed in with `count` unshared tasks.
+void signInWithTasks(Store& store, int count)
+{
+    store.setMe(owner());
+    resetTasks(store, makeTasks(count));
+}
+
 struct Bench
 {
     QTemporaryDir container;
@@ -117,8 +124,7 @@ void BM_StoreApplyUnchangedPage(benchmark::State& state)
     const int pageSize = int(state.range(1));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     SyncPage page;
     for (int i = 0; i < pageSize; ++i)
         page.tasks.append(makeTask(i, 0));
@@ -134,8 +140,7 @@ void BM_StoreLocalEdit(benchmark::State& state)
     const int storeSize = int(state.range(0));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     int round = 0;
     for (auto _ : state) {
         const QString id = taskId(round % storeSize);
@@ -156,8 +161,7 @@ void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
     const int storeSize = int(state.range(0));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,8 +186,7 @@ void BM_SyncPageOnMainThread(benchmark::State& state)
     const int pageSize = int(state.range(1));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     TaskListModel model;
     model.setStore(&store);
     const QList<ListFilter> lists = ListFilter::fixedLists();
@@ -240,8 +243,7 @@ void BM_SyncPagePrepareAhead(benchmark::State& state)
     const int pageSize = int(state.range(1));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     for (const ListFilter& list : ListFilter::fixedLists())
         StoreLists::listCounts(store, list);
     SyncPage page;
