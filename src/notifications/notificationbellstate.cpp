@@ -3,8 +3,6 @@
 #include "notifications/core/notificationrules.h"
 #include "store/store.h"
 
-#include <QTimer>
-
 NotificationBellState::NotificationBellState(QObject* parent)
     : QObject(parent)
 { }
@@ -18,7 +16,7 @@ void NotificationBellState::setStore(Store* store)
     m_store = store;
     if (m_store) {
         for (auto signal : {&Store::inboxChanged, &Store::dueItemsChanged})
-            connect(m_store, signal, this, &NotificationBellState::scheduleRecount);
+            connect(m_store, signal, this, [this] { m_recount.request(); });
     }
     recount();
     Q_EMIT storeChanged();
@@ -34,20 +32,13 @@ QString NotificationBellState::badge() const
     return bellBadge(m_count);
 }
 
-void NotificationBellState::scheduleRecount()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_scheduled)
-            recount();
-    });
-}
-
 void NotificationBellState::recount()
 {
-    m_scheduled = false;
+    m_recount.run();
+}
+
+void NotificationBellState::updateCount()
+{
     const int count = m_store ? m_store->unreadCount() + int(m_store->dueItems().size()) : 0;
     if (count == m_count)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nextturn.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -37,9 +39,9 @@ Q_SIGNALS:
     void countChanged();
 
 private:
-    void scheduleRecount();
+    void updateCount();
 
     QPointer<Store> m_store;
     int m_count = 0;
-    bool m_scheduled = false;
+    NextTurn m_recount{this, [this] { updateCount(); }};
 };

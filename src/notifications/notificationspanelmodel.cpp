@@ -6,8 +6,6 @@
 #include "model/environment.h"
 #include "store/store.h"
 
-#include <QTimer>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -20,7 +18,7 @@ constexpr int bodyPixelSize = 13;
 NotificationsPanelModel::NotificationsPanelModel(QObject* parent)
     : QAbstractListModel(parent)
 {
-    connect(Theme::instance(), &Theme::appearanceChanged, this, &NotificationsPanelModel::scheduleRefresh);
+    connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { m_refresh.request(); });
 }
 
 void NotificationsPanelModel::setStore(Store* store)
@@ -32,7 +30,7 @@ void NotificationsPanelModel::setStore(Store* store)
     m_store = store;
     if (m_store) {
         for (auto signal : {&Store::inboxChanged, &Store::dueItemsChanged, &Store::membersChanged})
-            connect(m_store, signal, this, &NotificationsPanelModel::scheduleRefresh);
+            connect(m_store, signal, this, [this] { m_refresh.request(); });
     }
     refresh();
     Q_EMIT storeChanged();
@@ -51,20 +49,13 @@ void NotificationsPanelModel::setRouter(Router* router)
     Q_EMIT routerChanged();
 }
 
-void NotificationsPanelModel::scheduleRefresh()
-{
-    if (m_scheduled)
-        return;
-    m_scheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_scheduled)
-            refresh();
-    });
-}
-
 void NotificationsPanelModel::refresh()
 {
-    m_scheduled = false;
+    m_refresh.run();
+}
+
+void NotificationsPanelModel::rebuild()
+{
     beginResetModel();
     m_rows.clear();
     m_bodyMarkup.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nextturn.h"
 #include "notifications/core/panelrows.h"
 
 #include <QAbstractListModel>
@@ -72,7 +73,7 @@ Q_SIGNALS:
     void rowsChanged();
 
 private:
-    void scheduleRefresh();
+    void rebuild();
     bool isFirstInSection(int row) const;
     bool isLastInSection(int row) const;
 
@@ -81,5 +82,5 @@ private:
     QList<PanelRow> m_rows;
     QList<QString> m_bodyMarkup;
     int m_unread = 0;
-    bool m_scheduled = false;
+    NextTurn m_refresh{this, [this] { rebuild(); }};
 };
