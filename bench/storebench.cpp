@@ -77,6 +77,13 @@ void resetTasks(Store& store, const TaskMap& tasks)
     store.setTasks(copy);
 }
 
+// The owner signed in with `count` unshared tasks.
+void signInWithTasks(Store& store, int count)
+{
+    store.setMe(owner());
+    resetTasks(store, makeTasks(count));
+}
+
 struct Bench
 {
     QTemporaryDir container;
@@ -117,8 +124,7 @@ void BM_StoreApplyUnchangedPage(benchmark::State& state)
     const int pageSize = int(state.range(1));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     SyncPage page;
     for (int i = 0; i < pageSize; ++i)
         page.tasks.append(makeTask(i, 0));
@@ -134,8 +140,7 @@ void BM_StoreLocalEdit(benchmark::State& state)
     const int storeSize = int(state.range(0));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     int round = 0;
     for (auto _ : state) {
         const QString id = taskId(round % storeSize);
@@ -156,8 +161,7 @@ void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
     const int storeSize = int(state.range(0));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -182,12 +186,15 @@ void BM_SyncPageOnMainThread(benchmark::State& state)
     const int pageSize = int(state.range(1));
     Bench bench;
     Store store;
-    store.setMe(owner());
-    resetTasks(store, makeTasks(storeSize));
+    signInWithTasks(store, storeSize);
     TaskListModel model;
     model.setStore(&store);
     const QList<ListFilter> lists = ListFilter::fixedLists();
+    for (const ListFilter& list : lists)
+        StoreLists::listCounts(store, list);
     int revision = 0;
+    // The app frees the page, and the state before it, on a worker once merged.
+    PreparedPage prepared;
     for (auto _ : state) {
         state.PauseTiming();
         SyncPage page;
@@ -195,7 +202,7 @@ void BM_SyncPageOnMainThread(benchmark::State& state)
         for (int i = 0; i < pageSize; ++i)
             page.tasks.append(makeTask((i * 7 + revision) % storeSize, revision));
         page.cursor = revision;
-        const PreparedPage prepared = PreparedPage::prepare(page, store.tasks(), owner().id);
+        prepared = PreparedPage::prepare(page, store.pageBasis());
         state.ResumeTiming();
         store.applyPage(prepared);
         qsizetype total = 0;
@@ -227,5 +234,26 @@ void BM_SyncPagePrepare(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncPagePrepare)->Args({50000, 10000})->Unit(benchmark::kMillisecond);
+
+// The same part with the page merged ahead into the store's state, its list index brought up to
+// date, as the app does it (arguments: store size, page size).
+void BM_SyncPagePrepareAhead(benchmark::State& state)
+{
+    const int storeSize = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    Bench bench;
+    Store store;
+    signInWithTasks(store, storeSize);
+    for (const ListFilter& list : ListFilter::fixedLists())
+        StoreLists::listCounts(store, list);
+    SyncPage page;
+    for (int i = 0; i < pageSize; ++i)
+        page.tasks.append(makeTask(i * 3 % storeSize, 1));
+    for (auto _ : state) {
+        PreparedPage prepared = PreparedPage::prepare(page, store.pageBasis());
+        benchmark::DoNotOptimize(prepared);
+    }
+}
+BENCHMARK(BM_SyncPagePrepareAhead)->Args({50000, 500})->Args({50000, 10000})->Unit(benchmark::kMillisecond);
 
 } // namespace

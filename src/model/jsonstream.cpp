@@ -1,5 +1,12 @@
 #include "jsonstream.h"
 
+#include <charconv>
+#include <clocale>
+#include <locale.h>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 // ---- JsonCapture -------------------------------------------------------------------------------
@@ -51,10 +58,368 @@ void StreamedObject::keep(std::string name)
     m_kept.insert(JsonCodec::toQString(name));
 }
 
+namespace {
+
+// Text held whole, read as the document parser reads it (strict JSON; a leading byte order mark
+// passed over; whole numbers beyond 64 bits read as doubles; a double that overflows refused),
+// and handed to a streamed object as its parse events. Reads spans at a time where the document
+// parser reads and appends character by character.
+class TextEvents
+{
+public:
+    TextEvents(QByteArrayView text, StreamedObject& sink)
+        : m_at(text.data())
+        , m_end(text.data() + text.size())
+        , m_sink(sink)
+    { }
+
+    // False when the text is malformed (`failure()` says why) or the object stopped the reading.
+    bool read();
+    const QString& failure() const { return m_failure; }
+
+private:
+    enum class Next
+    {
+        Value,
+        Key,
+        After
+    };
+
+    bool fail(const QString& why)
+    {
+        m_failure = u"malformed JSON: %1 at byte %2"_s.arg(why).arg(m_at - m_begin);
+        return false;
+    }
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+            ++m_at;
+    }
+    bool readValue(Next& next);
+    bool readString(std::string& out);
+    bool readEscape(std::string& out);
+    bool readUtf8(std::string& out);
+    bool readHex(char32_t& unit);
+    bool readNumber();
+    bool readLiteral(std::string_view word);
+    bool close(bool object);
+
+    const char* m_at;
+    const char* const m_end;
+    const char* const m_begin = m_at;
+    StreamedObject& m_sink;
+    // Whether each open container is an object.
+    std::vector<bool> m_open;
+    std::string m_text;
+    QString m_failure;
+};
+
+bool TextEvents::read()
+{
+    if (m_end - m_at >= 3 && std::string_view(m_at, 3) == "\xEF\xBB\xBF")
+        m_at += 3;
+    Next next = Next::Value;
+    for (;;) {
+        skipSpace();
+        switch (next) {
+        case Next::Value:
+            if (!readValue(next))
+                return false;
+            break;
+        case Next::Key:
+            if (m_at == m_end || *m_at != '"')
+                return fail(u"expected a member name"_s);
+            if (!readString(m_text) || !m_sink.key(m_text))
+                return false;
+            skipSpace();
+            if (m_at == m_end || *m_at != ':')
+                return fail(u"expected ':'"_s);
+            ++m_at;
+            next = Next::Value;
+            break;
+        case Next::After:
+            if (m_open.empty())
+                return m_at == m_end || fail(u"text after the end of the document"_s);
+            if (m_at == m_end)
+                return fail(u"unexpected end of the text"_s);
+            if (*m_at == ',') {
+                ++m_at;
+                next = m_open.back() ? Next::Key : Next::Value;
+            } else if (*m_at == (m_open.back() ? '}' : ']')) {
+                ++m_at;
+                const bool object = m_open.back();
+                m_open.pop_back();
+                if (!close(object))
+                    return false;
+            } else {
+                return fail(u"expected ',' or the end of a container"_s);
+            }
+            break;
+        }
+    }
+}
+
+bool TextEvents::close(bool object)
+{
+    return object ? m_sink.end_object() : m_sink.end_array();
+}
+
+bool TextEvents::readValue(Next& next)
+{
+    if (m_at == m_end)
+        return fail(u"unexpected end of the text"_s);
+    next = Next::After;
+    switch (*m_at) {
+    case '{':
+    case '[': {
+        const bool object = *m_at == '{';
+        ++m_at;
+        if (!(object ? m_sink.start_object(std::size_t(-1)) : m_sink.start_array(std::size_t(-1))))
+            return false;
+        skipSpace();
+        if (m_at < m_end && *m_at == (object ? '}' : ']')) {
+            ++m_at;
+            return close(object);
+        }
+        m_open.push_back(object);
+        next = object ? Next::Key : Next::Value;
+        return true;
+    }
+    case '"':
+        return readString(m_text) && m_sink.string(m_text);
+    case 't':
+        return readLiteral("true") && m_sink.boolean(true);
+    case 'f':
+        return readLiteral("false") && m_sink.boolean(false);
+    case 'n':
+        return readLiteral("null") && m_sink.null();
+    default:
+        return readNumber();
+    }
+}
+
+bool TextEvents::readLiteral(std::string_view word)
+{
+    if (std::string_view(m_at, size_t(std::min<qsizetype>(m_end - m_at, qsizetype(word.size())))) != word)
+        return fail(u"invalid literal"_s);
+    m_at += word.size();
+    return true;
+}
+
+bool TextEvents::readString(std::string& out)
+{
+    out.clear();
+    ++m_at;
+    for (;;) {
+        const char* const start = m_at;
+        while (m_at < m_end) {
+            const auto c = static_cast<unsigned char>(*m_at);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                break;
+            ++m_at;
+        }
+        out.append(start, size_t(m_at - start));
+        if (m_at == m_end)
+            return fail(u"unterminated text"_s);
+        const auto c = static_cast<unsigned char>(*m_at);
+        if (c == '"') {
+            ++m_at;
+            return true;
+        }
+        if (c < 0x20)
+            return fail(u"control character in text"_s);
+        if (!(c == '\\' ? readEscape(out) : readUtf8(out)))
+            return false;
+    }
+}
+
+bool TextEvents::readHex(char32_t& unit)
+{
+    if (m_end - m_at < 4)
+        return fail(u"incomplete escape"_s);
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = *m_at++;
+        unit <<= 4;
+        if (c >= '0' && c <= '9')
+            unit |= char32_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            unit |= char32_t(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            unit |= char32_t(c - 'A' + 10);
+        else
+            return fail(u"invalid escape"_s);
+    }
+    return true;
+}
+
+bool TextEvents::readEscape(std::string& out)
+{
+    ++m_at;
+    if (m_at == m_end)
+        return fail(u"unterminated text"_s);
+    const char kind = *m_at++;
+    switch (kind) {
+    case '"':
+    case '\\':
+    case '/':
+        out.push_back(kind);
+        return true;
+    case 'b':
+        out.push_back('\b');
+        return true;
+    case 'f':
+        out.push_back('\f');
+        return true;
+    case 'n':
+        out.push_back('\n');
+        return true;
+    case 'r':
+        out.push_back('\r');
+        return true;
+    case 't':
+        out.push_back('\t');
+        return true;
+    case 'u':
+        break;
+    default:
+        return fail(u"invalid escape"_s);
+    }
+    char32_t code = 0;
+    if (!readHex(code))
+        return false;
+    if (code >= 0xDC00 && code <= 0xDFFF)
+        return fail(u"low surrogate without a high one"_s);
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        char32_t low = 0;
+        if (m_end - m_at < 2 || m_at[0] != '\\' || m_at[1] != 'u')
+            return fail(u"high surrogate without a low one"_s);
+        m_at += 2;
+        if (!readHex(low))
+            return false;
+        if (low < 0xDC00 || low > 0xDFFF)
+            return fail(u"high surrogate without a low one"_s);
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    if (code < 0x80) {
+        out.push_back(char(code));
+    } else if (code < 0x800) {
+        out.push_back(char(0xC0 | (code >> 6)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(char(0xE0 | (code >> 12)));
+        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (code >> 18)));
+        out.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (code & 0x3F)));
+    }
+    return true;
+}
+
+// One character of well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool TextEvents::readUtf8(std::string& out)
+{
+    const auto lead = static_cast<unsigned char>(*m_at);
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return fail(u"invalid UTF-8"_s);
+    }
+    if (m_end - m_at < length)
+        return fail(u"invalid UTF-8"_s);
+    for (int i = 1; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(m_at[i]);
+        if (c < low || c > high)
+            return fail(u"invalid UTF-8"_s);
+        low = 0x80;
+        high = 0xBF;
+    }
+    out.append(m_at, size_t(length));
+    m_at += length;
+    return true;
+}
+
+bool TextEvents::readNumber()
+{
+    const char* const start = m_at;
+    const auto digits = [this] {
+        const char* const from = m_at;
+        while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
+            ++m_at;
+        return m_at > from;
+    };
+    const bool negative = m_at < m_end && *m_at == '-';
+    if (negative)
+        ++m_at;
+    if (m_at < m_end && *m_at == '0')
+        ++m_at;
+    else if (!digits())
+        return fail(u"invalid value"_s);
+    bool whole = true;
+    if (m_at < m_end && *m_at == '.') {
+        ++m_at;
+        whole = false;
+        if (!digits())
+            return fail(u"invalid number"_s);
+    }
+    if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+        ++m_at;
+        whole = false;
+        if (m_at < m_end && (*m_at == '+' || *m_at == '-'))
+            ++m_at;
+        if (!digits())
+            return fail(u"invalid number"_s);
+    }
+    if (whole) {
+        if (negative) {
+            qint64 value = 0;
+            if (std::from_chars(start, m_at, value).ec == std::errc())
+                return m_sink.number_integer(value);
+        } else {
+            quint64 value = 0;
+            if (std::from_chars(start, m_at, value).ec == std::errc())
+                return m_sink.number_unsigned(value);
+        }
+    }
+    double value = 0;
+    if (std::from_chars(start, m_at, value).ec == std::errc::result_out_of_range) {
+        // Too small reads as the nearest double (zero or a subnormal), as strtod gives it.
+        static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        value = strtod_l(std::string(start, m_at).c_str(), nullptr, plain);
+    }
+    if (!std::isfinite(value))
+        return fail(u"number too large"_s);
+    static const std::string raw;
+    return m_sink.number_float(value, raw);
+}
+
+} // namespace
+
 void StreamedObject::parse(QByteArrayView text)
 {
-    if (!Json::sax_parse(text.begin(), text.end(), this))
-        throw DecodeError(m_failure.isEmpty() ? u"malformed JSON"_s : m_failure);
+    TextEvents events(text, *this);
+    if (!events.read())
+        throw DecodeError(!events.failure().isEmpty() ? events.failure()
+                : m_failure.isEmpty()                 ? u"malformed JSON"_s
+                                                      : m_failure);
 }
 
 namespace {

@@ -27,3 +27,13 @@ void ListCache::setIndex(std::shared_ptr<const ListMembership> index)
     m_changes.clear();
     m_overflow = false;
 }
+
+const ListMembership& ListCache::membership(
+    const TaskMap& tasks, const std::optional<Me>& me, const QDateTime& now, const QTimeZone& zone)
+{
+    if (!m_index || m_overflow)
+        setIndex(std::make_shared<const ListMembership>(tasks, me, now, zone));
+    else if (!m_index->isCurrent(tasks, now, zone))
+        setIndex(std::make_shared<const ListMembership>(m_index->updated(tasks, changes(), now, zone)));
+    return *m_index;
+}

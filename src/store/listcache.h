@@ -1,14 +1,18 @@
 #pragma once
 
+#include "model/me.h"
 #include "store/tasklist.h"
 #include "store/taskmap.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class ListMembership;
+class QTimeZone;
 
 /// The store's list cache: each list asked for since the cache was last emptied, under the list's
 /// key (`ListFilter::identity`), and the membership index those lists were cut from. Every list
@@ -43,6 +47,12 @@ public:
 
     /// Notes one write of the tasks since the index was built (nothing without an index).
     void noteChange(const TaskMap::Record& before, const TaskMap::Record& after);
+
+    /// The index for `tasks` (the collection whose writes were noted) at `now`: the cached one
+    /// while it is current, else the cached one brought up to date from the writes noted since,
+    /// else a new one. Replaces the cached index when it was not current.
+    const ListMembership& membership(
+        const TaskMap& tasks, const std::optional<Me>& me, const QDateTime& now, const QTimeZone& zone);
 
     /// The index the cached lists were cut from; none until a list or a count is asked for.
     const std::shared_ptr<const ListMembership>& index() const { return m_index; }

@@ -1,5 +1,7 @@
 #include "preparedpage.h"
 
+#include "store/listmembership.h"
+
 PreparedPage PreparedPage::prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId)
 {
     PreparedPage prepared;
@@ -17,5 +19,44 @@ PreparedPage PreparedPage::prepare(SyncPage page, const TaskMap& stored, const s
     }
     page.tasks.clear();
     prepared.rest = std::move(page);
+    return prepared;
+}
+
+PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
+{
+    PreparedPage prepared
+        = prepare(std::move(page), basis.tasks, basis.me ? std::optional(basis.me->id) : std::nullopt);
+    Merged merged;
+    merged.tasks = basis.tasks;
+    ListCache& lists = basis.lists;
+    for (const Task& entry : std::as_const(prepared.tasks)) {
+        const QString& id = entry.record->task.id;
+        if (basis.pending.contains(id))
+            continue;
+        // What the merge holds so far: a page naming a task twice merges both in turn.
+        const TaskMap::Record before = merged.tasks.record(id);
+        if (entry.qualifies) {
+            if (before && (before == entry.comparedWith ? entry.equal : before->task == entry.record->task))
+                continue;
+            merged.hashChange ^= (before ? before->hash : 0) ^ entry.record->hash;
+            lists.noteChange(before, entry.record);
+            merged.tasks.insert(entry.record);
+        } else if (before) {
+            merged.hashChange ^= before->hash;
+            lists.noteChange(before, nullptr);
+            merged.tasks.remove(id);
+        } else {
+            continue;
+        }
+        merged.touched = true;
+    }
+    if (merged.touched && lists.index()) {
+        lists.membership(merged.tasks, basis.me, basis.now, basis.zone);
+        merged.index = lists.index();
+    }
+    // The lists cut from the basis's index go with it; only the collections stay to be compared.
+    basis.lists = ListCache();
+    merged.basis = std::move(basis);
+    prepared.merged = std::move(merged);
     return prepared;
 }

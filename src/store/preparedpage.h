@@ -1,11 +1,32 @@
 #pragma once
 
+#include "model/me.h"
 #include "model/syncpage.h"
+#include "store/listcache.h"
 #include "store/taskmap.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QTimeZone>
+#include <memory>
 #include <optional>
+
+class ListMembership;
+
+/// The store's state a page is made ready against, taken on the main thread when the page arrives.
+/// Copies share the collections, so taking one costs nothing.
+struct PageBasis
+{
+    TaskMap tasks;
+    ListCache lists;
+    std::optional<Me> me;
+    /// The ids of the queued mutations: the page leaves their tasks alone.
+    QSet<QString> pending;
+    QDateTime now;
+    QTimeZone zone;
+};
 
 /// A page of the server's changes made ready, off the main thread, for the store to merge: its
 /// tasks as the store's records, each compared already with the record the store held when the
@@ -24,10 +45,26 @@ struct PreparedPage
         bool equal = false;
     };
 
+    /// The page's tasks already merged into a basis, with the list index brought up to date for
+    /// the result: while the store still holds that basis, merging is taking these.
+    struct Merged
+    {
+        PageBasis basis;
+        TaskMap tasks;
+        /// What the merge changes in the store's hash of its tasks (XOR).
+        size_t hashChange = 0;
+        bool touched = false;
+        /// None when the basis had no index.
+        std::shared_ptr<const ListMembership> index;
+    };
+
     QList<Task> tasks;
     /// The rest of the page (comments, notifications, users, cursor, more); its tasks are above.
     SyncPage rest;
+    std::optional<Merged> merged;
 
     /// The page against `stored`, the store's tasks now, for the signed-in user `userId`.
     static PreparedPage prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId);
+    /// The page against the store's state `basis`, with its tasks merged ahead.
+    static PreparedPage prepare(SyncPage page, PageBasis basis);
 };

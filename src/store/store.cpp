@@ -514,7 +514,10 @@ QCoro::Task<bool> Store::didSignIn(QString token, Me me)
 void Store::tick()
 {
     const QDateTime now = Environment::now();
-    if (Environment::toLocal(now).time().minute() == Environment::toLocal(m_clock).time().minute())
+    // The whole minute, not its field: a clock that jumps by whole hours (a resume from suspend)
+    // is a new minute too. Zone offsets are whole minutes, so local minutes start with UTC's.
+    const auto minute = [](const QDateTime& at) { return at.isValid() ? at.toSecsSinceEpoch() / 60 : -1; };
+    if (minute(now) == minute(m_clock))
         return;
     // The index stays: its next reader moves only the tasks that the new minute made late, and
     // builds afresh on a new day.

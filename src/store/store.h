@@ -249,7 +249,10 @@ public:
     /// Merges one page of the server's changes.
     void applyPage(const SyncPage& page);
     /// Merges a page made ready with `PreparedPage::prepare` (against these tasks or earlier ones).
+    /// A page merged ahead into the state the store still holds is taken in one step.
     void applyPage(const PreparedPage& page);
+    /// The state a page arriving now is made ready against.
+    PageBasis pageBasis() const;
     /// Writes the snapshot after the persist delay, with the state at the end of the wait.
     void schedulePersist();
     /// Writes a snapshot still waiting for its delay now and waits for it; used when quitting.
@@ -335,6 +338,13 @@ Q_SIGNALS:
     void captureFinished(const QString& localId, const QString& id, const QString& message);
 
 private:
+    // The ids of the queued mutations.
+    QSet<QString> pendingIds() const;
+    // Takes the tasks and list index of a page merged ahead, when the store still holds the state
+    // it was merged into; false when the merge must be made again.
+    bool takeMerged(const PreparedPage& page, const QSet<QString>& pending);
+    // Merges the page's tasks one by one; true when any changed.
+    bool mergeTasks(const PreparedPage& page, const QSet<QString>& pending);
     // The write rule of the fields without a cache: store, and notify only when the value changed.
     template <typename T, typename Signal> void writeObserved(T& field, const T& value, Signal changed)
     {

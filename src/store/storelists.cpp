@@ -8,20 +8,9 @@
 
 namespace {
 
-// The index every list of the cache is cut from: the cached one while it is current, else the
-// cached one brought up to date from the writes since, else a new one.
 const ListMembership& membership(Store& store)
 {
-    ListCache& cache = store.listCache();
-    const QDateTime now = Environment::now();
-    const QTimeZone zone = Environment::timeZone();
-    const std::shared_ptr<const ListMembership>& index = cache.index();
-    if (!index || cache.overflowed())
-        cache.setIndex(std::make_shared<const ListMembership>(store.tasks(), store.me(), now, zone));
-    else if (!index->isCurrent(store.tasks(), now, zone))
-        cache.setIndex(
-            std::make_shared<const ListMembership>(index->updated(store.tasks(), cache.changes(), now, zone)));
-    return *cache.index();
+    return store.listCache().membership(store.tasks(), store.me(), Environment::now(), Environment::timeZone());
 }
 
 bool hasSource(Store& store, Origin::Provider provider)

@@ -3,6 +3,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -148,14 +149,18 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
             co_return false;
         // The records are made and compared off the main thread, against the tasks as they are
         // now; the merge compares again only what the store writes meanwhile.
-        auto preparing = QtConcurrent::run([page = std::move(page), stored = m_tasks,
-                                               userId = m_me ? std::optional(m_me->id) : std::nullopt]() mutable {
-            return PreparedPage::prepare(std::move(page), stored, userId);
+        // The page is also merged ahead there, lists included, so that the main thread only takes
+        // the result while nothing has written the store meanwhile.
+        auto preparing = QtConcurrent::run([page = std::move(page), basis = pageBasis()]() mutable {
+            return PreparedPage::prepare(std::move(page), std::move(basis));
         });
-        const PreparedPage prepared = co_await std::move(preparing);
+        PreparedPage prepared = co_await std::move(preparing);
         if (!self || self->m_session != session)
             co_return false;
         applyPage(prepared);
+        // The state before the page may be held by nothing else now: freeing a large collection
+        // is left to a worker.
+        QThreadPool::globalInstance()->start([retired = std::make_shared<PreparedPage>(std::move(prepared))] {});
         // A server whose cursor does not move forward (stuck, going back, or swinging between two
         // values) would be asked for pages forever, and every later sync would wait on this one.
         if (!prepared.rest.hasMore || prepared.rest.cursor <= since)
@@ -165,17 +170,45 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
 
 void Store::applyPage(const SyncPage& page)
 {
-    applyPage(PreparedPage::prepare(page, m_tasks, m_me ? std::optional(m_me->id) : std::nullopt));
+    applyPage(PreparedPage::prepare(page, pageBasis()));
 }
 
-void Store::applyPage(const PreparedPage& prepared)
+QSet<QString> Store::pendingIds() const
 {
-    const SyncPage& page = prepared.rest;
     QSet<QString> pending;
     pending.reserve(m_queue.size());
     for (const Mutation& mutation : std::as_const(m_queue))
         pending.insert(mutation.id);
+    return pending;
+}
 
+PageBasis Store::pageBasis() const
+{
+    return PageBasis{m_tasks, m_listCache, m_me, pendingIds(), Environment::now(), Environment::timeZone()};
+}
+
+bool Store::takeMerged(const PreparedPage& page, const QSet<QString>& pending)
+{
+    if (!page.merged)
+        return false;
+    const PreparedPage::Merged& merged = *page.merged;
+    // Any write since, another user or other queued edits: the page is merged again here.
+    if (!m_tasks.isSharedWith(merged.basis.tasks) || m_me != merged.basis.me || pending != merged.basis.pending)
+        return false;
+    if (!merged.touched)
+        return true;
+    m_tasks = merged.tasks;
+    m_tasksHash ^= merged.hashChange;
+    // An index built on this thread meanwhile was built from the basis: it goes too.
+    if (merged.index)
+        m_listCache.setIndex(merged.index);
+    else
+        m_listCache.clear();
+    return true;
+}
+
+bool Store::mergeTasks(const PreparedPage& prepared, const QSet<QString>& pending)
+{
     bool tasksTouched = false;
     for (const PreparedPage::Task& entry : prepared.tasks) {
         const TaskItem& task = entry.record->task;
@@ -195,6 +228,15 @@ void Store::applyPage(const PreparedPage& prepared)
             tasksTouched = true;
         }
     }
+    return tasksTouched;
+}
+
+void Store::applyPage(const PreparedPage& prepared)
+{
+    const SyncPage& page = prepared.rest;
+    const QSet<QString> pending = pendingIds();
+
+    const bool tasksTouched = takeMerged(prepared, pending) ? prepared.merged->touched : mergeTasks(prepared, pending);
     if (tasksTouched) {
         tasksWritten();
         Q_EMIT tasksChanged();

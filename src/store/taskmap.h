@@ -93,8 +93,9 @@ public:
     QList<QString> keys() const { return m_records.keys(); }
     QList<TaskItem> values() const;
     QHash<QString, TaskItem> toHash() const;
-    /// `toHash()`, for code written against a plain map. Copies every task.
-    operator QHash<QString, TaskItem>() const { return toHash(); }
+    /// `toHash()`, for code written against a plain map. Copies every task, so it is never made
+    /// behind the caller's back: pointers into the copy die with it.
+    explicit operator QHash<QString, TaskItem>() const { return toHash(); }
     const Records& records() const { return m_records; }
 
     void insert(const QString& key, Record record) { m_records.insert(key, std::move(record)); }

@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(summary.totalText().endsWith(u"completed"));
 
         summary.setFilter(ListFilter::all());
-        QHash<QString, TaskItem> tasks = store.tasks();
+        QHash<QString, TaskItem> tasks = store.tasks().toHash();
         tasks.insert(u"late"_s, task(u"late"_s, u"due=2025-03-01"_s));
         store.setTasks(tasks);
         QCOMPARE(summary.total(), allTotal + 1);

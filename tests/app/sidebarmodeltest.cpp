@@ -317,7 +317,7 @@ private Q_SLOTS:
         // A count changes in place.
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        QHash<QString, TaskItem> tasks = store.tasks();
+        QHash<QString, TaskItem> tasks = store.tasks().toHash();
         TaskItem flaggedTask = task(u"new-flag"_s);
         flaggedTask.important = true;
         tasks.insert(flaggedTask.id, flaggedTask);

@@ -431,7 +431,7 @@ private Q_SLOTS:
         sheet.controller->setStore(store.get());
         sheet.hear(u"buy milk tonight"_s);
         sheet.controller->add();
-        QHash<QString, TaskItem> pulled = store->tasks();
+        QHash<QString, TaskItem> pulled = store->tasks().toHash();
         for (int i = 0; i < 20; ++i) {
             TaskItem other;
             other.id = u"pulled-%1"_s.arg(i);

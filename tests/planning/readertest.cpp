@@ -73,7 +73,7 @@ class ReaderTest : public QObject
 
     void setLink(const QString& taskId, const QString& url)
     {
-        QHash<QString, TaskItem> tasks = m_session.store->tasks();
+        QHash<QString, TaskItem> tasks = m_session.store->tasks().toHash();
         LinkPreview link;
         link.url = url;
         tasks[taskId].link = link;

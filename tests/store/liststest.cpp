@@ -472,6 +472,11 @@ private Q_SLOTS:
             initial.insert(task.id, task);
         }
         store.setTasks(initial);
+        // Takes every page at once; the store under test takes some pages made ready before a
+        // write of its own, as a sync does while the user edits.
+        Store twin(effects.options());
+        twin.setMe(owner);
+        twin.setTasks(initial);
         QList<ListFilter> lists = ListFilter::fixedLists();
         lists.append(ListFilter::delegated(u"u-2"_s));
 
@@ -509,7 +514,33 @@ private Q_SLOTS:
                     break;
                 }
             }
-            store.applyPage(page);
+            const PreparedPage prepared = PreparedPage::prepare(page, store.pageBasis());
+            switch (round % 4) {
+            case 1: {
+                // A write between: the page is merged again on top of it.
+                SyncPage between;
+                between.cursor = page.cursor;
+                between.tasks.append(makeTask(u"t-%1"_s.arg(random.bounded(next))));
+                between.tasks.append(makeTask(u"t-%1"_s.arg(next++)));
+                store.applyPage(between);
+                twin.applyPage(between);
+                break;
+            }
+            case 2:
+                // A read between builds or moves the index; the tasks stay as they were.
+                StoreLists::listTasks(store, ListFilter::today());
+                break;
+            case 3: {
+                // An edit queued between: the page leaves that task alone.
+                const Mutation edit{u"task"_s, page.tasks.first().id, u"upsert"_s, {}};
+                store.enqueue(edit);
+                twin.enqueue(edit);
+                break;
+            }
+            }
+            store.applyPage(prepared);
+            twin.applyPage(page);
+            QVERIFY2(store.tasks() == twin.tasks(), qPrintable(u"round %1"_s.arg(round)));
             compareWithFresh(u"round %1 written"_s.arg(round));
             now = now.addSecs(round == 10 ? 12 * 3600 + 7 * 60 : 60 * (1 + random.bounded(90)));
             pin.setNow(now);

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!network.pushedMutations().isEmpty());
         QVERIFY(onServer.contains(u"Call the bank at 9"_s));
         QVERIFY(onServer.contains(cause == u"pull"_s ? u"Water the plants"_s : u"Pay rent"_s));
-        QCOMPARE(titles(store->tasks()), onServer);
+        QCOMPARE(titles(store->tasks().toHash()), onServer);
 
         // Given back once: a later sign-in of the same user starts from the server alone.
         store->signOut();

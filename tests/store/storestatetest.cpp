@@ -280,7 +280,8 @@ private Q_SLOTS:
 
         QTest::newRow("same minute") << pinnedNow.addSecs(30) << false;
         QTest::newRow("next minute") << pinnedNow.addSecs(45) << true;
-        QTest::newRow("whole hours later, same minute field") << pinnedNow.addSecs(2 * 3600) << false;
+        QTest::newRow("whole hours later, same minute field") << pinnedNow.addSecs(2 * 3600) << true;
+        QTest::newRow("a day later, same minute field") << pinnedNow.addDays(1) << true;
         QTest::newRow("earlier minute") << pinnedNow.addSecs(-60) << true;
     }
 
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QTRY_COMPARE(effects.widgets->reloads, 1);
         const qint64 job = store.sideEffectsJob();
 
-        QHash<QString, TaskItem> tasks = store.tasks();
+        QHash<QString, TaskItem> tasks = store.tasks().toHash();
         if (change == u"notes"_s) {
             tasks[u"t-1"_s].notes = u"ask for the form"_s;
             store.setTasks(tasks);
