@@ -9,9 +9,9 @@
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
 #include "design/theme.h"
+#include "notifications/notificationhandler.h"
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"
-#include "platform/notificationresponder.h"
 #include "platform/quitsignals.h"
 #include "platform/singleinstance.h"
 #include "platform/urlopener.h"
@@ -183,7 +183,7 @@ int main(int argc, char* argv[])
     services.router = Router::shared();
     services.notifications = &notifications;
     services.reminders = reminders.get();
-    services.responder = std::make_shared<NotificationResponder>();
+    services.responder = NotificationHandler::shared();
     services.push = push;
     VelnorApp velnor(std::move(services));
     notifications.start();

@@ -15,6 +15,8 @@ struct NotificationResponse
     QString categoryIdentifier;
     /// The request's user info (for reminders: "taskId" and "fp").
     QVariantMap userInfo;
+    /// The notification came from the server's push service rather than a local reminder.
+    bool isPush = false;
 
     static constexpr QStringView defaultActionIdentifier = u"default";
     static constexpr QStringView dismissActionIdentifier = u"dismiss";

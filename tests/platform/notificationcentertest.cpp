@@ -6,6 +6,7 @@
 #include "platform/notificationresponder.h"
 #include "store/reminderscheduler.h"
 #include "testlib/coro.h"
+#include "testlib/fakenotificationservice.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -26,67 +27,6 @@ namespace {
 const QDateTime pinnedNow(QDate(2024, 3, 5), QTime(8, 0), Qt::UTC);
 const QString service = u"org.freedesktop.Notifications"_s;
 const QString objectPath = u"/org/freedesktop/Notifications"_s;
-
-struct NotifyCall
-{
-    uint id = 0;
-    QString appName;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-};
-
-// The notification service of the desktop, reduced to what the application uses. It lives on its own
-// thread and its own bus connection, as a separate program would.
-class FakeNotificationService : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
-public:
-    QList<NotifyCall> calls()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-    void setCapabilities(const QStringList& capabilities)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_capabilities = capabilities;
-    }
-
-public Q_SLOTS:
-    uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary,
-        const QString& body, const QStringList& actions, const QVariantMap& hints, int expireTimeout)
-    {
-        Q_UNUSED(replacesId);
-        Q_UNUSED(appIcon);
-        Q_UNUSED(expireTimeout);
-        QMutexLocker lock(&m_mutex);
-        const uint id = uint(m_calls.size()) + 100;
-        m_calls.append({id, appName, summary, body, actions, hints});
-        return id;
-    }
-    QStringList GetCapabilities()
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_capabilities;
-    }
-    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion)
-    {
-        vendor = u"velnor-tests"_s;
-        version = u"1"_s;
-        specVersion = u"1.2"_s;
-        return u"fake"_s;
-    }
-    void CloseNotification(uint id) { Q_UNUSED(id); }
-
-private:
-    QMutex m_mutex;
-    QList<NotifyCall> m_calls;
-    QStringList m_capabilities{u"actions"_s, u"body"_s, u"body-markup"_s};
-};
 
 class RecordingResponder : public NotificationResponder
 {

@@ -153,7 +153,7 @@ bool needsStore(const QString& page)
 {
     return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s)
         || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet")
-        || page.startsWith(u"Detail");
+        || page.startsWith(u"Detail") || page.startsWith(u"Notifications");
 }
 
 // A notification centre that reports notifications as allowed, without a bus.
@@ -205,8 +205,9 @@ void prepareSettings(const QString& page, NotificationCenter* allowing)
 
 QString defaultFixture(const QString& page)
 {
-    const QString relative
-        = page.startsWith(u"Detail") ? u"tests/data/detail-gallery.json"_s : u"tests/data/main-window-tasks.json"_s;
+    const QString relative = page.startsWith(u"Detail") ? u"tests/data/detail-gallery.json"_s
+        : page.startsWith(u"Notifications")             ? u"tests/data/notifications-gallery.json"_s
+                                                        : u"tests/data/main-window-tasks.json"_s;
     // From the checkout (how scripts/screenshots runs it), or from a build folder inside it.
     for (const QString& base : QStringList{QDir::currentPath(), QCoreApplication::applicationDirPath() + u"/../.."_s}) {
         const QString candidate = QDir(base).filePath(relative);

@@ -108,14 +108,10 @@ Item {
             size: 36
             enabled: false
         }
-        SplitRootSlotButton {
+        NotificationBell {
             id: bell
 
             Layout.alignment: Qt.AlignVCenter
-            viewName: "NotificationBell"
-            label: qsTr("Notifications")
-            help: qsTr("Notifications")
-            symbol: "bell"
             size: 36
             onClicked: header.windowState.toggleNotifications()
 
@@ -134,10 +130,16 @@ Item {
                 // shortcut of the window, and Shift+Ctrl+N must close it again.
                 closePolicy: Popup.CloseOnPressOutsideParent
                 background: SplitRootSheetBackground {}
-                contentItem: SplitRootPlaceholder {
-                    viewName: "NotificationsPanel"
+                // The feed is built only while it shows: closed, it follows no store change.
+                contentItem: Loader {
+                    active: popover.visible
                     focus: true
                     Keys.onEscapePressed: popover.close()
+                    sourceComponent: NotificationsPanel {
+                        objectName: "NotificationsPanel"
+                        focus: true
+                        onDismissRequested: popover.close()
+                    }
                 }
                 onClosed: header.windowState.showNotifications = false
             }

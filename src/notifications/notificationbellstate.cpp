@@ -1,0 +1,47 @@
+#include "notificationbellstate.h"
+
+#include "notifications/core/notificationrules.h"
+#include "store/store.h"
+
+NotificationBellState::NotificationBellState(QObject* parent)
+    : QObject(parent)
+{ }
+
+void NotificationBellState::setStore(Store* store)
+{
+    if (m_store == store)
+        return;
+    if (m_store)
+        disconnect(m_store, nullptr, this, nullptr);
+    m_store = store;
+    if (m_store) {
+        for (auto signal : {&Store::inboxChanged, &Store::dueItemsChanged})
+            connect(m_store, signal, this, [this] { m_recount.request(); });
+    }
+    recount();
+    Q_EMIT storeChanged();
+}
+
+QString NotificationBellState::symbol() const
+{
+    return bellSymbol(m_count);
+}
+
+QString NotificationBellState::badge() const
+{
+    return bellBadge(m_count);
+}
+
+void NotificationBellState::recount()
+{
+    m_recount.run();
+}
+
+void NotificationBellState::updateCount()
+{
+    const int count = m_store ? m_store->unreadCount() + int(m_store->dueItems().size()) : 0;
+    if (count == m_count)
+        return;
+    m_count = count;
+    Q_EMIT countChanged();
+}

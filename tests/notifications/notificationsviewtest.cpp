@@ -1,0 +1,207 @@
+// test-labels: qml integration
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "model/environment.h"
+#include "store/storetesting.h"
+#include "testlib/qmlharness.h"
+
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+const QDateTime pinnedNow(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC);
+
+TaskItem task(const QString& id, const QString& title, const QByteArray& overrides = "{}")
+{
+    Json json = Json::parse(R"({"ownerId": "u-1", "notes": "", "status": "open", "bucket": "inbox",
+        "important": false, "source": "manual", "sortKey": "m",
+        "createdAt": "2025-03-01T08:00:00.000Z", "updatedAt": "2025-03-01T08:00:00.000Z"})");
+    json["id"] = id.toStdString();
+    json["title"] = title.toStdString();
+    json.merge_patch(JsonCodec::parse(overrides));
+    return TaskItem::fromJson(json);
+}
+
+// Sixty unread mentions of "t-1" by Bea, a minute apart, "n-59" the newest.
+QHash<QString, AppNotification> sixtyMentions()
+{
+    QHash<QString, AppNotification> notifications;
+    for (int i = 0; i < 60; ++i) {
+        Json json = Json::parse(R"({"kind": "mention", "taskId": "t-1", "actorId": "u-2", "body": "@Ada look"})");
+        json["id"] = u"n-%1"_s.arg(i, 2, 10, QChar(u'0')).toStdString();
+        json["createdAt"] = pinnedNow.addSecs(-60 * (60 - i)).toString(Qt::ISODateWithMs).toStdString();
+        const AppNotification notification = AppNotification::fromJson(json);
+        notifications.insert(notification.id, notification);
+    }
+    return notifications;
+}
+
+// Every item named `name` below `parent` in the visual tree: rows of a view are no child objects.
+QList<QQuickItem*> itemsNamed(QQuickItem* parent, const QString& name)
+{
+    QList<QQuickItem*> found;
+    for (QQuickItem* child : parent->childItems()) {
+        if (child->objectName() == name)
+            found.append(child);
+        found += itemsNamed(child, name);
+    }
+    return found;
+}
+
+int unreadDots(const QList<QQuickItem*>& dots)
+{
+    return int(std::count_if(dots.cbegin(), dots.cend(), [](QQuickItem* dot) { return dot->opacity() > 0.5; }));
+}
+
+} // namespace
+
+// The bell in the list header and its panel, with the application's shared store.
+class NotificationsViewTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+    Container m_container;
+    Effects m_effects;
+    std::unique_ptr<QmlHarness> m_qml;
+
+    QQuickItem* header()
+    {
+        QQuickItem* view = m_qml->create(
+            "import QtQuick\nimport Velnor\nListHeader { x: 0; y: 10; width: 560; windowState: SplitRootState {} }");
+        m_qml->window().resize(600, 640);
+        return view && m_qml->show() ? view : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Store::setSharedOptions(m_effects.options());
+        Store* store = Store::shared();
+        store->setMe(userWithRole(u"owner"_s));
+        store->setMembers({{u"u-2"_s, memberNamed(u"u-2"_s, u"Bea"_s)}});
+        store->setClock(pinnedNow);
+    }
+
+    void init()
+    {
+        m_qml = std::make_unique<QmlHarness>();
+        QmlHarness::clearWarnings();
+    }
+
+    void cleanup() { m_qml.reset(); }
+
+    // Sixty entries and a due task: the bell counts them all, the panel lists fifty entries, and
+    // "Mark all read" reads every one of the sixty.
+    void panelFromTheBell_marksAllRead()
+    {
+        Store* store = Store::shared();
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)},
+            {u"t-2"_s, task(u"t-2"_s, u"Pay rent"_s, R"({"dueDate": "2025-03-14"})")}}));
+        store->setNotifications(sixtyMentions());
+        QQuickItem* view = header();
+        QVERIFY(view);
+
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        QVERIFY(bell);
+        QTRY_COMPARE(bell->property("count").toInt(), 61);
+        QCOMPARE(QmlHarness::findItem(bell, u"bellBadgeText"_s)->property("text").toString(), u"61"_s);
+
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        auto* list = QmlHarness::findItem(panel, u"notificationsList"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 51);
+
+        // Scroll through every row so that each is drawn once, and count the entries.
+        QSet<QString> feedRows;
+        for (int i = 0; i < 51; ++i) {
+            QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, i), Q_ARG(int, 0));
+            for (QQuickItem* row : itemsNamed(list, u"feedRow"_s)) {
+                if (row->isVisible())
+                    feedRows.insert(row->parentItem()->objectName());
+            }
+        }
+        QCOMPARE(feedRows.size(), 50);
+
+        QQuickItem* markAll = QmlHarness::findItem(panel, u"markAllRead"_s);
+        QVERIFY(markAll && markAll->isVisible());
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, markAll->mapToScene(markAll->boundingRect().center()).toPoint());
+
+        QCOMPARE(store->unreadCount(), 0);
+        int queuedReads = 0;
+        for (const Mutation& mutation : store->queue())
+            queuedReads += mutation.entity == u"notification" ? 1 : 0;
+        QCOMPARE(queuedReads, 60);
+        QTRY_VERIFY(!markAll->isVisible());
+        QTRY_COMPARE(bell->property("count").toInt(), 1);
+        QVERIFY(!itemsNamed(panel, u"unreadDot"_s).isEmpty());
+        QTRY_COMPARE(unreadDots(itemsNamed(panel, u"unreadDot"_s)), 0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // With nothing due and nothing in the feed the panel says so, and offers nothing to mark.
+    void emptyPanel()
+    {
+        Store* store = Store::shared();
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)}}));
+        store->setNotifications({});
+        QQuickItem* view = header();
+        QVERIFY(view);
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        QTRY_COMPARE(bell->property("count").toInt(), 0);
+        QVERIFY(!QmlHarness::findItem(bell, u"bellBadge"_s)->isVisible());
+
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QTRY_VERIFY(QmlHarness::findItem(panel, u"emptyState"_s)->isVisible());
+        QVERIFY(!QmlHarness::findItem(panel, u"markAllRead"_s)->isVisible());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A due row closes the panel and opens its task a moment later, marking nothing read.
+    void dueRow_opensItsTaskAfterThePanelClosed()
+    {
+        Store* store = Store::shared();
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)},
+            {u"t-2"_s, task(u"t-2"_s, u"Pay rent"_s, R"({"dueDate": "2025-03-14"})")}}));
+        store->setNotifications(sixtyMentions());
+        const int unread = store->unreadCount();
+        Router::shared()->setOpenTaskId(std::nullopt);
+        QQuickItem* view = header();
+        QVERIFY(view);
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* due = nullptr;
+        QTRY_VERIFY(due = QmlHarness::findItem(panel, u"dueRow"_s));
+
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, due->mapToScene(due->boundingRect().center()).toPoint());
+
+        QObject* popover = view->findChild<QObject*>(u"notificationsPopover"_s);
+        QTRY_VERIFY(!popover->property("visible").toBool());
+        QVERIFY(!Router::shared()->openTaskId());
+        QTRY_COMPARE(Router::shared()->openTaskId().value_or(QString()), u"t-2"_s);
+        QCOMPARE(store->unreadCount(), unread);
+        VERIFY_NO_QML_WARNINGS();
+    }
+};
+
+QTEST_MAIN(NotificationsViewTest)
+#include "notificationsviewtest.moc"
