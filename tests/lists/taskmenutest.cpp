@@ -89,8 +89,10 @@ private Q_SLOTS:
             << QByteArray(R"({"link": {"url": "https:\/\/example.com/a"}})") << u"assistant"_s << false
             << tag + u"|Flag|--|Move to Today|Read later|"_s + remind + u"|"_s + deadline + u"|--|Open link|Delete"_s;
         QTest::newRow("read later: move to tasks")
-            << QByteArray(R"({"link": {"url": "https:\/\/example.com/a"}, "readLater": true})") << u"assistant"_s << false
-            << tag + u"|Flag|--|Move to Today|Move to tasks|"_s + remind + u"|"_s + deadline + u"|--|Open link|Delete"_s;
+            << QByteArray(R"({"link": {"url": "https:\/\/example.com/a"}, "readLater": true})") << u"assistant"_s
+            << false
+            << tag + u"|Flag|--|Move to Today|Move to tasks|"_s + remind + u"|"_s + deadline
+                + u"|--|Open link|Delete"_s;
         QTest::newRow("link that is no web address: no open link")
             << QByteArray(R"({"link": {"url": "file:\/\/\/etc\/passwd"}})") << u"assistant"_s << false
             << tag + u"|Flag|--|Move to Today|Read later|"_s + remind + u"|"_s + deadline + u"|--|Delete"_s;
