@@ -113,5 +113,7 @@ void BM_BulkFlagPerTaskChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BulkFlagPerTaskChange)->Args({50000, 20})->Unit(benchmark::kMillisecond)->Iterations(3);
+// The 1,000 tasks of the one-change case the old way, once: it takes seconds.
+BENCHMARK(BM_BulkFlagPerTaskChange)->Args({50000, 1000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
