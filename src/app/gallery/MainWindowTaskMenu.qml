@@ -29,7 +29,6 @@ Window {
             for (let i = 0; i < menu.count; ++i) {
                 const item = menu.itemAt(i);
                 if (item && item.subMenu && item.subMenu.title === "Remind me") {
-                    menu.currentIndex = i;
                     item.subMenu.popup(item, item.width - 4, 0);
                 }
             }

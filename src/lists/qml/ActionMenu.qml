@@ -32,7 +32,8 @@ Menu {
                 target.addItem(separator);
             } else if (entry.kind === "submenu") {
                 const submenu = submenuComponent.createObject(null, {
-                    "title": entry.title
+                    "title": entry.title,
+                    "symbol": entry.symbol
                 });
                 _made.push(submenu);
                 _fill(submenu, entry.children);
@@ -64,6 +65,14 @@ Menu {
         border.color: Theme.hairline
         radius: 8
     }
+    // The rows that open the submenus, drawn like the other entries.
+    delegate: ActionMenuItem {
+        entry: ({
+                "kind": "submenu",
+                "title": subMenu ? subMenu.title : "",
+                "symbol": subMenu ? subMenu.symbol : ""
+            })
+    }
 
     Component {
         id: itemComponent
@@ -84,6 +93,8 @@ Menu {
         id: submenuComponent
 
         Menu {
+            property string symbol
+
             background: Rectangle {
                 implicitWidth: 220
                 color: Theme.raised

@@ -18,6 +18,15 @@ MenuItem {
         radius: 6
     }
 
+    arrow: SymbolImage {
+        x: item.width - width - 8
+        y: (item.height - height) / 2
+        visible: item.subMenu !== null
+        name: "chevron.right"
+        size: 10
+        color: Theme.inkTertiary
+    }
+
     contentItem: Row {
         spacing: 6
 

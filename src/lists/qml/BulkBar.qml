@@ -43,6 +43,7 @@ Item {
         RowLayout {
             Layout.leftMargin: 8
             Layout.rightMargin: 8
+            spacing: 14
 
             Text {
                 objectName: "bulkCount"
