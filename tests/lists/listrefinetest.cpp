@@ -19,7 +19,7 @@ QList<TaskItem> tasksFrom(const QList<QByteArray>& fields)
     QList<TaskItem> tasks;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         TaskItem task = budgetTask(fields[i]);
-        task.id = QString(QChar(u'a' + i));
+        task.id = QString(QChar(char16_t(u'a' + i)));
         tasks.append(task);
     }
     return tasks;
