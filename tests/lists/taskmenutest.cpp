@@ -35,6 +35,7 @@ QString outline(const QList<ActionItem>& items)
             parts.append((item.checked ? u"*"_s : QString()) + item.title);
             break;
         case ActionItem::Kind::Action:
+        case ActionItem::Kind::Section:
             parts.append(item.title);
             break;
         }
