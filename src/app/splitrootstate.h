@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/core/listrefine.h"
 #include "model/area.h"
 #include "store/listfilter.h"
 
@@ -55,6 +56,9 @@ class SplitRootState : public QObject
     Q_PROPERTY(bool showCalendar READ showCalendar WRITE setShowCalendar NOTIFY showCalendarChanged)
     /// The list refinement as JSON text, kept in the settings under "listRefine".
     Q_PROPERTY(QString refineRaw READ refineRaw WRITE setRefineRaw NOTIFY refineRawChanged)
+    /// The refinement that `refineRaw` holds (the default when it is unreadable); writing it
+    /// rewrites the whole text.
+    Q_PROPERTY(ListRefine refine READ refine WRITE setRefine NOTIFY refineRawChanged)
     Q_PROPERTY(bool showNotifications READ showNotifications WRITE setShowNotifications NOTIFY showNotificationsChanged)
     /// The measured size of the window's content; 1200 × 800 until measured.
     Q_PROPERTY(QSizeF windowSize READ windowSize WRITE setWindowSize NOTIFY windowSizeChanged)
@@ -174,6 +178,8 @@ public:
     void setShowCalendar(bool show);
     QString refineRaw() const { return m_refineRaw; }
     void setRefineRaw(const QString& raw);
+    ListRefine refine() const { return ListRefine::decode(m_refineRaw); }
+    void setRefine(const ListRefine& refine) { setRefineRaw(refine.encode()); }
     bool showNotifications() const { return m_showNotifications; }
     void setShowNotifications(bool show);
     QSizeF windowSize() const { return m_windowSize; }

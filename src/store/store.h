@@ -210,6 +210,23 @@ public:
 
     // Task edits: applied at once, each queueing one mutation.
 
+    /// Gathers the task edits made while it lives into one change: `tasksChanged` and the queue's
+    /// change come once, when the outermost scope ends, with every mutation in the order made.
+    /// Without it, a bulk action over N tasks would refresh every list view N times.
+    class Batch
+    {
+    public:
+        explicit Batch(Store& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        QPointer<Store> m_store;
+    };
+    /// Whether a `Batch` is open.
+    bool inBatch() const { return m_batchDepth > 0; }
+
     /// Applies `patch` to the task and queues it unchanged. Nothing happens for an unknown id.
     void update(const QString& id, const JSONObject& patch);
     void setReminder(const QString& id, const std::optional<QDateTime>& at);
@@ -460,6 +477,14 @@ private:
     // Captured tasks the server made under another id: first id -> the server's.
     QHash<QString, QString> m_movedTasks;
     QTimer* m_sideEffectsTimer = nullptr;
+
+    // The open `Batch` scopes and what they hold back.
+    int m_batchDepth = 0;
+    bool m_batchTasksChanged = false;
+    QList<Mutation> m_batchMutations;
+    void tasksEdited();
+    void queueEdit(const Mutation& mutation);
+    void endBatch();
 
     // The latest snapshot write; the file writes them one at a time in the order asked.
     QFuture<bool> m_write;

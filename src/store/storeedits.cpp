@@ -37,9 +37,8 @@ void Store::update(const QString& taskId, const JSONObject& patch)
             if (task.assigneeId)
                 task.delegationStatus = DelegationStatus::Todo;
             storeTask(task);
-            tasksWritten();
-            Q_EMIT tasksChanged();
-            enqueue(taskMutation(id, u"upsert"_s, patch));
+            tasksEdited();
+            queueEdit(taskMutation(id, u"upsert"_s, patch));
             return;
         }
     }
@@ -59,9 +58,8 @@ void Store::update(const QString& taskId, const JSONObject& patch)
     }
 
     storeTask(task);
-    tasksWritten();
-    Q_EMIT tasksChanged();
-    enqueue(taskMutation(id, u"upsert"_s, patch));
+    tasksEdited();
+    queueEdit(taskMutation(id, u"upsert"_s, patch));
 }
 
 void Store::setReminder(const QString& id, const std::optional<QDateTime>& at)
@@ -115,9 +113,48 @@ void Store::deleteTask(const QString& taskId)
 {
     const QString id = currentTaskId(taskId);
     removeTask(id);
+    tasksEdited();
+    queueEdit(taskMutation(id, u"delete"_s, {}));
+}
+
+Store::Batch::Batch(Store& store)
+    : m_store(&store)
+{
+    ++store.m_batchDepth;
+}
+
+Store::Batch::~Batch()
+{
+    if (m_store)
+        m_store->endBatch();
+}
+
+void Store::tasksEdited()
+{
     tasksWritten();
-    Q_EMIT tasksChanged();
-    enqueue(taskMutation(id, u"delete"_s, {}));
+    if (inBatch())
+        m_batchTasksChanged = true;
+    else
+        Q_EMIT tasksChanged();
+}
+
+void Store::queueEdit(const Mutation& mutation)
+{
+    if (inBatch())
+        m_batchMutations.append(mutation);
+    else
+        enqueue(mutation);
+}
+
+void Store::endBatch()
+{
+    if (--m_batchDepth > 0)
+        return;
+    // The tasks first, as an edit outside a batch does: the queue's listeners may read them.
+    if (std::exchange(m_batchTasksChanged, false))
+        Q_EMIT tasksChanged();
+    if (!m_batchMutations.isEmpty())
+        enqueue(std::exchange(m_batchMutations, {}));
 }
 
 QString Store::currentTaskId(const QString& id) const

@@ -403,6 +403,14 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value(u"listRefine"_s).toString(), uR"({"sort":"title"})"_s);
         SplitRootState later;
         QCOMPARE(later.refineRaw(), uR"({"sort":"title"})"_s);
+        // That text lacks "show": every window reads it as the default.
+        QCOMPARE(second.refine(), ListRefine());
+
+        ListRefine flagged;
+        flagged.setShown(ListRefine::Show::Flagged, true);
+        first.setRefine(flagged);
+        QCOMPARE(second.refine(), flagged);
+        QCOMPARE(later.refineRaw(), uR"({"show":["flagged"],"sort":"smart"})"_s);
         first.setRefineRaw(QString());
     }
 

@@ -178,9 +178,8 @@ private Q_SLOTS:
 
     void bottomBarFollowsThePicking()
     {
-        // The quick-add bar moves itself; the multi-selection bar's stand-in lies in a slot.
         const auto slot = [this](const QString& bar) {
-            return bar == u"QuickAddBar"_s ? item(u"quickAddBar"_s) : item(bar)->parentItem();
+            return bar == u"QuickAddBar"_s ? item(u"quickAddBar"_s) : item(u"bulkBar"_s);
         };
         const auto shown = [&slot](const QString& bar) {
             return slot(bar)->isVisible() && qFuzzyCompare(slot(bar)->opacity(), 1.0);
@@ -190,6 +189,7 @@ private Q_SLOTS:
         windowState()->setProperty("picked", QStringList{u"t-01"_s, u"t-02"_s});
         QTRY_VERIFY(shown(u"BulkBar"_s));
         QTRY_VERIFY(!slot(u"QuickAddBar"_s)->isVisible());
+        QCOMPARE(item(u"bulkCount"_s)->property("text").toString(), u"2 selected"_s);
         QMetaObject::invokeMethod(windowState(), "finishPicking");
         QTRY_VERIFY(shown(u"QuickAddBar"_s));
         VERIFY_NO_QML_WARNINGS();

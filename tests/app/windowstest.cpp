@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("help");
         QTest::addColumn<QString>("label");
         QTest::newRow("notification bell") << u"NotificationBell"_s << u"Notifications"_s << u"Notifications"_s;
-        QTest::newRow("refine menu, not built yet") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
+        QTest::newRow("refine menu, no help tag") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
         QTest::newRow("settings gear") << u"settingsButton"_s << u"Settings"_s << u"Settings"_s;
         QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close (Esc)"_s << u"Close"_s;
     }

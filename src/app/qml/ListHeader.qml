@@ -99,14 +99,10 @@ Item {
                 }
             }
         }
-        SplitRootSlotButton {
-            // The refine menu's place until that menu exists.
+        RefineMenu {
             Layout.alignment: Qt.AlignVCenter
-            viewName: "RefineMenu"
-            label: qsTr("Filter and sort")
-            symbol: "line.3.horizontal.decrease"
+            windowState: header.windowState
             size: 36
-            enabled: false
         }
         NotificationBell {
             id: bell

@@ -5,7 +5,8 @@ import Velnor
 
 // One list of the sidebar: its icon, title, colour dot and count chip. It shows selected while its
 // list is the chosen one and the calendar is not shown, and outlined in the list's tint while a
-// dragged task hovers it. A click chooses the list.
+// dragged task hovers it. A click chooses the list; dropping task ids on it applies the list to
+// those tasks (All, Starred emails and Slack refuse drops).
 PressStyle {
     id: row
 
@@ -33,6 +34,36 @@ PressStyle {
     Accessible.selected: selected
     Accessible.selectable: true
     onClicked: windowState.chooseList(filter)
+
+    TaskDropTarget {
+        id: dropTarget
+
+        windowState: row.windowState
+        filter: row.filter
+    }
+    DropArea {
+        objectName: "taskDropArea"
+        anchors.fill: parent
+        keys: ["text/plain"]
+        // Copy only: a source in another application that saw a move accepted would delete
+        // the dragged text on its side.
+        onEntered: drag => {
+            if (!dropTarget.accepts) {
+                drag.accepted = false;
+                return;
+            }
+            drag.accept(Qt.CopyAction);
+            dropTarget.enter();
+        }
+        onExited: dropTarget.exit()
+        onDropped: drop => {
+            if (!dropTarget.drop(drop.text)) {
+                drop.accepted = false;
+                return;
+            }
+            drop.accept(Qt.CopyAction);
+        }
+    }
 
     contentItem: Item {
         Rectangle {

@@ -21,44 +21,6 @@ Item {
     implicitWidth: 1100
     implicitHeight: 720
 
-    // A bar of the bottom bar's place; it comes up from the bottom edge and fades in when shown.
-    component BarSlot: Item {
-        id: slot
-
-        property bool shown: false
-        property string viewName
-        property string detail
-
-        width: parent.width
-        height: parent.height
-        y: shown ? 0 : height + 16
-        opacity: shown ? 1 : 0
-        visible: opacity > 0.001
-        Behavior on y {
-            ContentSpring {}
-        }
-        Behavior on opacity {
-            ContentSpring {}
-        }
-
-        GlassCapsule {
-            anchors.fill: parent
-        }
-        Rectangle {
-            // Without a live blur the glass alone would let the rows show through the text.
-            anchors.fill: parent
-            radius: height / 2
-            color: Theme.faded(Theme.raised, 0.94)
-        }
-        SplitRootPlaceholder {
-            anchors.fill: parent
-            anchors.margins: -10
-            radius: height / 2
-            viewName: slot.viewName
-            detail: slot.detail
-        }
-    }
-
     SplitRootState {
         id: navigation
 
@@ -200,7 +162,7 @@ Item {
                     id: quickAdd
 
                     objectName: "quickAddBar"
-                    readonly property bool shown: navigation.picked.length === 0
+                    readonly property bool shown: !bulkBar.shown
 
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -220,10 +182,28 @@ Item {
                         ContentSpring {}
                     }
                 }
-                BarSlot {
-                    shown: navigation.picked.length > 0
-                    viewName: "BulkBar"
-                    detail: qsTr("%n picked", "", navigation.picked.length)
+                BulkBar {
+                    id: bulkBar
+
+                    objectName: "bulkBar"
+                    readonly property bool shown: controller.pickedCount > 0
+
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    windowState: navigation
+                    enabled: shown
+                    opacity: shown ? 1 : 0
+                    visible: opacity > 0.001
+                    transform: Translate {
+                        y: bulkBar.shown ? 0 : bulkBar.height + 16
+                        Behavior on y {
+                            ContentSpring {}
+                        }
+                    }
+                    Behavior on opacity {
+                        ContentSpring {}
+                    }
                 }
             }
         }

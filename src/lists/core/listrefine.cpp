@@ -1,0 +1,302 @@
+#include "listrefine.h"
+
+#include "model/isodates.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename E, size_t N> std::optional<E> caseNamed(const E (&cases)[N], const QString& raw)
+{
+    for (E value : cases) {
+        if (ListRefine::rawValue(value) == raw)
+            return value;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<ListRefine::Show> ListRefine::shown() const
+{
+    QList<Show> result;
+    for (Show filter : allShows) {
+        if (shows(filter))
+            result.append(filter);
+    }
+    return result;
+}
+
+void ListRefine::setShown(Show filter, bool on)
+{
+    m_shows = on ? quint8(m_shows | bit(filter)) : quint8(m_shows & ~bit(filter));
+}
+
+ListRefine ListRefine::toggled(Show filter) const
+{
+    ListRefine copy = *this;
+    copy.setShown(filter, !shows(filter));
+    return copy;
+}
+
+ListRefine ListRefine::sortedBy(Sort order) const
+{
+    ListRefine copy = *this;
+    copy.sort = order;
+    return copy;
+}
+
+ListRefine ListRefine::decode(const QString& text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return {};
+    const QJsonObject object = document.object();
+    const QJsonValue show = object.value("show"_L1);
+    const QJsonValue sort = object.value("sort"_L1);
+    if (!show.isArray() || !sort.isString())
+        return {};
+    ListRefine result;
+    const std::optional<Sort> order = caseNamed(allSorts, sort.toString());
+    if (!order)
+        return {};
+    result.sort = *order;
+    for (const QJsonValue& raw : show.toArray()) {
+        const std::optional<Show> filter = raw.isString() ? caseNamed(allShows, raw.toString()) : std::nullopt;
+        if (!filter)
+            return {};
+        result.setShown(*filter, true);
+    }
+    return result;
+}
+
+QString ListRefine::encode() const
+{
+    QJsonArray show;
+    for (Show filter : shown())
+        show.append(rawValue(filter));
+    // The document writes keys in name order, which puts "show" before "sort".
+    const QJsonObject object{{u"show"_s, show}, {u"sort"_s, rawValue(sort)}};
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString ListRefine::rawValue(Show filter)
+{
+    switch (filter) {
+    case Show::Flagged:
+        return u"flagged"_s;
+    case Show::Reminder:
+        return u"reminder"_s;
+    case Show::Deadline:
+        return u"deadline"_s;
+    case Show::Undated:
+        return u"undated"_s;
+    case Show::Link:
+        return u"link"_s;
+    case Show::Messages:
+        return u"messages"_s;
+    case Show::Repeating:
+        return u"repeating"_s;
+    }
+    return {};
+}
+
+QString ListRefine::rawValue(Sort order)
+{
+    switch (order) {
+    case Sort::Smart:
+        return u"smart"_s;
+    case Sort::Date:
+        return u"date"_s;
+    case Sort::Newest:
+        return u"newest"_s;
+    case Sort::Title:
+        return u"title"_s;
+    }
+    return {};
+}
+
+QString ListRefine::label(Show filter)
+{
+    switch (filter) {
+    case Show::Flagged:
+        return QObject::tr("Flagged");
+    case Show::Reminder:
+        return QObject::tr("With a reminder");
+    case Show::Deadline:
+        return QObject::tr("With a deadline");
+    case Show::Undated:
+        return QObject::tr("No date");
+    case Show::Link:
+        return QObject::tr("With a link");
+    case Show::Messages:
+        return QObject::tr("With messages");
+    case Show::Repeating:
+        return QObject::tr("Repeating");
+    }
+    return {};
+}
+
+QString ListRefine::icon(Show filter)
+{
+    switch (filter) {
+    case Show::Flagged:
+        return u"flag.fill"_s;
+    case Show::Reminder:
+        return u"bell.fill"_s;
+    case Show::Deadline:
+        return u"calendar"_s;
+    case Show::Undated:
+        return u"calendar.badge.minus"_s;
+    case Show::Link:
+        return u"link"_s;
+    case Show::Messages:
+        return u"bubble.left.fill"_s;
+    case Show::Repeating:
+        return u"repeat"_s;
+    }
+    return {};
+}
+
+QString ListRefine::label(Sort order)
+{
+    switch (order) {
+    case Sort::Smart:
+        return QObject::tr("Smart order");
+    case Sort::Date:
+        return QObject::tr("Date");
+    case Sort::Newest:
+        return QObject::tr("Recently added");
+    case Sort::Title:
+        return QObject::tr("Title");
+    }
+    return {};
+}
+
+bool ListRefine::matches(Show filter, const TaskItem& task, const CommentCount& comments)
+{
+    switch (filter) {
+    case Show::Flagged:
+        return task.important;
+    case Show::Reminder:
+        return parseISODate(task.remindAt).has_value();
+    case Show::Deadline:
+        return parseDay(task.dueDate).has_value();
+    case Show::Undated:
+        return !parseISODate(task.remindAt) && !parseDay(task.dueDate);
+    case Show::Link:
+        return task.link.has_value();
+    case Show::Messages:
+        return comments && comments(task) > 0;
+    case Show::Repeating:
+        return task.repeat.has_value();
+    }
+    return false;
+}
+
+bool ListRefine::keeps(const TaskItem& task, const CommentCount& comments) const
+{
+    for (Show filter : allShows) {
+        if (shows(filter) && !matches(filter, task, comments))
+            return false;
+    }
+    return true;
+}
+
+qint64 ListRefine::dateKey(const TaskItem& task)
+{
+    if (const auto reminder = parseISODate(task.remindAt))
+        return reminder->toMSecsSinceEpoch();
+    if (const auto deadline = parseDay(task.dueDate))
+        return deadline->toMSecsSinceEpoch();
+    return std::numeric_limits<qint64>::max();
+}
+
+bool ListRefine::dateOrder(const TaskItem& a, const TaskItem& b)
+{
+    return dateKey(a) < dateKey(b);
+}
+
+ListRefine::TitleKeys::TitleKeys()
+    // The C locale's collation knows no numeric mode: titles then sort as in English.
+    : m_collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale())
+{
+    // Names sort the way a file browser lists them: "Item 2" before "Item 10", case aside.
+    m_collator.setNumericMode(true);
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+const QCollatorSortKey& ListRefine::TitleKeys::keyOf(const TaskItem& task)
+{
+    auto found = m_keys.find(task.id);
+    if (found == m_keys.end())
+        return m_keys.emplace(task.id, Entry{task.title, m_collator.sortKey(task.title)}).first->second.key;
+    if (found->second.title != task.title)
+        found->second = Entry{task.title, m_collator.sortKey(task.title)};
+    return found->second.key;
+}
+
+void ListRefine::TitleKeys::trim(qsizetype liveTasks)
+{
+    if (qsizetype(m_keys.size()) > 2 * liveTasks + 1024)
+        m_keys.clear();
+}
+
+ListRefine::Rows ListRefine::apply(
+    std::span<const TaskItem* const> tasks, const CommentCount& comments, TitleKeys& titles) const
+{
+    Rows rows;
+    if (m_shows == 0) {
+        rows.assign(tasks.begin(), tasks.end());
+    } else {
+        for (const TaskItem* task : tasks) {
+            if (keeps(*task, comments))
+                rows.push_back(task);
+        }
+    }
+    order(rows, titles);
+    return rows;
+}
+
+void ListRefine::order(Rows& rows, TitleKeys& titles) const
+{
+    switch (sort) {
+    case Sort::Smart:
+        return;
+    case Sort::Newest:
+        std::stable_sort(
+            rows.begin(), rows.end(), [](const TaskItem* a, const TaskItem* b) { return a->createdAt > b->createdAt; });
+        return;
+    case Sort::Date: {
+        // Each date is read once, not at every comparison.
+        std::vector<std::pair<qint64, const TaskItem*>> keyed;
+        keyed.reserve(rows.size());
+        for (const TaskItem* task : rows)
+            keyed.emplace_back(dateKey(*task), task);
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = keyed[i].second;
+        return;
+    }
+    case Sort::Title: {
+        std::vector<std::pair<const QCollatorSortKey*, const TaskItem*>> keyed;
+        keyed.reserve(rows.size());
+        for (const TaskItem* task : rows)
+            keyed.emplace_back(&titles.keyOf(*task), task);
+        std::stable_sort(
+            keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = keyed[i].second;
+        return;
+    }
+    }
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Layouts
+import Velnor
+
+// The multi-selection bar: the count, "Select All" and "Done" over a row of action tiles that act
+// on every picked task at once. Complete and Delete end the selection, as do Done and Escape.
+Item {
+    id: bar
+
+    required property SplitRootState windowState
+    readonly property alias controller: bulk
+
+    implicitWidth: 680
+    implicitHeight: content.implicitHeight + 20
+
+    BulkBarController {
+        id: bulk
+
+        windowState: bar.windowState
+    }
+
+    Shortcut {
+        sequence: StandardKey.Cancel
+        enabled: bulk.pickedCount > 0
+        onActivated: bulk.done()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 26
+        color: Theme.glassTint
+        border.width: 0.5
+        border.color: Theme.hairline
+    }
+
+    ColumnLayout {
+        id: content
+
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 8
+
+        RowLayout {
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 14
+
+            Text {
+                objectName: "bulkCount"
+                text: bulk.countText
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.inkSecondary
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            PressStyle {
+                objectName: "bulkSelectAll"
+                onClicked: bulk.selectAll()
+                contentItem: Text {
+                    text: qsTr("Select All")
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: Theme.accent
+                }
+            }
+            PressStyle {
+                objectName: "bulkDone"
+                onClicked: bulk.done()
+                contentItem: Text {
+                    text: qsTr("Done")
+                    font.pixelSize: 13
+                    font.weight: Font.Bold
+                    color: Theme.accent
+                }
+            }
+        }
+        RowLayout {
+            spacing: 6
+            enabled: bulk.pickedCount > 0
+            opacity: enabled ? 1 : 0.45
+
+            Repeater {
+                model: bulk.tiles
+
+                delegate: PressStyle {
+                    id: tile
+
+                    required property var modelData
+
+                    objectName: "bulkTile:" + (modelData.id || modelData.title)
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.minimumHeight: 50
+                    Accessible.name: modelData.title
+                    onClicked: {
+                        if (modelData.kind === "submenu")
+                            tileMenu.popup(tile, 0, tile.height);
+                        else
+                            bulk.run(modelData.id);
+                    }
+
+                    contentItem: Item {
+                        implicitHeight: 50
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: 14
+                            color: Theme.faded(Theme.raised, 0.7)
+                        }
+                        Column {
+                            anchors.centerIn: parent
+                            spacing: 4
+
+                            SymbolImage {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                name: tile.modelData.symbol
+                                size: 15
+                                color: OriginActions.actionTint(tile.modelData.tint, Theme.appearance)
+                            }
+                            Text {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: Math.min(implicitWidth, tile.width - 6)
+                                text: tile.modelData.title
+                                textFormat: Text.PlainText
+                                font.pixelSize: 10
+                                font.weight: Font.DemiBold
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 8
+                                elide: Text.ElideRight
+                                color: Theme.inkSecondary
+                            }
+                        }
+                    }
+
+                    ActionMenu {
+                        id: tileMenu
+
+                        entries: tile.modelData.children
+                        onChosen: action => bulk.run(action)
+                    }
+                }
+            }
+        }
+    }
+}

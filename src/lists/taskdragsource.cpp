@@ -1,0 +1,92 @@
+#include "taskdragsource.h"
+
+#include "design/theme.h"
+#include "lists/core/taskdrag.h"
+
+#include <QDrag>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+using namespace Qt::StringLiterals;
+
+TaskDragSource::TaskDragSource(QObject* parent)
+    : QObject(parent)
+{ }
+
+QImage TaskDragSource::preview(const QString& title, int count, bool dark, qreal devicePixelRatio)
+{
+    const Theme::Appearance appearance = dark ? Theme::Appearance::Dark : Theme::Appearance::Light;
+    QFont titleFont;
+    titleFont.setPixelSize(14);
+    titleFont.setWeight(QFont::DemiBold);
+    QFont badgeFont;
+    badgeFont.setPixelSize(12);
+    badgeFont.setWeight(QFont::Bold);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF badgeMetrics(badgeFont);
+
+    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, 320);
+    const qreal titleWidth = titleMetrics.horizontalAdvance(shownTitle);
+    const QString badge = count >= 2 ? u"+"_s + QString::number(count - 1) : QString();
+    const QSizeF badgeSize
+        = badge.isEmpty() ? QSizeF() : QSizeF(badgeMetrics.horizontalAdvance(badge) + 14, badgeMetrics.height() + 4);
+    const qreal contentHeight = std::max(titleMetrics.height(), badgeSize.height());
+    const QSizeF card(28 + titleWidth + (badge.isEmpty() ? 0 : 8 + badgeSize.width()), 20 + contentHeight);
+
+    QImage image((card * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Theme::paletteColor(Theme::PaletteColor::Hairline, appearance), 0.5));
+    painter.setBrush(Theme::paletteColor(Theme::PaletteColor::Raised, appearance));
+    painter.drawRoundedRect(QRectF(QPointF(0.5, 0.5), card - QSizeF(1, 1)), 16, 16);
+
+    painter.setFont(titleFont);
+    painter.setPen(Theme::paletteColor(Theme::PaletteColor::Ink, appearance));
+    const QRectF titleRect(14, 10, titleWidth + 1, contentHeight);
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, shownTitle);
+    if (!badge.isEmpty()) {
+        const QRectF badgeRect(
+            QPointF(titleRect.right() + 7, 10 + (contentHeight - badgeSize.height()) / 2), badgeSize);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::paletteColor(Theme::PaletteColor::Accent, appearance));
+        painter.drawRoundedRect(badgeRect, badgeSize.height() / 2, badgeSize.height() / 2);
+        painter.setFont(badgeFont);
+        painter.setPen(Theme::paletteColor(Theme::PaletteColor::Surface, appearance));
+        painter.drawText(badgeRect, Qt::AlignCenter, badge);
+    }
+    return image;
+}
+
+void TaskDragSource::start(QQuickItem* source, const QStringList& ids, const QString& title)
+{
+    if (!source || ids.isEmpty())
+        return;
+    QPointer<QQuickItem> item(source);
+    const QString payload = TaskDrag::payload(ids);
+    const int count = int(ids.size());
+    QMetaObject::invokeMethod(
+        this,
+        [item, payload, count, title] {
+            if (!item)
+                return;
+            auto* mime = new QMimeData;
+            mime->setText(payload);
+            auto* drag = new QDrag(item);
+            drag->setMimeData(mime);
+            const qreal ratio = item->window() ? item->window()->effectiveDevicePixelRatio() : 1.0;
+            const bool dark = Theme::instance()->appearance() == Theme::Appearance::Dark;
+            const QImage image = preview(title, count, dark, ratio);
+            drag->setPixmap(QPixmap::fromImage(image));
+            drag->setHotSpot(QPoint(int(image.deviceIndependentSize().width() / 2), 12));
+            drag->exec(Qt::CopyAction, Qt::CopyAction);
+        },
+        Qt::QueuedConnection);
+}
