@@ -19,7 +19,7 @@ QList<TaskItem> tasksFrom(const QList<QByteArray>& fields)
     QList<TaskItem> tasks;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         TaskItem task = budgetTask(fields[i]);
-        task.id = QString(QChar(u'a' + i));
+        task.id = QString(QChar(char16_t(u'a' + i)));
         tasks.append(task);
     }
     return tasks;
@@ -47,9 +47,15 @@ ListRefine refineOf(const QList<Show>& shows, Sort sort = Sort::Smart)
     return refine;
 }
 
-QByteArray localInstant(const QTime& time)
+// A task reminded today at `time`, local time.
+QByteArray remindingAt(const QTime& time)
 {
-    return formatISOFractional(QDateTime(QDate::currentDate(), time)).toUtf8();
+    return "{\"remindAt\": \"" + formatISOFractional(QDateTime(QDate::currentDate(), time)).toUtf8() + "\"}";
+}
+
+QByteArray dueToday()
+{
+    return "{\"dueDate\": \"" + QDate::currentDate().toString(Qt::ISODate).toUtf8() + "\"}";
 }
 
 } // namespace
@@ -141,7 +147,7 @@ private Q_SLOTS:
         QFETCH(QList<Show>, shows);
         QFETCH(QString, expected);
         const QList<TaskItem> tasks = tasksFrom({
-            R"({"important": true, "link": {"url": "https://example.org/a"}})",
+            R"({"important": true, "link": {"url": "https://example.org/a", "title": "A", "siteName": "Example", "summary": "", "kind": "article"}})",
             R"({"remindAt": "2025-03-02T09:00:00Z"})",
             R"({"remindAt": "tomorrow"})",
             R"({"dueDate": "2025-03-04", "repeat": {"freq": "weekly", "interval": 2, "weekdays": [2, 5]}})",
@@ -160,10 +166,8 @@ private Q_SLOTS:
             << Sort::Smart << QList<QByteArray>{R"({"title": "b"})", R"({"title": "a"})"} << u"ab"_s;
         QTest::newRow("date: reminders and a deadline's noon, undated last, ties stable")
             << Sort::Date
-            << QList<QByteArray>{"{}", R"({"remindAt": ")" + localInstant(QTime(15, 0)) + R"("})",
-                   R"({"dueDate": ")" + QDate::currentDate().toString(Qt::ISODate).toUtf8() + R"("})",
-                   R"({"remindAt": ")" + localInstant(QTime(9, 0)) + R"("})",
-                   R"({"remindAt": ")" + localInstant(QTime(15, 0)) + R"("})"}
+            << QList<QByteArray>{"{}", remindingAt(QTime(15, 0)), dueToday(), remindingAt(QTime(9, 0)),
+                   remindingAt(QTime(15, 0))}
             << u"dcbea"_s;
         QTest::newRow("newest first, equal times stable")
             << Sort::Newest

@@ -227,7 +227,8 @@ bool ListRefine::dateOrder(const TaskItem& a, const TaskItem& b)
 }
 
 ListRefine::TitleKeys::TitleKeys()
-    : m_collator(QLocale())
+    // The C locale's collation knows no numeric mode: titles then sort as in English.
+    : m_collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale())
 {
     // Names sort the way a file browser lists them: "Item 2" before "Item 10", case aside.
     m_collator.setNumericMode(true);
