@@ -16,6 +16,9 @@ constexpr auto pendingActionKey = "pendingAction"_L1;
 constexpr auto legacyTokenKey = "deviceToken"_L1;
 // The account of the token's keyring entry; the service is the group identifier.
 constexpr auto tokenAccount = "token"_L1;
+// Set while a sign-out's token could not be deleted from the keyring (locked or unreachable): the
+// token left there belongs to a signed-out session and is never read as a sign-in again.
+constexpr auto tokenRemovalPendingKey = "tokenRemovalPending"_L1;
 
 struct Overrides
 {
@@ -121,7 +124,15 @@ QCoro::Task<TokenRead> token()
 {
     const auto store = keychain();
     const QString account = tokenAccount;
-    // Tasks are kept in locals: g++ 12 mishandles temporaries inside co_await expressions.
+    if (sharedSettings()->value(tokenRemovalPendingKey).toBool()) {
+        // Tasks are kept in locals: g++ 12 mishandles temporaries inside co_await expressions.
+        auto removing = store->remove(account);
+        const Keychain::WriteResult removed = co_await std::move(removing);
+        if (removed.status == Keychain::Status::Ok)
+            sharedSettings()->remove(tokenRemovalPendingKey);
+        sharedSettings()->remove(legacyTokenKey);
+        co_return TokenRead{};
+    }
     auto reading = store->read(account);
     const Keychain::ReadResult read = co_await std::move(reading);
     TokenRead result;
@@ -150,8 +161,13 @@ QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token)
     const QString account = tokenAccount;
     auto change = token ? store->write(account, *token) : store->remove(account);
     const Keychain::WriteResult result = co_await std::move(change);
+    const auto settings = sharedSettings();
     // No token stays in the settings in the clear, whatever the keyring did.
-    sharedSettings()->remove(legacyTokenKey);
+    settings->remove(legacyTokenKey);
+    if (!token && result.status != Keychain::Status::Ok)
+        settings->setValue(tokenRemovalPendingKey, true);
+    else if (result.status == Keychain::Status::Ok)
+        settings->remove(tokenRemovalPendingKey);
     co_return result;
 }
 

@@ -66,10 +66,12 @@ struct TokenRead
 
 /// Reads the sign-in token from the keyring. A token still found in the shared settings under the
 /// old "deviceToken" key is moved into the keyring and removed from the settings once the keyring
-/// holds it.
+/// holds it. After a sign-out whose deletion the keyring refused, it reads no token and deletes
+/// the one left behind.
 QCoro::Task<TokenRead> token();
 /// Stores the token in the keyring, or deletes it when none; the old "deviceToken" setting is
-/// removed in both cases. Reports what the keyring answered.
+/// removed in both cases. Reports what the keyring answered. A deletion the keyring refuses is
+/// remembered, so the sign-out holds until a later read can delete the token.
 QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token);
 
 /// Writes one capture into the outbox, with a new task id when it has none; false when it could

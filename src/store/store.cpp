@@ -422,7 +422,10 @@ QCoro::Task<> Store::runStart()
     }
 
     if (m_me && m_me->id != fetched->id) {
-        // The snapshot belongs to another account: none of it may reach this one.
+        // The snapshot belongs to another account: none of it may reach this one. Its unsent
+        // edits wait for their owner's next sign-in, as after an expired token.
+        if (!m_queue.isEmpty())
+            ParkedSession::park(AppGroup::containerURL(), takeSnapshot());
         emptyUserData();
         beginSession();
     }

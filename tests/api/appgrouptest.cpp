@@ -284,6 +284,39 @@ private Q_SLOTS:
         QVERIFY(!AppGroup::sharedSettings()->contains(legacyKey));
     }
 
+    // A sign-out while the keyring is locked cannot delete the token; the next start must still
+    // find the user signed out, not signed back in with the token left behind.
+    void signOutRefusedByTheKeyringHolds()
+    {
+        m_keychain->entries.insert(tokenKey, u"t1"_s);
+        m_keychain->writeFailure = Keychain::Status::Locked;
+        QCOMPARE(Coro::waitFor(AppGroup::setToken(std::nullopt)).status, Keychain::Status::Locked);
+
+        QCOMPARE(Coro::waitFor(AppGroup::token()).token, std::nullopt);
+        QVERIFY(m_keychain->entries.contains(tokenKey));
+
+        m_keychain->writeFailure.reset();
+        const AppGroup::TokenRead unlocked = Coro::waitFor(AppGroup::token());
+        QCOMPARE(unlocked.token, std::nullopt);
+        QCOMPARE(unlocked.keyring, Keychain::Status::NotFound);
+        QVERIFY(!m_keychain->entries.contains(tokenKey));
+
+        // Once deleted, the keyring is read again as usual.
+        m_keychain->entries.insert(tokenKey, u"t2"_s);
+        QCOMPARE(Coro::waitFor(AppGroup::token()).token, u"t2"_s);
+    }
+
+    void signInAfterARefusedSignOutIsRead()
+    {
+        m_keychain->entries.insert(tokenKey, u"t1"_s);
+        m_keychain->writeFailure = Keychain::Status::Unavailable;
+        Coro::waitFor(AppGroup::setToken(std::nullopt));
+        m_keychain->writeFailure.reset();
+
+        QCOMPARE(Coro::waitFor(AppGroup::setToken(u"t2"_s)).status, Keychain::Status::Ok);
+        QCOMPARE(Coro::waitFor(AppGroup::token()).token, u"t2"_s);
+    }
+
 private:
     static std::optional<QString> none() { return std::nullopt; }
 };

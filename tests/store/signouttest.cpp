@@ -8,6 +8,7 @@
 #include "testlib/coro.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -169,6 +170,41 @@ private Q_SLOTS:
         const Account adaAgain = again(ada);
         QVERIFY(Coro::waitFor(store.didSignIn(adaAgain.token, adaAgain.me)));
         QCOMPARE(titles(serverTasks(m_server, adaAgain.token)), QStringList{u"Ada's offline edit"_s});
+    }
+
+    // The keyring can hold another account's token than the snapshot's (a sign-in from another
+    // tool, or a crash between the two writes): the snapshot's unsent edits wait for their owner.
+    void startUnderAnotherAccountKeepsTheQueueForItsOwner()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account ada = newAccount();
+        const Account bob = newAccount();
+        Effects effects;
+        {
+            Store store(effects.options());
+            QVERIFY(Coro::waitFor(store.didSignIn(ada.token, ada.me)));
+            QVERIFY(m_server.injectFault({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"POST"_s}, {u"status"_s, 503}}));
+            store.addTask(u"Ada's unsent edit"_s);
+            Coro::waitFor(store.sync());
+            QCOMPARE(store.queue().size(), 1);
+        }
+        m_server.clearFaults();
+        QVERIFY(QFile::exists(container.snapshotPath()));
+        container.setToken(bob.token);
+
+        RecordingNetwork network;
+        Store store(effects.options());
+        Coro::waitFor(store.start());
+        QCOMPARE(store.me()->id, bob.me.id);
+        QVERIFY(store.queue().isEmpty());
+        QVERIFY(network.pushedMutations().isEmpty());
+        QVERIFY(serverTasks(m_server, bob.token).isEmpty());
+
+        store.signOut();
+        const Account adaAgain = again(ada);
+        QVERIFY(Coro::waitFor(store.didSignIn(adaAgain.token, adaAgain.me)));
+        QCOMPARE(titles(serverTasks(m_server, adaAgain.token)), QStringList{u"Ada's unsent edit"_s});
     }
 
     // Captures wait for the user they were made for; one made for nobody goes to whoever signs in next.

@@ -30,12 +30,21 @@ PressStyle {
             color: block.entry.accentBar ? Theme.accent : Theme.inkTertiary
         }
         ColumnLayout {
+            id: body
+
+            // A half-hour block holds the title alone: a subtitle cut through its middle reads
+            // as a rendering fault, so it shows only when it fits whole.
+            readonly property bool subtitleFits: titleRow.implicitHeight + spacing
+                                                 + subtitle.implicitHeight + 2 * 4 <= parent.height
+
             x: 3 + 7
-            y: 4
+            anchors.verticalCenter: parent.verticalCenter
             width: parent.width - x - 7
             spacing: 1
 
             RowLayout {
+                id: titleRow
+
                 Layout.fillWidth: true
                 spacing: 5
 
@@ -59,8 +68,10 @@ PressStyle {
                 }
             }
             Text {
+                id: subtitle
+
                 Layout.fillWidth: true
-                visible: block.entry.subtitle.length > 0
+                visible: block.entry.subtitle.length > 0 && body.subtitleFits
                 text: block.entry.subtitle
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
