@@ -18,6 +18,7 @@ Item {
     }
     // Each appearance of the card fetches again.
     Component.onCompleted: preview.length > 0 ? controller.present(preview) : controller.load()
+    onPreviewChanged: if (preview.length > 0) controller.present(preview)
 
     PressStyle {
         id: button
