@@ -1,5 +1,6 @@
 #include "softshape.h"
 
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -127,7 +128,12 @@ qreal SoftShape::extent() const
 
 QImage SoftShape::render(qreal devicePixelRatio) const
 {
-    const QSize pixels(qCeil(width() * devicePixelRatio), qCeil(height() * devicePixelRatio));
+    return renderAt(QSizeF(width(), height()), devicePixelRatio);
+}
+
+QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
+{
+    const QSize pixels(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio));
     if (pixels.isEmpty())
         return {};
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -135,7 +141,7 @@ QImage SoftShape::render(qreal devicePixelRatio) const
     image.fill(Qt::transparent);
 
     const qreal margin = extent();
-    const QRectF shape = QRectF(0, 0, width(), height()).adjusted(margin, margin, -margin, -margin);
+    const QRectF shape = QRectF(QPointF(0, 0), size).adjusted(margin, margin, -margin, -margin);
     if (shape.isEmpty())
         return image;
     {
@@ -200,9 +206,60 @@ void SoftShape::blurImage(QImage& image, qreal sigma)
     }
 }
 
+qreal SoftShape::patchCorner() const
+{
+    // Beyond this from each side, the picture no longer changes along that side: the corner, its
+    // blur and its offset all lie within it.
+    return std::ceil(extent() + qMax<qreal>(m_radius, 0) + 3 * m_blur + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 1);
+}
+
+bool SoftShape::stretches() const
+{
+    // A capsule's radius follows its size and a fade follows its height: those are drawn whole.
+    const qreal side = 2 * patchCorner() + 1;
+    return !m_fadeToCentre && m_radius >= 0 && width() > side && height() > side;
+}
+
+QImage SoftShape::sharedPatch(qreal devicePixelRatio) const
+{
+    // One small picture per look and scale, shared by every item that has that look: rows of a
+    // list, however many and however wide, draw it stretched instead of blurring their own.
+    static QHash<QString, QImage> patches;
+    const QString key = QString::asprintf("%g %08x %g %g %g %g %d %d %g", m_radius, m_color.rgba(), m_strokeWidth,
+        m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), devicePixelRatio);
+    const auto found = patches.constFind(key);
+    if (found != patches.cend())
+        return *found;
+    if (patches.size() > 512)
+        patches.clear();
+    const qreal side = 2 * patchCorner() + 1;
+    return *patches.insert(key, renderAt(QSizeF(side, side), devicePixelRatio));
+}
+
 void SoftShape::paint(QPainter* painter)
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    if (stretches()) {
+        m_cache = QImage();
+        const QImage patch = sharedPatch(dpr);
+        const qreal c = patchCorner();
+        const qreal w = width();
+        const qreal h = height();
+        // Three columns and three rows: corners as drawn, the one-point middle stripes stretched.
+        const qreal targetX[] = {0, c, w - c, w};
+        const qreal targetY[] = {0, c, h - c, h};
+        const qreal sourceX[] = {0, c, c + 1, 2 * c + 1};
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 3; ++row) {
+                const QRectF target(
+                    QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
+                const QRectF source(QPointF(sourceX[column] * dpr, sourceX[row] * dpr),
+                    QPointF(sourceX[column + 1] * dpr, sourceX[row + 1] * dpr));
+                painter->drawImage(target, patch, source);
+            }
+        }
+        return;
+    }
     if (m_dirty || m_cache.devicePixelRatio() != dpr) {
         m_cache = render(dpr);
         m_dirty = false;

@@ -57,6 +57,10 @@ public:
 
     /// The rendered image at `devicePixelRatio` (exposed for tests).
     QImage render(qreal devicePixelRatio) const;
+    /// The rendered image of the shape at another size.
+    QImage renderAt(const QSizeF& size, qreal devicePixelRatio) const;
+    /// Whether the item draws a shared small picture stretched (big enough for its look).
+    bool stretches() const;
     /// A Gaussian blur of a premultiplied image (three box passes), transparent beyond its edges.
     static void blurImage(QImage& image, qreal sigma);
 
@@ -67,6 +71,8 @@ Q_SIGNALS:
 
 private:
     template <typename T> void assign(T& member, const T& value);
+    qreal patchCorner() const;
+    QImage sharedPatch(qreal devicePixelRatio) const;
 
     qreal m_radius = 0;
     QColor m_color = Qt::black;

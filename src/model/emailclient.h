@@ -20,6 +20,11 @@ QString rawValue(EmailClient client);
 std::optional<EmailClient> fromRaw(QStringView raw);
 /// The stored choice; Superhuman when nothing, or neither value, is stored.
 EmailClient stored();
+/// Read afresh: true only when "gmail" is stored.
+inline bool prefersGmail()
+{
+    return stored() == EmailClient::Gmail;
+}
 void store(EmailClient client);
 
 } // namespace EmailClientSetting

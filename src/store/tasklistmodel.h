@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/taskitem.h"
+#include "store/keyedrowsmodel.h"
 #include "store/listfilter.h"
 #include "store/tasklist.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <vector>
 
@@ -14,7 +14,7 @@ class Store;
 /// a change of the tasks, the signed-in user or the minute clock is applied as row removals,
 /// moves and insertions (and data changes of rows that stay), so the view animates them and
 /// keeps its place. Switching to another list or store replaces every row in one reset.
-class TaskListModel : public QAbstractListModel
+class TaskListModel : public KeyedRowsModel
 {
     Q_OBJECT
     Q_PROPERTY(Store* store READ store WRITE setStore NOTIFY storeChanged)
@@ -38,10 +38,6 @@ public:
     };
     Q_ENUM(Role)
 
-    /// Beyond this many row operations a change is applied as one reset: a view cannot animate
-    /// that many moves, and each one shifts every row after it.
-    static constexpr int maxOperations = 256;
-
     explicit TaskListModel(QObject* parent = nullptr);
 
     Store* store() const { return m_store; }
@@ -64,7 +60,6 @@ private:
     void reload();
     void applyDifferences(const TaskList& target);
     TaskList currentList() const;
-    qsizetype rowOf(const QString& id, qsizetype hint) const;
 
     QPointer<Store> m_store;
     ListFilter m_filter;

@@ -94,6 +94,9 @@ inline QStringList listedTitles(QQuickWindow* window)
     if (!pane)
         return titles;
     for (QQuickItem* item : allItems(pane)) {
+        // Task rows only: headers, the brief card and the empty state have titles too.
+        if (!item->objectName().startsWith(u"taskRow-"_s))
+            continue;
         const QVariant title = item->property("title");
         if (title.isValid() && item->isVisible() && !titles.contains(title.toString()))
             titles.append(title.toString());

@@ -2,6 +2,7 @@
 #include "app/router.h"
 #include "design/theme.h"
 #include "import/remindersfixtures.h"
+#include "lists/shownlistmodel.h"
 #include "mainwindowfixture.h"
 #include "store/listfilter.h"
 #include "testlib/qmlharness.h"
@@ -37,7 +38,12 @@ private:
         QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre);
     }
 
-    int paneRows() const { return item(u"listPane"_s)->property("count").toInt(); }
+    // The task rows of the pane, headers and the brief card aside.
+    int paneRows() const
+    {
+        const auto* model = qobject_cast<ShownListModel*>(item(u"listPane"_s)->property("model").value<QObject*>());
+        return model ? int(model->orderedIds().size()) : -1;
+    }
 
     QString headerTitle() const { return item(u"listTitle"_s)->property("text").toString(); }
 

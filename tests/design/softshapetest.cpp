@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 
+#include <QPainter>
 #include <QPainterPath>
 #include <QTest>
 
@@ -83,6 +84,37 @@ private Q_SLOTS:
         QVERIFY2(alphaAt(image, shapeBottom + QPointF(0, 6)) > 0, "the shadow shows below the shape");
         QVERIFY(alphaAt(image, shapeBottom + QPointF(0, 6)) > alphaAt(image, QPointF(extent + 150, extent - 6)));
         QCOMPARE(alphaAt(image, QPointF(0, 0)), 0);
+    }
+
+    // Wide shapes draw one small shared picture stretched; it must look like the shape drawn whole.
+    void aStretchedShadowMatchesTheWholeOne()
+    {
+        for (const QSizeF& size : {QSizeF(640, 96), QSizeF(200, 400)}) {
+            SoftShape shadow;
+            shadow.setRadius(22);
+            shadow.setColor(QColor(0x1A, 0x20, 0x33, 20));
+            shadow.setBlur(6);
+            shadow.setOffsetY(4);
+            shadow.setSize(size + QSizeF(2 * shadow.extent(), 2 * shadow.extent()));
+            QVERIFY(shadow.stretches());
+            const QImage whole = shadow.render(1);
+            QImage stretched(whole.size(), QImage::Format_ARGB32_Premultiplied);
+            stretched.fill(Qt::transparent);
+            QPainter painter(&stretched);
+            shadow.paint(&painter);
+            painter.end();
+            int worst = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x)
+                    worst = qMax(worst, qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(stretched.pixel(x, y))));
+            }
+            QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        }
+        SoftShape capsule;
+        capsule.setRadius(-1);
+        capsule.setBlur(2);
+        capsule.setSize(QSizeF(400, 300));
+        QVERIFY(!capsule.stretches());
     }
 
     void aKnockoutLeavesTheShapeClear()

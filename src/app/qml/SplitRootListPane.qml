@@ -1,9 +1,10 @@
 import QtQuick
 import Velnor
 
-// The list pane of the main window: the chosen list's task titles, in list order, under the list
-// header. It stands in for the task list until that view exists: a click opens the task in the
-// inspector (and closes it when it is the one shown).
+// The list pane of the main window: the chosen list's tasks, searched and refined, with the Late
+// section and the rest under header rows, the brief card first on Today, and the list's empty
+// state over it when no task is left. Rows come from one C++ model; a click picks or opens
+// through it, so the view keeps no selection logic of its own.
 ListView {
     id: pane
 
@@ -11,66 +12,188 @@ ListView {
     /// Room kept free above the first row and below the last, for the header and the bottom bar.
     property real topInset: 6
     property real bottomInset: 90
+    /// A brief as JSON text for the brief card instead of the server's (gallery previews).
+    property string briefPreview
+
+    /// A row asked for the task's context menu at `point` (in the row).
+    signal contextMenuRequested(string taskId, Item row, point point)
+    /// A row's origin button was clicked.
+    signal originOpenRequested(string taskId, var origin)
+
+    // Pulling past the top by touch, or wheeling up at the top, refreshes.
+    property real pullDistance: 0
+    readonly property real refreshThreshold: 64
 
     objectName: "listPane"
     clip: true
     topMargin: topInset
     bottomMargin: bottomInset
-    boundsBehavior: Flickable.StopAtBounds
-    model: TaskListModel {
-        store: Store
-        filter: pane.windowState.filter
+    reuseItems: true
+    cacheBuffer: 600
+    boundsBehavior: Flickable.DragOverBounds
+    model: ShownListModel {
+        id: shown
+
+        windowState: pane.windowState
     }
     Accessible.role: Accessible.List
 
-    delegate: Item {
-        id: taskRow
+    onDragEnded: {
+        if (verticalOvershoot < -refreshThreshold)
+            shown.refresh()
+    }
 
+    WheelHandler {
+        acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+        // Only upward wheeling at the very top counts; the list scrolls as usual otherwise.
+        enabled: pane.atYBeginning
+        onWheel: function (event) {
+            if (event.angleDelta.y <= 0) {
+                pane.pullDistance = 0
+                event.accepted = false
+                return
+            }
+            pane.pullDistance += event.angleDelta.y / 8
+            if (pane.pullDistance >= pane.refreshThreshold) {
+                pane.pullDistance = 0
+                shown.refresh()
+            }
+            event.accepted = false
+        }
+    }
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: shown.refresh()
+    }
+
+    header: Item {
+        width: ListView.view.width
+        height: shown.refreshing ? 28 : 0
+
+        Spinner {
+            anchors.centerIn: parent
+            visible: shown.refreshing
+        }
+    }
+
+    add: Transition {
+        ContentSpring { property: "opacity"; from: 0; to: 1 }
+    }
+    remove: Transition {
+        ContentSpring { property: "opacity"; to: 0 }
+    }
+    move: Transition {
+        ContentSpring { property: "y" }
+    }
+    displaced: Transition {
+        ContentSpring { property: "y" }
+        ContentSpring { property: "opacity"; to: 1 }
+    }
+
+    delegate: Item {
+        id: slot
+
+        required property int index
+        required property int kind
         required property string taskId
         required property string title
         required property bool done
-
-        readonly property bool selected: pane.windowState.selection === taskId
+        required property bool important
+        required property string area
+        required property bool hasLink
+        required property var link
+        required property var origin
+        required property var preview
+        required property var chips
+        required property bool chipsLine
+        required property bool selected
+        required property bool picked
+        required property string headerTitle
+        required property int headerCount
+        required property bool headerPadded
 
         width: ListView.view.width
-        height: 40
-        Accessible.role: Accessible.ListItem
-        Accessible.name: title
+        height: loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
+                                + (kind === ShownListModel.BriefRow ? 12 : 0) : 0
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.leftMargin: 10
-            anchors.rightMargin: 10
-            radius: 8
-            color: taskRow.selected ? Theme.faded(Theme.accent, 0.09)
-                                    : hover.hovered ? Theme.faded(Theme.ink, 0.035) : "transparent"
+        ListView.onReused: {
+            if (kind === ShownListModel.TaskRow && loader.item)
+                loader.item.resetState()
         }
-        Text {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.leftMargin: 20
-            anchors.rightMargin: 20
-            text: taskRow.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font.pixelSize: 14
-            color: taskRow.done ? Theme.inkTertiary : Theme.ink
+
+        Loader {
+            id: loader
+
+            x: 14
+            y: slot.kind === ShownListModel.TaskRow ? 2 : 0
+            width: slot.width - 28
+            sourceComponent: slot.kind === ShownListModel.TaskRow ? taskComponent
+                           : slot.kind === ShownListModel.BriefRow ? briefComponent : headerComponent
         }
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.leftMargin: 20
-            anchors.rightMargin: 20
-            height: 1
-            color: Theme.hairline
+
+        Component {
+            id: taskComponent
+
+            TaskRow {
+                objectName: "taskRow-" + slot.taskId
+                taskId: slot.taskId
+                title: slot.title
+                done: slot.done
+                important: slot.important
+                area: slot.area
+                hasLink: slot.hasLink
+                link: slot.link
+                origin: slot.origin
+                preview: slot.preview
+                chips: slot.chips
+                chipsLine: slot.chipsLine
+                selected: slot.selected
+                picking: shown.picking ? slot.picked : undefined
+                onOriginOpenRequested: pane.originOpenRequested(slot.taskId, slot.origin)
+
+                // Under the row's own buttons: a click on the circle or the thumbnail is theirs.
+                MouseArea {
+                    anchors.fill: parent
+                    z: -1
+                    acceptedButtons: Qt.LeftButton | Qt.RightButton
+                    onClicked: function (mouse) {
+                        if (mouse.button === Qt.RightButton)
+                            pane.contextMenuRequested(slot.taskId, parent, Qt.point(mouse.x, mouse.y))
+                        else
+                            shown.click(slot.taskId, mouse.modifiers)
+                    }
+                }
+            }
         }
-        HoverHandler {
-            id: hover
+        Component {
+            id: headerComponent
+
+            ListSectionHeader {
+                title: slot.headerTitle
+                count: slot.headerCount
+                color: slot.kind === ShownListModel.LateHeaderRow ? Theme.late : Theme.inkFaint
+                extraTop: slot.headerPadded ? 8 : 0
+            }
         }
-        TapHandler {
-            onTapped: pane.windowState.openTask(taskRow.taskId)
+        Component {
+            id: briefComponent
+
+            BriefCard {
+                preview: pane.briefPreview
+            }
         }
+    }
+
+    EmptyState {
+        objectName: "emptyState"
+        // Over the list, not scrolled with its rows.
+        parent: pane
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: -pane.bottomInset / 4
+        visible: shown.empty
+        width: Math.min(implicitWidth, pane.width)
+        symbol: shown.emptySymbol
+        title: shown.emptyTitle
+        message: shown.emptyMessage
     }
 }

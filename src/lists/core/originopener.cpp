@@ -27,7 +27,7 @@ OriginOpener::OriginOpener(Desktop desktop)
 
 bool OriginOpener::prefersGmail()
 {
-    return EmailClientSetting::stored() == EmailClient::Gmail;
+    return EmailClientSetting::prefersGmail();
 }
 
 QString OriginOpener::openLabel(const Origin& origin, bool prefersGmail)

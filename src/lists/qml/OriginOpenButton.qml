@@ -1,21 +1,31 @@
 import QtQuick
 import Velnor
 
-// The round button at the end of a task row that opens the message the task was made from.
+// The round button at the end of a row whose task came from an e-mail or a Slack message: an
+// arrow in the provider's colour on a raised disc with a faint ring of the same colour.
 PressStyle {
     id: button
 
     /// The task's `Origin`.
     property var origin
 
-    readonly property color tint: OriginActions.tint(origin, Theme.appearance)
+    readonly property color tint: origin ? OriginActions.tint(origin, Theme.appearance) : Theme.accent
 
-    implicitWidth: 40
-    implicitHeight: 40
-    Accessible.name: OriginActions.openLabel(origin)
-    onClicked: OriginActions.open(origin)
+    Accessible.name: origin ? OriginActions.openLabel(origin) : ""
+    onClicked: if (origin) OriginActions.open(origin)
 
     contentItem: Item {
+        implicitWidth: 40
+        implicitHeight: 40
+
+        SoftShape {
+            anchors.fill: parent
+            anchors.margins: -extent
+            radius: -1
+            color: Qt.rgba(0, 0, 0, 0.08)
+            blur: 3
+            offsetY: 2
+        }
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -1,0 +1,217 @@
+#include "api/appgroup.h"
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "benchtasks.h"
+#include "lists/shownlistmodel.h"
+#include "model/environment.h"
+#include "model/isodates.h"
+#include "store/store.h"
+#include "store/storelists.h"
+#include "store/tasklistmodel.h"
+
+#include <QCollator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+// The task list pane at scale: what one user action costs from the store to the shown rows. Each
+// "Before" case is the same action the way the pane did it before (the plain list model, a scan
+// of every task per keystroke, a collator or date parse inside the comparator), so one run gives
+// both figures side by side.
+
+namespace {
+
+const QDateTime benchNow = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
+
+struct Pane
+{
+    Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
+    QTemporaryDir dir;
+    std::unique_ptr<Store> store;
+    SplitRootState state;
+    ShownListModel shown;
+    TaskListModel plain;
+
+    explicit Pane(int count, bool withShown = true, bool withPlain = false)
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        AppGroup::setContainerOverride(dir.path());
+        StoreOptions options;
+        options.pushDelay = std::chrono::hours(1);
+        options.persistDelay = std::chrono::hours(1);
+        options.sideEffectsDelay = std::chrono::hours(1);
+        store = std::make_unique<Store>(options);
+        Me me;
+        me.id = QStringLiteral("u-1");
+        me.role = QStringLiteral("owner");
+        store->setMe(me);
+        store->setTasks(BenchTasks::make(count, benchNow));
+        state.setStore(store.get());
+        state.setRefineRaw(QString());
+        state.setFilter(ListFilter::all());
+        if (withShown)
+            shown.setWindowState(&state);
+        if (withPlain) {
+            plain.setFilter(ListFilter::all());
+            plain.setStore(store.get());
+        }
+    }
+    ~Pane()
+    {
+        state.setRefineRaw(QString());
+        AppGroup::setContainerOverride(std::nullopt);
+    }
+    QString middleId() const
+    {
+        return StoreLists::listTasks(*store, ListFilter::all()).at(store->tasks().size() / 2).id;
+    }
+};
+
+void sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+}
+
+// One flag change through the store while the All list is shown.
+void editWhileShown(benchmark::State& state, bool shownModel)
+{
+    Pane pane(int(state.range(0)), shownModel, !shownModel);
+    const QString id = pane.middleId();
+    bool flagged = true;
+    for (auto _ : state) {
+        pane.store->update(id, {{QStringLiteral("important"), flagged}});
+        flagged = !flagged;
+        benchmark::DoNotOptimize(pane.shown.rowCount() + pane.plain.rowCount());
+    }
+}
+void BM_PaneEdit_Before(benchmark::State& state)
+{
+    editWhileShown(state, false);
+}
+void BM_PaneEdit_After(benchmark::State& state)
+{
+    editWhileShown(state, true);
+}
+BENCHMARK(BM_PaneEdit_Before)->Apply(sizes);
+BENCHMARK(BM_PaneEdit_After)->Apply(sizes);
+
+// Typing "order 12" one key at a time: the cost of one keystroke.
+const QString typed = QStringLiteral("order 12");
+
+void BM_PaneSearchKeystroke_Before(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)), false);
+    const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
+    qsizetype length = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        const QString text = typed.left(length);
+        std::vector<const TaskItem*> found;
+        for (const TaskItem& task : all) {
+            if (task.title.contains(text, Qt::CaseInsensitive) || task.notes.contains(text, Qt::CaseInsensitive))
+                found.push_back(&task);
+        }
+        benchmark::DoNotOptimize(found.data());
+    }
+}
+void BM_PaneSearchKeystroke_After(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)));
+    qsizetype length = 0;
+    for (auto _ : state) {
+        length = length % typed.size() + 1;
+        pane.state.setSearch(typed.left(length));
+        benchmark::DoNotOptimize(pane.shown.rowCount());
+    }
+}
+BENCHMARK(BM_PaneSearchKeystroke_Before)->Apply(sizes);
+BENCHMARK(BM_PaneSearchKeystroke_After)->Apply(sizes);
+
+// A "Show only" filter toggled on and off.
+void BM_PaneRefineToggle_After(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)));
+    bool on = false;
+    for (auto _ : state) {
+        on = !on;
+        pane.state.setRefineRaw(on ? QStringLiteral(R"({"show":["flagged"],"sort":"smart"})") : QString());
+        benchmark::DoNotOptimize(pane.shown.rowCount());
+    }
+}
+BENCHMARK(BM_PaneRefineToggle_After)->Apply(sizes);
+
+// Sorting the list by title or date, then back to the list's own order (two changes per loop).
+void BM_PaneSortTitle_Before(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)), false);
+    const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
+    QCollator collator;
+    collator.setNumericMode(true);
+    for (auto _ : state) {
+        std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
+        std::stable_sort(rows.begin(), rows.end(),
+            [&collator](const TaskItem* a, const TaskItem* b) { return collator.compare(a->title, b->title) < 0; });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+void BM_PaneSortDate_Before(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)), false);
+    const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
+    for (auto _ : state) {
+        std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
+        std::stable_sort(rows.begin(), rows.end(),
+            [](const TaskItem* a, const TaskItem* b) { return ListRefine::dateOrder(*a, *b); });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+void paneSort(benchmark::State& state, const char* raw)
+{
+    Pane pane(int(state.range(0)));
+    bool sorted = false;
+    for (auto _ : state) {
+        sorted = !sorted;
+        pane.state.setRefineRaw(sorted ? QString::fromLatin1(raw) : QString());
+        benchmark::DoNotOptimize(pane.shown.rowCount());
+    }
+}
+void BM_PaneSortTitle_After(benchmark::State& state)
+{
+    paneSort(state, R"({"show":[],"sort":"title"})");
+}
+void BM_PaneSortDate_After(benchmark::State& state)
+{
+    paneSort(state, R"({"show":[],"sort":"date"})");
+}
+BENCHMARK(BM_PaneSortTitle_Before)->Apply(sizes);
+BENCHMARK(BM_PaneSortTitle_After)->Apply(sizes);
+BENCHMARK(BM_PaneSortDate_Before)->Apply(sizes);
+BENCHMARK(BM_PaneSortDate_After)->Apply(sizes);
+
+// Choosing another list in the sidebar, through each model.
+void listSwitch(benchmark::State& state, bool shownModel)
+{
+    Pane pane(int(state.range(0)), shownModel, !shownModel);
+    const QList<ListFilter> lists = ListFilter::fixedLists();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const ListFilter& list = lists.at(next++ % lists.size());
+        if (shownModel)
+            pane.state.setFilter(list);
+        else
+            pane.plain.setFilter(list);
+        benchmark::DoNotOptimize(pane.shown.rowCount() + pane.plain.rowCount());
+    }
+}
+void BM_PaneListSwitch_Before(benchmark::State& state)
+{
+    listSwitch(state, false);
+}
+void BM_PaneListSwitch_After(benchmark::State& state)
+{
+    listSwitch(state, true);
+}
+BENCHMARK(BM_PaneListSwitch_Before)->Apply(sizes);
+BENCHMARK(BM_PaneListSwitch_After)->Apply(sizes);
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "shownlist.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace ShownList {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("TaskList", text);
+}
+
+const QString briefKey = u"brief"_s;
+const QString lateKey = u"header:late"_s;
+const QString restKey = u"header:rest"_s;
+
+bool holds(const QString& text, const QString& needle)
+{
+    // Already-composed text comes back shared, without a copy.
+    return text.normalized(QString::NormalizationForm_C).contains(needle, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QStringView Row::key() const
+{
+    switch (kind) {
+    case RowKind::Brief:
+        return briefKey;
+    case RowKind::LateHeader:
+        return lateKey;
+    case RowKind::RestHeader:
+        return restKey;
+    case RowKind::Task:
+        break;
+    }
+    return task->id;
+}
+
+QString searchNeedle(const QString& typed)
+{
+    return typed.normalized(QString::NormalizationForm_C);
+}
+
+bool matchesSearch(const TaskItem& task, const QString& needle)
+{
+    return holds(task.title, needle) || holds(task.notes, needle);
+}
+
+Tasks searched(std::span<const TaskItem* const> tasks, const QString& needle)
+{
+    if (needle.isEmpty())
+        return Tasks(tasks.begin(), tasks.end());
+    Tasks result;
+    for (const TaskItem* task : tasks) {
+        if (matchesSearch(*task, needle))
+            result.push_back(task);
+    }
+    return result;
+}
+
+bool showsBrief(const ListFilter& list, const QString& search, const ListRefine& refine)
+{
+    return list.kind() == ListFilter::Kind::Today && !refine.isActive() && search.isEmpty();
+}
+
+bool splitsLate(const ListFilter& list, const ListRefine& refine)
+{
+    return list.kind() != ListFilter::Kind::Completed && refine.sort == ListRefine::Sort::Smart;
+}
+
+Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now)
+{
+    Rows result;
+    result.reserve(refined.size() + 3);
+    if (brief)
+        result.push_back({RowKind::Brief});
+    Tasks rest;
+    if (splitsLate(list, refine)) {
+        // One pass keeps both sections in the refined order.
+        Tasks late;
+        for (const TaskItem* task : refined)
+            (task->isLate(now) ? late : rest).push_back(task);
+        if (!late.empty()) {
+            result.push_back({RowKind::LateHeader, nullptr, qsizetype(late.size())});
+            for (const TaskItem* task : late)
+                result.push_back({RowKind::Task, task, 0, false, true});
+        }
+    } else {
+        rest = refined;
+    }
+    if (!rest.empty()) {
+        const bool padded = !result.empty() && result.back().kind == RowKind::Task;
+        result.push_back({RowKind::RestHeader, nullptr, qsizetype(rest.size()), padded});
+        for (const TaskItem* task : rest)
+            result.push_back({RowKind::Task, task});
+    }
+    return result;
+}
+
+QStringList orderedIds(const Rows& rows)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(rows.size()));
+    for (const Row& row : rows) {
+        if (row.kind == RowKind::Task)
+            ids.append(row.task->id);
+    }
+    return ids;
+}
+
+EmptyState emptyState(const ListFilter& list, const ListRefine& refine)
+{
+    if (refine.isActive())
+        return {u"line.3.horizontal.decrease"_s, tr("No tasks match"), tr("Remove a filter to see more.")};
+    const QString tagged = tr("Tasks you tag this way show up here. Velnor tags them for you when it can tell.");
+    switch (list.kind()) {
+    case ListFilter::Kind::Today:
+        return {u"sun.max"_s, tr("Nothing for today"),
+            tr("Tasks reminded or due today land here. Drag a task onto Today, or swipe right on it.")};
+    case ListFilter::Kind::All:
+        return {u"checkmark"_s, tr("All clear"), tr("Type a task below or tap the mic and just say it.")};
+    case ListFilter::Kind::Work:
+    case ListFilter::Kind::Perso:
+        return {list.symbol(), tr("Nothing here"), tagged};
+    case ListFilter::Kind::Flagged:
+    case ListFilter::Kind::Delegated:
+        return {list.symbol(), tr("Nothing here"), {}};
+    case ListFilter::Kind::Repeating:
+        return {u"repeat"_s, tr("No repeating tasks"),
+            tr("Tasks you set to repeat live here, out of your other lists. Drag a task here to make it weekly.")};
+    case ListFilter::Kind::Reading:
+        return {u"book"_s, tr("Nothing to read"),
+            tr("Share an article, a post or a video to Velnor: it lands here with its reading time and a TL;DR.")};
+    case ListFilter::Kind::Email:
+        return {u"envelope"_s, tr("No starred emails"),
+            tr("Star an email in Gmail or Superhuman and it shows up here, summarized.")};
+    case ListFilter::Kind::Slack:
+        return {u"number"_s, tr("Nothing from Slack"),
+            tr("React with \u2B50 to a Slack message and it shows up here, summarized.")};
+    case ListFilter::Kind::Completed:
+        return {u"checkmark"_s, tr("Nothing completed yet"), {}};
+    }
+    return {};
+}
+
+Click clicked(const Selection& state, const QString& id, Qt::KeyboardModifiers modifiers, const QStringList& orderedIds)
+{
+    Click click{state, std::nullopt};
+    Selection& next = click.state;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    if (!shift && !modifiers.testFlag(Qt::ControlModifier)) {
+        next.picked.clear();
+        next.lastPicked = id;
+        click.open = id;
+        return click;
+    }
+    if (next.picked.isEmpty() && state.selection)
+        next.picked.insert(*state.selection);
+    const qsizetype anchor = shift && state.lastPicked ? orderedIds.indexOf(*state.lastPicked) : -1;
+    const qsizetype target = anchor >= 0 ? orderedIds.indexOf(id) : -1;
+    if (target >= 0) {
+        for (qsizetype i = std::min(anchor, target); i <= std::max(anchor, target); ++i)
+            next.picked.insert(orderedIds.at(i));
+    } else if (!next.picked.remove(id)) {
+        next.picked.insert(id);
+    }
+    next.lastPicked = id;
+    next.selection.reset();
+    return click;
+}
+
+OpenTarget openTarget(const TaskItem& task, bool picking)
+{
+    return task.readLater.value_or(false) && task.link.has_value() && !picking ? OpenTarget::Reader : OpenTarget::Owner;
+}
+
+bool refreshesSources(const ListFilter& list)
+{
+    return list.kind() == ListFilter::Kind::Email || list.kind() == ListFilter::Kind::Slack;
+}
+
+} // namespace ShownList

@@ -1,0 +1,421 @@
+#include "shownlistmodel.h"
+
+#include "lists/rowchips.h"
+#include "model/environment.h"
+#include "router.h"
+#include "splitrootstate.h"
+#include "store/store.h"
+#include "store/storelists.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+using ShownList::RowKind;
+
+namespace {
+
+QString areaName(const TaskItem& task)
+{
+    if (!task.area)
+        return {};
+    return *task.area == Area::Work ? u"work"_s : u"perso"_s;
+}
+
+// The roles of a task row that an edit from `shown` to `latest` changes.
+QList<int> changedRoles(const TaskItem& shown, const TaskItem& latest)
+{
+    using R = ShownListModel::Role;
+    QList<int> roles;
+    if (shown.title != latest.title)
+        roles << R::TitleRole;
+    if (shown.status != latest.status)
+        roles << R::DoneRole;
+    if (shown.important != latest.important)
+        roles << R::ImportantRole;
+    if (shown.area != latest.area)
+        roles << R::AreaRole;
+    if (shown.link != latest.link)
+        roles << R::HasLinkRole << R::LinkRole;
+    if (shown.origin != latest.origin)
+        roles << R::OriginRole;
+    // Everything else a row shows of a task comes through its chips and its preview.
+    roles << R::ChipsRole << R::ChipsLineRole << R::PreviewRole;
+    return roles;
+}
+
+QCoro::Task<> runRefresh(QPointer<ShownListModel> model, QPointer<Store> store, bool sources)
+{
+    if (store) {
+        auto syncing = sources ? store->syncConnections() : store->sync();
+        co_await std::move(syncing);
+    }
+    if (model)
+        QMetaObject::invokeMethod(model, "finishRefresh");
+}
+
+} // namespace
+
+ShownListModel::ShownListModel(QObject* parent)
+    : KeyedRowsModel(parent)
+{ }
+
+ShownListModel::~ShownListModel() = default;
+
+SplitRootState* ShownListModel::windowState() const
+{
+    return m_state;
+}
+
+Store* ShownListModel::store() const
+{
+    return m_state ? m_state->store() : nullptr;
+}
+
+void ShownListModel::setWindowState(SplitRootState* state)
+{
+    if (m_state == state)
+        return;
+    if (m_state)
+        disconnect(m_state, nullptr, this, nullptr);
+    m_state = state;
+    if (m_state) {
+        connect(m_state, &SplitRootState::storeChanged, this, &ShownListModel::connectStore);
+        connect(m_state, &SplitRootState::filterChanged, this, [this] { rebuild(Cause::Other); });
+        connect(m_state, &SplitRootState::searchChanged, this, [this] { rebuild(Cause::Search); });
+        connect(m_state, &SplitRootState::refineRawChanged, this, [this] {
+            const ListRefine refine = m_state->refine();
+            if (refine == m_refine)
+                return;
+            m_refine = refine;
+            rebuild(Cause::Other);
+        });
+        connect(m_state, &SplitRootState::selectionChanged, this, &ShownListModel::selectionChanged);
+        connect(m_state, &SplitRootState::pickedChanged, this, &ShownListModel::selectionChanged);
+        m_refine = m_state->refine();
+        m_shownSelection = m_state->selection();
+        m_shownPicked = m_state->picked();
+    }
+    connectStore();
+    Q_EMIT windowStateChanged();
+}
+
+void ShownListModel::connectStore()
+{
+    for (const auto& connection : std::as_const(m_storeConnections))
+        disconnect(connection);
+    m_storeConnections.clear();
+    if (Store* store = this->store()) {
+        const auto rebuildTasks = [this] { rebuild(Cause::Tasks); };
+        m_storeConnections << connect(store, &Store::tasksChanged, this, rebuildTasks)
+                           << connect(store, &Store::meChanged, this, rebuildTasks)
+                           << connect(store, &Store::clockChanged, this,
+                                  [this] {
+                                      rebuild(Cause::Tasks);
+                                      touchRoles({ChipsRole}, true);
+                                  })
+                           << connect(store, &Store::commentsChanged, this,
+                                  [this] {
+                                      if (m_refine.shows(ListRefine::Show::Messages))
+                                          rebuild(Cause::Tasks);
+                                      touchRoles({CommentCountRole, ChipsRole, ChipsLineRole, PreviewRole});
+                                  })
+                           << connect(store, &Store::notificationsChanged, this,
+                                  [this] {
+                                      touchRoles({UnreadRole, ChipsRole});
+                                  })
+                           << connect(store, &Store::membersChanged, this, [this] {
+                                  touchRoles({ChipsRole, ChipsLineRole, PreviewRole});
+                              });
+    }
+    rebuild(Cause::Other);
+}
+
+void ShownListModel::rebuild(Cause cause)
+{
+    Store* store = this->store();
+    const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
+    const QString search = m_state ? m_state->search() : QString();
+    // The rows of the list before keep pointing into it until every row is replaced.
+    const TaskList previous = m_list;
+    m_list = store ? StoreLists::listTasks(*store, filter) : TaskList();
+
+    const QString needle = ShownList::searchNeedle(search);
+    const bool sameList = m_list.rows().data() == previous.rows().data() && m_list.size() == previous.size();
+    // Text that only grows can only keep fewer tasks: search what the shorter text kept.
+    if (cause == Cause::Search && sameList && !m_needle.isEmpty() && needle.startsWith(m_needle))
+        m_searched = ShownList::searched(m_searched, needle);
+    else
+        m_searched = ShownList::searched(m_list.rows(), needle);
+    m_needle = needle;
+
+    const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
+    if (store)
+        m_titles.trim(store->tasks().size());
+    const ShownList::Tasks refined = m_refine.apply(m_searched, comments, m_titles);
+    applyRows(ShownList::rows(
+        refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()));
+
+    const ShownList::EmptyState empty = ShownList::emptyState(filter, m_refine);
+    const qsizetype taskCount = qsizetype(refined.size());
+    if (empty != m_empty || (taskCount == 0) != (m_taskCount == 0)) {
+        m_empty = empty;
+        m_taskCount = taskCount;
+        Q_EMIT emptyChanged();
+    }
+    m_taskCount = taskCount;
+}
+
+void ShownListModel::applyRows(ShownList::Rows next)
+{
+    const int countBefore = rowCount();
+    applyKeyedOrder(m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); });
+    for (size_t i = 0; i < next.size(); ++i) {
+        const ShownList::Row& shown = m_rows[i];
+        const ShownList::Row& latest = next[i];
+        QList<int> roles;
+        if (latest.kind == RowKind::Task) {
+            if (shown.task != latest.task && !(*shown.task == *latest.task))
+                roles = changedRoles(*shown.task, *latest.task);
+            if (shown.late != latest.late)
+                roles << LateRole;
+        } else {
+            if (shown.count != latest.count)
+                roles << HeaderCountRole;
+            if (shown.padded != latest.padded)
+                roles << HeaderPaddedRole;
+        }
+        m_rows[i] = latest;
+        if (!roles.isEmpty())
+            Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
+    }
+    m_orderedIds = ShownList::orderedIds(m_rows);
+    if (rowCount() != countBefore)
+        Q_EMIT countChanged();
+}
+
+void ShownListModel::touchRoles(const QList<int>& roles, bool datedOnly)
+{
+    // One signal over the task rows; views read only the rows they show.
+    qsizetype first = -1;
+    for (qsizetype row = 0; row <= qsizetype(m_rows.size()); ++row) {
+        bool touched = false;
+        if (row < qsizetype(m_rows.size()) && m_rows[size_t(row)].kind == RowKind::Task) {
+            const TaskItem& task = *m_rows[size_t(row)].task;
+            touched = !datedOnly || task.dueDate || task.remindAt || task.origin;
+        }
+        if (touched && first < 0)
+            first = row;
+        if (!touched && first >= 0) {
+            Q_EMIT dataChanged(index(int(first)), index(int(row - 1)), roles);
+            first = -1;
+        }
+    }
+}
+
+void ShownListModel::selectionChanged()
+{
+    const std::optional<QString> selection = m_state ? m_state->selection() : std::nullopt;
+    const QSet<QString> picked = m_state ? m_state->picked() : QSet<QString>();
+    // Only the rows whose look changes are told, whatever the size of the pick.
+    QSet<QString> changed;
+    for (const std::optional<QString>& id : {m_shownSelection, selection}) {
+        if (id)
+            changed.insert(*id);
+    }
+    for (const QString& id : std::as_const(m_shownPicked)) {
+        if (!picked.contains(id))
+            changed.insert(id);
+    }
+    for (const QString& id : picked) {
+        if (!m_shownPicked.contains(id))
+            changed.insert(id);
+    }
+    const bool wasPicking = picking();
+    m_shownSelection = selection;
+    m_shownPicked = picked;
+    if (picking() != wasPicking)
+        Q_EMIT pickingChanged();
+    if (changed.isEmpty())
+        return;
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const ShownList::Row& shown = m_rows[row];
+        if (shown.kind == RowKind::Task && changed.contains(shown.task->id))
+            Q_EMIT dataChanged(index(int(row)), index(int(row)), {SelectedRole, PickedRole});
+    }
+}
+
+int ShownListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ShownListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ShownList::Row& row = m_rows[size_t(index.row())];
+    switch (role) {
+    case KeyRole:
+        return row.key().toString();
+    case KindRole:
+        return int(row.kind);
+    case HeaderTitleRole:
+        if (row.kind == RowKind::LateHeader)
+            return QCoreApplication::translate("TaskList", "Late");
+        if (row.kind == RowKind::RestHeader) {
+            const bool completed = m_state && m_state->filter().kind() == ListFilter::Kind::Completed;
+            return completed ? QCoreApplication::translate("TaskList", "Completed")
+                             : QCoreApplication::translate("TaskList", "Tasks");
+        }
+        return QString();
+    case HeaderCountRole:
+        return row.count;
+    case HeaderPaddedRole:
+        return row.padded;
+    default:
+        break;
+    }
+    if (row.kind != RowKind::Task)
+        return {};
+    const TaskItem& task = *row.task;
+    Store* store = this->store();
+    switch (role) {
+    case TaskIdRole:
+        return task.id;
+    case Qt::DisplayRole:
+    case TitleRole:
+        return task.title;
+    case DoneRole:
+        return task.status == TaskStatus::Done;
+    case ImportantRole:
+        return task.important;
+    case LateRole:
+        return row.late;
+    case AreaRole:
+        return areaName(task);
+    case HasLinkRole:
+        return task.link.has_value();
+    case LinkRole:
+        return task.link ? QVariant::fromValue(*task.link) : QVariant();
+    case OriginRole:
+        return task.origin ? QVariant::fromValue(*task.origin) : QVariant();
+    case PreviewRole: {
+        if (!store || task.status == TaskStatus::Done)
+            return QVariantMap();
+        const std::optional<TaskPreview> preview = store->preview(task);
+        if (!preview)
+            return QVariantMap();
+        // Shown as styled text: what the server wrote must not become markup (an image would
+        // be fetched).
+        return QVariantMap{{u"author"_s, preview->author ? preview->author->toHtmlEscaped() : QString()},
+            {u"text"_s, preview->text.toHtmlEscaped()}};
+    }
+    case CommentCountRole:
+        return store ? store->commentCount(task.id) : 0;
+    case UnreadRole:
+        return store && store->hasUnread(task.id);
+    case ChipsRole:
+    case ChipsLineRole: {
+        RowChipFacts facts;
+        if (store) {
+            facts.commentCount = store->commentCount(task.id);
+            facts.unread = store->hasUnread(task.id);
+            if (task.assigneeId) {
+                const auto member = store->members().constFind(*task.assigneeId);
+                if (member != store->members().cend())
+                    facts.assignee = *member;
+            }
+        }
+        if (role == ChipsLineRole)
+            return RowChips::hasLine(task, facts);
+        QVariantList chips;
+        for (const RowChip& chip : RowChips::chips(task, facts, Environment::now()))
+            chips.append(QVariant::fromValue(chip));
+        return chips;
+    }
+    case SelectedRole:
+        return m_shownSelection == task.id || m_shownPicked.contains(task.id);
+    case PickedRole:
+        return m_shownPicked.contains(task.id);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ShownListModel::roleNames() const
+{
+    return {
+        {KeyRole, "key"},
+        {KindRole, "kind"},
+        {TaskIdRole, "taskId"},
+        {TitleRole, "title"},
+        {DoneRole, "done"},
+        {ImportantRole, "important"},
+        {LateRole, "late"},
+        {AreaRole, "area"},
+        {HasLinkRole, "hasLink"},
+        {LinkRole, "link"},
+        {OriginRole, "origin"},
+        {PreviewRole, "preview"},
+        {CommentCountRole, "commentCount"},
+        {UnreadRole, "unread"},
+        {ChipsRole, "chips"},
+        {ChipsLineRole, "chipsLine"},
+        {SelectedRole, "selected"},
+        {PickedRole, "picked"},
+        {HeaderTitleRole, "headerTitle"},
+        {HeaderCountRole, "headerCount"},
+        {HeaderPaddedRole, "headerPadded"},
+    };
+}
+
+void ShownListModel::click(const QString& taskId, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_state)
+        return;
+    const ShownList::Selection before{m_state->selection(), m_state->picked(), m_lastPicked};
+    const ShownList::Click click = ShownList::clicked(before, taskId, modifiers, m_orderedIds);
+    m_lastPicked = click.state.lastPicked;
+    if (click.open) {
+        m_state->setPicked(click.state.picked);
+        open(*click.open);
+        return;
+    }
+    m_state->setSelection(std::nullopt);
+    m_state->setPicked(click.state.picked);
+}
+
+void ShownListModel::open(const QString& taskId)
+{
+    Store* store = this->store();
+    const TaskItem* task = store ? store->tasks().task(taskId) : nullptr;
+    if (!m_state || !task)
+        return;
+    Router* router = m_state->router();
+    if (router && ShownList::openTarget(*task, !m_state->picked().isEmpty()) == ShownList::OpenTarget::Reader)
+        router->setReaderTaskId(taskId);
+    else
+        m_state->openTask(taskId);
+}
+
+void ShownListModel::refresh()
+{
+    if (m_refreshing || !store())
+        return;
+    setRefreshing(true);
+    runRefresh(this, store(), ShownList::refreshesSources(m_state->filter()));
+}
+
+void ShownListModel::finishRefresh()
+{
+    setRefreshing(false);
+}
+
+void ShownListModel::setRefreshing(bool refreshing)
+{
+    if (m_refreshing == refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT refreshingChanged();
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "lists/core/listrefine.h"
+#include "lists/core/shownlist.h"
+#include "store/keyedrowsmodel.h"
+#include "store/tasklist.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+#include <QtQml/qqml.h>
+#include <optional>
+
+class SplitRootState;
+class Store;
+
+/// The list refinement as the QML value type `listRefine`.
+struct ListRefineForeign
+{
+    Q_GADGET
+    QML_FOREIGN(ListRefine)
+    QML_VALUE_TYPE(listRefine)
+};
+
+/// The rows of a window's task list pane: the chosen list searched, refined and split into late
+/// tasks and the rest, with the brief card and the section headers as rows of their own. Follows
+/// the window state and the store; every change reaches the view as row moves, insertions,
+/// removals and changes of only the roles that changed. Also the pane's click, open and refresh
+/// actions.
+class ShownListModel : public KeyedRowsModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(SplitRootState* windowState READ windowState WRITE setWindowState NOTIFY windowStateChanged)
+    /// No task row: the pane shows its empty state.
+    Q_PROPERTY(bool empty READ isEmpty NOTIFY emptyChanged)
+    Q_PROPERTY(QString emptySymbol READ emptySymbol NOTIFY emptyChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY emptyChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY emptyChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    /// Tasks are picked: rows show pick marks instead of completion circles.
+    Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
+
+public:
+    enum Role
+    {
+        KeyRole = Qt::UserRole + 1,
+        KindRole,
+        TaskIdRole,
+        TitleRole,
+        DoneRole,
+        ImportantRole,
+        LateRole,
+        AreaRole,
+        HasLinkRole,
+        LinkRole,
+        OriginRole,
+        PreviewRole,
+        CommentCountRole,
+        UnreadRole,
+        ChipsRole,
+        ChipsLineRole,
+        SelectedRole,
+        PickedRole,
+        HeaderTitleRole,
+        HeaderCountRole,
+        HeaderPaddedRole,
+    };
+    Q_ENUM(Role)
+
+    /// The kinds of row, for the delegate chooser.
+    enum Kind
+    {
+        BriefRow,
+        LateHeaderRow,
+        TaskRow,
+        RestHeaderRow
+    };
+    Q_ENUM(Kind)
+
+    explicit ShownListModel(QObject* parent = nullptr);
+    ~ShownListModel() override;
+
+    SplitRootState* windowState() const;
+    void setWindowState(SplitRootState* state);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    bool isEmpty() const { return m_taskCount == 0; }
+    QString emptySymbol() const { return m_empty.symbol; }
+    QString emptyTitle() const { return m_empty.title; }
+    QString emptyMessage() const { return m_empty.message; }
+    bool refreshing() const { return m_refreshing; }
+    bool picking() const { return !m_shownPicked.isEmpty(); }
+
+    /// The task ids in screen order.
+    const QStringList& orderedIds() const { return m_orderedIds; }
+
+    /// A click on a task row with the event's modifiers: picks, or opens the task.
+    Q_INVOKABLE void click(const QString& taskId, Qt::KeyboardModifiers modifiers = {});
+    /// Opens the task: the reader for a read-later task with a link, else the inspector.
+    Q_INVOKABLE void open(const QString& taskId);
+    /// Pull-to-refresh and F5: syncs (connected sources first for the e-mail and Slack lists).
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void windowStateChanged();
+    void emptyChanged();
+    void refreshingChanged();
+    void countChanged();
+    void pickingChanged();
+
+private:
+    enum class Cause
+    {
+        Tasks,
+        Search,
+        Other
+    };
+    Store* store() const;
+    void connectStore();
+    Q_INVOKABLE void finishRefresh();
+    void rebuild(Cause cause);
+    void applyRows(ShownList::Rows next);
+    // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
+    void touchRoles(const QList<int>& roles, bool datedOnly = false);
+    void selectionChanged();
+    void setRefreshing(bool refreshing);
+
+    QPointer<SplitRootState> m_state;
+    QList<QMetaObject::Connection> m_storeConnections;
+    ListRefine m_refine;
+    ListRefine::TitleKeys m_titles;
+    // The list as last read, and what the search kept of it: a longer search narrows that.
+    TaskList m_list;
+    QString m_needle;
+    ShownList::Tasks m_searched;
+    ShownList::Rows m_rows;
+    QStringList m_orderedIds;
+    qsizetype m_taskCount = 0;
+    ShownList::EmptyState m_empty;
+    std::optional<QString> m_lastPicked;
+    std::optional<QString> m_shownSelection;
+    QSet<QString> m_shownPicked;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,189 @@
+// test-labels: unit
+#include "lists/shownlistmodel.h"
+
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "model/environment.h"
+#include "store/storetesting.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace StoreTesting;
+
+namespace {
+
+const QDateTime pinnedNow = QDateTime::fromString(u"2025-03-12T13:30:00Z"_s, Qt::ISODate);
+
+// Task "<id>" created on March <day>: undated tasks list newest first.
+TaskItem task(const QString& id, int day, const QByteArray& fields = "{}")
+{
+    TaskItem item = budgetTask(fields);
+    item.id = id;
+    item.title = u"Task "_s + id;
+    item.createdAt = u"2025-03-%1T10:00:00.000Z"_s.arg(day, 2, 10, QLatin1Char('0'));
+    return item;
+}
+
+QStringList keys(const ShownListModel& model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.data(model.index(row), ShownListModel::KeyRole).toString());
+    return result;
+}
+
+// A signed-in store with tasks, and one window's state on it.
+struct Fixture
+{
+    Container container;
+    Effects effects;
+    Store store{effects.options()};
+    Router router{nullptr};
+    SplitRootState state;
+    ShownListModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+
+    explicit Fixture(const QList<TaskItem>& tasks)
+    {
+        store.setMe(userWithRole(u"owner"_s));
+        QHash<QString, TaskItem> byId;
+        for (const TaskItem& item : tasks)
+            byId.insert(item.id, item);
+        store.setTasks(byId);
+        state.setStore(&store);
+        state.setRouter(&router);
+        model.setWindowState(&state);
+    }
+    ~Fixture() { state.setRefineRaw(QString()); }
+};
+
+const QByteArray overdue = R"({"dueDate": "2025-03-01"})";
+
+} // namespace
+
+class ShownListModelTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+
+private Q_SLOTS:
+    void followsTheWindowState()
+    {
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"c"_s, 3, R"({"notes": "call Bob"})")});
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:late"_s, u"b"_s, u"header:rest"_s, u"c"_s, u"a"_s}));
+        QCOMPARE(fixture.model.orderedIds(), (QStringList{u"b"_s, u"c"_s, u"a"_s}));
+
+        fixture.state.setSearch(u"bo"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"c"_s}));
+        fixture.state.setSearch(u"bob"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"c"_s}));
+        fixture.state.setSearch(u"x"_s);
+        QVERIFY(fixture.model.isEmpty());
+        // The search never picks the empty state.
+        QCOMPARE(fixture.model.emptyTitle(), u"All clear"_s);
+        fixture.state.setSearch(QString());
+
+        QSignalSpy empty(&fixture.model, &ShownListModel::emptyChanged);
+        fixture.state.setRefineRaw(uR"({"show":["repeating"],"sort":"smart"})"_s);
+        QVERIFY(fixture.model.isEmpty());
+        QCOMPARE(fixture.model.emptyTitle(), u"No tasks match"_s);
+        QCOMPARE(empty.size(), 1);
+
+        fixture.state.setRefineRaw(uR"({"show":[],"sort":"title"})"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"a"_s, u"b"_s, u"c"_s}));
+
+        fixture.state.setRefineRaw(QString());
+        fixture.state.setFilter(ListFilter::today());
+        QCOMPARE(keys(fixture.model), (QStringList{u"brief"_s, u"header:late"_s, u"b"_s}));
+        const QModelIndex header = fixture.model.index(1);
+        QCOMPARE(fixture.model.data(header, ShownListModel::HeaderTitleRole).toString(), u"Late"_s);
+        QCOMPARE(fixture.model.data(header, ShownListModel::HeaderCountRole).toInt(), 1);
+        QCOMPARE(fixture.model.data(header, ShownListModel::KindRole).toInt(), int(ShownListModel::LateHeaderRow));
+    }
+
+    void aTaskTurningLateMovesAcrossTheHeader()
+    {
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"c"_s, 3)});
+        QSignalSpy resets(&fixture.model, &QAbstractItemModel::modelReset);
+        QSignalSpy moves(&fixture.model, &QAbstractItemModel::rowsMoved);
+        fixture.store.update(u"a"_s, {{u"dueDate"_s, u"2025-03-02"_s}});
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:late"_s, u"b"_s, u"a"_s, u"header:rest"_s, u"c"_s}));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(moves.size(), 1);
+        QCOMPARE(fixture.model.data(fixture.model.index(0), ShownListModel::HeaderCountRole).toInt(), 2);
+
+        // Completed, it leaves the list: a removal, not a reset.
+        QSignalSpy removals(&fixture.model, &QAbstractItemModel::rowsRemoved);
+        fixture.store.toggleDone(u"a"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:late"_s, u"b"_s, u"header:rest"_s, u"c"_s}));
+        QCOMPARE(removals.size(), 1);
+        QCOMPARE(resets.size(), 0);
+    }
+
+    void anEditChangesOnlyItsRoles()
+    {
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2)});
+        QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+        fixture.store.update(u"a"_s, {{u"title"_s, u"<b>Renamed</b>"_s}});
+        QCOMPARE(changed.size(), 1);
+        const QModelIndex row = changed.first().at(0).toModelIndex();
+        QCOMPARE(row.row(), 2);
+        const auto roles = changed.first().at(2).value<QList<int>>();
+        QVERIFY(roles.contains(ShownListModel::TitleRole));
+        QVERIFY(!roles.contains(ShownListModel::DoneRole));
+        QVERIFY(!roles.contains(ShownListModel::SelectedRole));
+        QCOMPARE(fixture.model.data(row, ShownListModel::TitleRole).toString(), u"<b>Renamed</b>"_s);
+
+        // Choosing a task tells its row alone.
+        changed.clear();
+        fixture.state.setSelection(u"b"_s);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(),
+            (QList<int>{ShownListModel::SelectedRole, ShownListModel::PickedRole}));
+        QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::SelectedRole).toBool());
+    }
+
+    void previewIsEscaped()
+    {
+        Fixture fixture(
+            {task(u"a"_s, 1, "{\"source\": \"granola\", \"aiSummary\": \"<img src='http://x/y.png'> & more\"}")});
+        const QVariantMap preview = fixture.model.data(fixture.model.index(1), ShownListModel::PreviewRole).toMap();
+        QCOMPARE(preview.value(u"text"_s).toString(), u"&lt;img src='http://x/y.png'&gt; &amp; more"_s);
+        QCOMPARE(preview.value(u"author"_s).toString(), QString());
+    }
+
+    void clicksPickAndOpen()
+    {
+        Fixture fixture({task(u"a"_s, 4), task(u"b"_s, 3), task(u"c"_s, 2),
+            task(u"d"_s, 1,
+                "{\"readLater\": true, \"link\": {\"url\": \"https://example.org/r\", \"title\": \"A\", \"siteName\": "
+                "\"Example\", \"summary\": \"\", \"kind\": \"article\"}}")});
+        fixture.model.click(u"a"_s);
+        QCOMPARE(fixture.state.selection(), std::optional<QString>(u"a"_s));
+
+        // A modifier closes the inspector, then picks: the shown task is the first pick.
+        QStringList writes;
+        connect(&fixture.state, &SplitRootState::selectionChanged, this, [&] { writes << u"selection"_s; });
+        connect(&fixture.state, &SplitRootState::pickedChanged, this, [&] { writes << u"picked"_s; });
+        fixture.model.click(u"c"_s, Qt::ShiftModifier);
+        QCOMPARE(writes, (QStringList{u"selection"_s, u"picked"_s}));
+        QCOMPARE(fixture.state.selection(), std::nullopt);
+        QCOMPARE(fixture.state.picked(), (QSet<QString>{u"a"_s, u"b"_s, u"c"_s}));
+        QVERIFY(fixture.model.data(fixture.model.index(2), ShownListModel::PickedRole).toBool());
+
+        // While picking, a plain click on the read-later task empties the picks and opens it
+        // in the reader: nothing is picked any more when it opens.
+        fixture.model.click(u"d"_s);
+        QVERIFY(fixture.state.picked().isEmpty());
+        QCOMPARE(fixture.router.readerTaskId(), std::optional<QString>(u"d"_s));
+        QCOMPARE(fixture.state.selection(), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(ShownListModelTest)
+#include "shownlistmodeltest.moc"

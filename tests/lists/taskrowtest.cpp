@@ -1,0 +1,140 @@
+// test-labels: qml
+#include "app/mainwindowfixture.h"
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "design/theme.h"
+#include "lists/shownlistmodel.h"
+#include "testlib/qmlharness.h"
+
+#include <QQuickItem>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+// The task row as drawn, and the list pane's clicks with modifiers on the main window's fixture.
+class TaskRowTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Environment::Pin> m_pin;
+
+    static QQuickItem* child(QQuickItem* row, const char* name)
+    {
+        return QmlHarness::findItem(row, QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        MainWindowFixture::fill(*Store::shared());
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+    }
+
+    void look_data()
+    {
+        QTest::addColumn<QByteArray>("properties");
+        QTest::addColumn<qreal>("trailing");
+        QTest::addColumn<qreal>("opacity");
+        QTest::addColumn<bool>("outline");
+        QTest::addColumn<bool>("originButton");
+        QTest::addColumn<bool>("linkButton");
+        QTest::addColumn<bool>("flag");
+
+        const QByteArray link
+            = "hasLink: true; link: ({url: 'https://example.org/a', kind: 'article', siteName: 'Example'});";
+        const QByteArray origin = "origin: ({provider: 1, from: 'Sam', url: 'https://slack.com/x', date: ''});";
+        QTest::newRow("plain, flagged") << QByteArray("important: true") << 14.0 << 1.0 << false << false << false
+                                        << true;
+        QTest::newRow("a link: thumbnail, 12 at the end") << link << 12.0 << 1.0 << false << false << true << false;
+        QTest::newRow("origin beats thumbnail, padding follows the link")
+            << link + origin << 12.0 << 1.0 << false << true << false << false;
+        QTest::newRow("origin without a link keeps 14") << origin << 14.0 << 1.0 << false << true << false << false;
+        QTest::newRow("done fades and hides the flag")
+            << QByteArray("done: true; important: true") << 14.0 << 0.6 << false << false << false << false;
+        QTest::newRow("selected has the outline")
+            << QByteArray("selected: true") << 14.0 << 1.0 << true << false << false << false;
+    }
+
+    void look()
+    {
+        QFETCH(QByteArray, properties);
+        QFETCH(qreal, trailing);
+        QFETCH(qreal, opacity);
+        QFETCH(bool, outline);
+        QFETCH(bool, originButton);
+        QFETCH(bool, linkButton);
+        QFETCH(bool, flag);
+        QmlHarness qml;
+        QQuickItem* row = qml.create(
+            "import QtQuick\nimport Velnor\nTaskRow { width: 500; taskId: 't'; title: 'A task'; " + properties + " }");
+        QVERIFY2(row, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QCOMPARE(
+            child(row, "rowStack")->property("anchors").value<QObject*>()->property("rightMargin").toReal(), trailing);
+        QCOMPARE(row->opacity(), opacity);
+        QCOMPARE(child(row, "selectionOutline")->isVisible(), outline);
+        QCOMPARE(child(row, "originButton")->isVisible(), originButton);
+        QCOMPARE(child(row, "linkButton")->isVisible(), linkButton);
+        QCOMPARE(child(row, "flag")->isVisible(), flag);
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
+    void previewStaysText()
+    {
+        QmlHarness qml;
+        QQuickItem* row = qml.create("import QtQuick\nimport Velnor\nTaskRow { width: 500; title: 'A'; "
+                                     "preview: ({author: '&lt;b&gt;Ann', text: '&lt;img src=x&gt;'}) }");
+        QVERIFY(row);
+        QQuickItem* preview = child(row, "preview");
+        QVERIFY(preview->isVisible());
+        // Styled text shows the escaped markup as characters, so nothing is fetched or bolded.
+        QCOMPARE(preview->property("text").toString().contains(u"<img"_s), false);
+        QVERIFY(preview->property("text").toString().contains(u"&lt;img src=x&gt;"_s));
+    }
+
+    void clicksPickWithModifiers()
+    {
+        QmlHarness qml;
+        qml.window().resize(600, 900);
+        QQuickItem* pane = qml.create("import QtQuick\nimport Velnor\nSplitRootListPane { width: 600; height: 900; "
+                                      "windowState: SplitRootState { store: Store } }");
+        QVERIFY2(pane, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(qml.show());
+        auto* state = pane->property("windowState").value<SplitRootState*>();
+        QVERIFY(state);
+        QTRY_VERIFY(pane->property("count").toInt() > 4);
+
+        auto* model = qobject_cast<ShownListModel*>(pane->property("model").value<QObject*>());
+        QVERIFY(model);
+        const QStringList ids = model->orderedIds().mid(0, 3);
+        QCOMPARE(ids.size(), 3);
+        const auto click = [&](const QString& id, Qt::KeyboardModifiers modifiers) {
+            QQuickItem* row = nullptr;
+            QTRY_VERIFY((row = QmlHarness::findItem(pane, u"taskRow-"_s + id)));
+            const QPointF title = child(row, "title")->mapToScene(QPointF(2, 2));
+            QTest::mouseClick(&qml.window(), Qt::LeftButton, modifiers, title.toPoint());
+        };
+
+        click(ids[0], {});
+        QCOMPARE(state->selection(), std::optional<QString>(ids[0]));
+        click(ids[2], Qt::ShiftModifier);
+        QCOMPARE(state->selection(), std::nullopt);
+        QCOMPARE(state->picked(), (QSet<QString>{ids[0], ids[1], ids[2]}));
+        // Picking shows pick marks in place of the completion circles.
+        QTRY_VERIFY(child(QmlHarness::findItem(pane, u"taskRow-"_s + ids[1]), "pickMark")->isVisible());
+        click(ids[1], Qt::ControlModifier);
+        QCOMPARE(state->picked(), (QSet<QString>{ids[0], ids[2]}));
+        click(ids[1], {});
+        QVERIFY(state->picked().isEmpty());
+        QCOMPARE(state->selection(), std::optional<QString>(ids[1]));
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TaskRowTest)
+#include "taskrowtest.moc"
