@@ -9,7 +9,6 @@
 #include "store/quickdate.h"
 #include "store/storebinding.h"
 
-#include <QFile>
 #include <QSignalBlocker>
 
 using namespace Qt::StringLiterals;
@@ -458,9 +457,4 @@ bool TaskDetailController::openLinkCard()
         return false;
     const QUrl url(m_task->link->url);
     return url.isValid() && UrlOpener::shared()->open(url, UrlOpener::Allow::Web);
-}
-
-bool TaskDetailController::hasView(const QString& name)
-{
-    return QFile::exists(u":/qt/qml/Velnor/"_s + name + u".qml"_s);
 }

@@ -176,10 +176,6 @@ public:
     Q_INVOKABLE bool openNoteLink(const QString& url);
     Q_INVOKABLE bool openLinkCard();
 
-    /// Whether the module holds a view of that name; a place for a view that has not been built
-    /// yet stays empty instead of failing to load.
-    Q_INVOKABLE static bool hasView(const QString& name);
-
 Q_SIGNALS:
     void storeChanged();
     void taskIdChanged();

@@ -99,18 +99,14 @@ RowLayout {
     PressStyle {
         id: more
 
-        /// The task's context menu from the lists (`TaskMenu`), once it is part of the application.
-        property var taskMenu: null
-
         objectName: "moreActions"
         Accessible.name: qsTr("More actions")
-        enabled: taskMenu !== null
-        onClicked: taskMenu.popup(more, 0, more.height)
-        Component.onCompleted: {
-            if (header.controller.hasView("TaskMenu"))
-                taskMenu = Qt.createComponent("TaskMenu.qml").createObject(more, {
-                                                                               "taskId": Qt.binding(() => header.controller.taskId)
-                                                                           })
+        onClicked: taskMenu.openFor(header.controller.taskId, more, 0, more.height)
+
+        TaskMenu {
+            id: taskMenu
+
+            store: Store
         }
 
         contentItem: Item {

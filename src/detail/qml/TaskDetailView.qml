@@ -115,13 +115,11 @@ Item {
                     controller: detail
                 }
             }
-            Loader {
-                // The lists' origin card, once it is part of the application.
+            OriginCard {
                 objectName: "originCardSlot"
                 Layout.fillWidth: true
-                active: detail.showsOriginCard && detail.hasView("OriginCard")
-                visible: active
-                Component.onCompleted: setSource("OriginCard.qml", {origin: Qt.binding(() => detail.origin)})
+                visible: detail.showsOriginCard
+                origin: detail.showsOriginCard ? detail.origin : undefined
             }
             LinkPreviewCard {
                 Layout.fillWidth: true

@@ -64,7 +64,7 @@ PorcelainCard {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
-                            font.pixelSize: 12.5
+                            font.pixelSize: 13
                             color: Theme.inkTertiary
                         }
                     }
