@@ -122,6 +122,13 @@ Item {
                     windowState: navigation
                     topInset: header.height + 6
                     bottomInset: 90
+                    onContextMenuRequested: (taskId, row, point) => rowMenu.openFor(taskId, row, point.x, point.y)
+
+                    TaskMenu {
+                        id: rowMenu
+
+                        store: Store
+                    }
                 }
                 ListHeader {
                     id: header
