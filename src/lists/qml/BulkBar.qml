@@ -9,6 +9,8 @@ Item {
 
     required property SplitRootState windowState
     readonly property alias controller: bulk
+    /// Whether Escape ends the selection (something nearer may take it first).
+    property bool escapeEnabled: true
 
     implicitWidth: 680
     implicitHeight: content.implicitHeight + 20
@@ -21,7 +23,7 @@ Item {
 
     Shortcut {
         sequence: StandardKey.Cancel
-        enabled: bulk.pickedCount > 0
+        enabled: bulk.pickedCount > 0 && bar.escapeEnabled
         onActivated: bulk.done()
     }
 
