@@ -32,10 +32,7 @@ class RowGesturesTest : public QObject
 
     QQuickWindow& window() { return m_qml->window(); }
     QQuickItem* pane() const { return QmlHarness::findItem(m_root, u"listPane"_s); }
-    ShownListModel* model() const
-    {
-        return qobject_cast<ShownListModel*>(pane()->property("model").value<QObject*>());
-    }
+    ShownListModel* model() const { return qobject_cast<ShownListModel*>(pane()->property("model").value<QObject*>()); }
     SplitRootState* state() const { return m_root->property("windowState").value<SplitRootState*>(); }
     QQuickItem* rowOf(const QString& id) const { return QmlHarness::findItem(pane(), u"taskRow-"_s + id); }
     // The gestures around the row: the card's parent.
@@ -54,17 +51,24 @@ class RowGesturesTest : public QObject
     void wheel(QPoint at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
         QWheelEvent event(at, window().mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, phase, false,
-                          Qt::MouseEventNotSynthesized, QPointingDevice::primaryPointingDevice());
+            Qt::MouseEventNotSynthesized, QPointingDevice::primaryPointingDevice());
         QCoreApplication::sendEvent(&window(), &event);
     }
 
-    // The first task of the All list, with its row built.
+    // The first task of the All list that does not repeat, with its row built.
     QString firstTask()
     {
         state()->setFilter(ListFilter::all());
         if (!QTest::qWaitFor([this] { return model()->orderedIds().size() > 10; }))
             return {};
-        const QString id = model()->orderedIds().first();
+        // A repeating task would roll forward instead of staying done.
+        QString id;
+        for (const QString& candidate : model()->orderedIds()) {
+            if (!task(candidate)->repeat) {
+                id = candidate;
+                break;
+            }
+        }
         QTest::qWaitFor([this, &id] { return rowOf(id) != nullptr; });
         return rowOf(id) ? id : QString();
     }
@@ -157,7 +161,7 @@ private Q_SLOTS:
             QTRY_VERIFY((tile = QmlHarness::findItem(rowOf(id)->parentItem()->parentItem(), button)));
             QTRY_VERIFY(tile->isVisible() && tile->width() > 40);
             QTest::mouseClick(&window(), Qt::LeftButton, {},
-                              tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+                tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
             QTRY_COMPARE(Store::shared()->queue().size(), 1);
             QCOMPARE(offsetOf(id), 0.0);
             if (leading)
@@ -175,7 +179,7 @@ private Q_SLOTS:
         state()->setPicked({id});
         for (int i = 0; i < 6; ++i)
             wheel(titleOf(id), QPoint(-80, 0));
-        QTRY_VERIFY(offsetOf(id) < 0);
+        QTRY_VERIFY(offsetOf(id) <= -3 * 74);
         QTest::keyClick(&window(), Qt::Key_Escape);
         QCOMPARE(offsetOf(id), 0.0);
         QCOMPARE(state()->picked(), QSet<QString>{id});
@@ -196,9 +200,8 @@ private Q_SLOTS:
         QSignalSpy started(drag, SIGNAL(activeChanged()));
         const QPoint from = titleOf(id);
         // The system drag runs its own loop until the button is let go.
-        QTimer::singleShot(400, this, [this, from] {
-            QTest::mouseRelease(&window(), Qt::LeftButton, {}, from + QPoint(160, 0));
-        });
+        QTimer::singleShot(
+            400, this, [this, from] { QTest::mouseRelease(&window(), Qt::LeftButton, {}, from + QPoint(160, 0)); });
         QTest::mousePress(&window(), Qt::LeftButton, {}, from);
         for (int dx = 10; dx <= 160; dx += 10) {
             QTest::mouseMove(&window(), from + QPoint(dx, 0));
@@ -224,8 +227,8 @@ private Q_SLOTS:
     {
         QFETCH(int, key);
         QFETCH(int, modifiers);
+        QVERIFY(!firstTask().isEmpty());
         const QString id = model()->orderedIds().value(2);
-        QVERIFY(!id.isEmpty());
         auto* menu = m_root->findChild<QObject*>(u"rowMenu"_s);
         QVERIFY(menu);
 
@@ -248,6 +251,7 @@ private Q_SLOTS:
     // Escape closes an open menu and keeps the picked tasks; the next one ends the selection.
     void escapeClosesTheMenuBeforeThePicks()
     {
+        QVERIFY(!firstTask().isEmpty());
         const QStringList ids = model()->orderedIds().mid(0, 2);
         QCOMPARE(ids.size(), 2);
         state()->setPicked({ids[0], ids[1]});

@@ -84,8 +84,10 @@ ListView {
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-        // Only upward wheeling at the very top counts; the list scrolls as usual otherwise.
+        // Only upward wheeling at the very top counts; the list scrolls as usual otherwise. It
+        // only watches: a blocking handler would keep the list from scrolling down from the top.
         enabled: pane.atYBeginning
+        blocking: false
         onWheel: function (event) {
             if (event.angleDelta.y <= 0) {
                 pane.pullDistance = 0
@@ -105,8 +107,9 @@ ListView {
         onActivated: shown.refresh()
     }
     Shortcut {
+        // While the inspector is open Escape is its own: two shortcuts on one key would both fail.
         sequence: "Escape"
-        enabled: pane.swipeOpen
+        enabled: pane.swipeOpen && !pane.windowState.hasSelection
         onActivated: pane.openSwipe.close()
     }
 

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velnor
 
@@ -23,7 +24,9 @@ Item {
 
     Shortcut {
         sequence: StandardKey.Cancel
+        // Not while a menu or a popover is open: Escape closes that first.
         enabled: bulk.pickedCount > 0 && bar.escapeEnabled
+                 && !(bar.Overlay.overlay && bar.Overlay.overlay.children.length > 0)
         onActivated: bulk.done()
     }
 

@@ -15,16 +15,16 @@ Item {
     property Item row: null
     /// The card, moved by the swipe.
     default property alias content: card.data
-    readonly property alias swipe: swipe
+    readonly property alias swipe: swipeController
     /// The buttons of an edge are uncovered.
-    readonly property bool open: swipe.offset !== 0
+    readonly property bool open: swipeController.offset !== 0
 
     /// The swipe uncovered buttons (the list closes the other rows).
     signal opened()
 
     /// A reused row starts closed and without the last task's check animation.
     function resetState() {
-        swipe.close();
+        swipeController.close();
         if (row)
             row.resetState();
     }
@@ -36,7 +36,7 @@ Item {
     }
 
     SwipeController {
-        id: swipe
+        id: swipeController
 
         store: Store
         taskId: gestures.taskId
@@ -46,7 +46,7 @@ Item {
 
     SwipeBackdrop {
         anchors.fill: parent
-        swipe: swipe
+        swipe: swipeController
         cardX: card.x
     }
 
@@ -56,9 +56,9 @@ Item {
         objectName: "swipeCard"
         width: gestures.width
         height: gestures.height
-        x: swipe.offset
+        x: swipeController.offset
         Behavior on x {
-            enabled: !swipe.active
+            enabled: !swipeController.active
             ContentSpring {}
         }
     }
@@ -67,10 +67,12 @@ Item {
         objectName: "swipeWheel"
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         target: null
-        // Only a mostly horizontal scroll is the row's: the list keeps every other one.
-        onWheel: event => {
-            event.accepted = swipe.wheel(event.pixelDelta, event.angleDelta, event.phase);
-        }
+        // Only a mostly horizontal scroll is the row's: the list keeps every other one. A wheel
+        // handler cannot hand an event back once it blocks, so it blocks only while a swipe is
+        // under way; the first event of a swipe also reaches the list, which has nothing to do
+        // with a sideways scroll.
+        blocking: swipeController.active
+        onWheel: event => swipeController.wheel(event.pixelDelta, event.angleDelta, event.phase)
     }
     DragHandler {
         objectName: "swipeTouch"
@@ -80,15 +82,15 @@ Item {
         yAxis.enabled: false
         onActiveChanged: {
             if (active) {
-                swipe.touchPressed(centroid.pressPosition.x);
-                swipe.touchMoved(centroid.position.x);
+                swipeController.touchPressed(centroid.pressPosition.x);
+                swipeController.touchMoved(centroid.position.x);
             } else {
-                swipe.touchReleased();
+                swipeController.touchReleased();
             }
         }
         onCentroidChanged: {
             if (active)
-                swipe.touchMoved(centroid.position.x);
+                swipeController.touchMoved(centroid.position.x);
         }
     }
     DragHandler {
@@ -104,9 +106,6 @@ Item {
             if (!active)
                 return;
             TaskDragSource.start(gestures, gestures.rows.draggedIds(gestures.taskId), gestures.title);
-            // The system drag takes the release: let go of the press here so it ends clean.
-            enabled = false;
-            enabled = true;
         }
     }
 }
