@@ -1,5 +1,6 @@
 // test-labels: qml
 #include "app/mainwindowfixture.h"
+#include "app/router.h"
 #include "app/splitrootstate.h"
 #include "design/theme.h"
 #include "lists/shownlistmodel.h"
@@ -69,7 +70,7 @@ class RowGesturesTest : public QObject
                 break;
             }
         }
-        QTest::qWaitFor([this, &id] { return rowOf(id) != nullptr; });
+        (void)QTest::qWaitFor([this, &id] { return rowOf(id) != nullptr; });
         return rowOf(id) ? id : QString();
     }
 

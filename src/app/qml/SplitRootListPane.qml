@@ -38,9 +38,10 @@ ListView {
     }
     /// The row of the task among the rows built now, or null.
     function rowOf(taskId) {
-        for (const item of pane.contentItem.children) {
-            if (item.kind === ShownListModel.TaskRow && item.taskId === taskId)
-                return item;
+        const items = pane.contentItem.children;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].kind === ShownListModel.TaskRow && items[i].taskId === taskId)
+                return items[i];
         }
         return null;
     }

@@ -67,6 +67,9 @@ Item {
         objectName: "swipeWheel"
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
         target: null
+        // Takes no event without a sideways part unless a swipe is under way (a phased gesture
+        // keeps the handler active until it ends, so its end always arrives).
+        orientation: Qt.Horizontal
         // Only a mostly horizontal scroll is the row's: the list keeps every other one. A wheel
         // handler cannot hand an event back once it blocks, so it blocks only while a swipe is
         // under way; the first event of a swipe also reaches the list, which has nothing to do
