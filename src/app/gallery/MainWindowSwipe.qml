@@ -24,7 +24,7 @@ Window {
         interval: 300
         running: true
         onTriggered: {
-            const slot = pane.rowOf("t-12");
+            const slot = pane.rowOf("t-01");
             if (!slot)
                 return;
             const swipe = slot.loaded.swipe;

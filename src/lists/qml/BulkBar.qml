@@ -30,12 +30,16 @@ Item {
         onActivated: bulk.done()
     }
 
-    Rectangle {
+    GlassShape {
         anchors.fill: parent
         radius: 26
-        color: Theme.glassTint
-        border.width: 0.5
-        border.color: Theme.hairline
+    }
+    Rectangle {
+        // Without a live blur the glass alone would let the rows show through the count and
+        // the tiles. Canvas-coloured, so the raised tiles stand out on it.
+        anchors.fill: parent
+        radius: 26
+        color: Theme.faded(Theme.canvasBottom, 0.94)
     }
 
     ColumnLayout {

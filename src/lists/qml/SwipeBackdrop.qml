@@ -54,11 +54,6 @@ Item {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.title
 
-                Behavior on width {
-                    enabled: !backdrop.swipe.active
-                    ContentSpring {}
-                }
-
                 Column {
                     anchors.centerIn: parent
                     spacing: 4
