@@ -188,6 +188,31 @@ private Q_SLOTS:
         QVERIFY(state()->picked().isEmpty());
     }
 
+    // A touch drag sideways swipes the row; one that goes up and down scrolls the list.
+    void touchSwipe()
+    {
+        const QString id = firstTask();
+        QVERIFY(!id.isEmpty());
+        QPointingDevice* screen = QTest::createTouchDevice();
+        const QPoint from = titleOf(id) + QPoint(200, 0);
+        QTest::touchEvent(&window(), screen).press(0, from);
+        for (int dx = 10; dx <= 120; dx += 10)
+            QTest::touchEvent(&window(), screen).move(0, from - QPoint(dx, 0));
+        QVERIFY(offsetOf(id) < -60);
+        QTest::touchEvent(&window(), screen).release(0, from - QPoint(120, 0));
+        // Short of half the row: the trailing buttons stay open, nothing runs.
+        QTRY_VERIFY(offsetOf(id) <= -3 * 74);
+        QVERIFY(Store::shared()->queue().isEmpty());
+
+        QMetaObject::invokeMethod(swipeOf(id), "close");
+        QTest::touchEvent(&window(), screen).press(1, from);
+        for (int dy = 10; dy <= 120; dy += 10)
+            QTest::touchEvent(&window(), screen).move(1, from - QPoint(2, dy));
+        QTest::touchEvent(&window(), screen).release(1, from - QPoint(2, 120));
+        QCOMPARE(offsetOf(id), 0.0);
+        QVERIFY(Store::shared()->queue().isEmpty());
+    }
+
     // A mouse press-drag carries the task to the sidebar; it never moves the row.
     void mouseDragIsNoSwipe()
     {
