@@ -152,11 +152,13 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
         // now; the merge compares again only what the store writes meanwhile.
         // The page is also merged ahead there, lists included, so that the main thread only takes
         // the result while nothing has written the store meanwhile.
-        // Made as a shared record: the future's own copy of its result is then only a pointer.
         auto preparing = QtConcurrent::run([page = std::move(page), basis = pageBasis()]() mutable {
             return std::make_shared<const PreparedPage>(PreparedPage::prepare(std::move(page), std::move(basis)));
         });
-        std::shared_ptr<const PreparedPage> prepared = co_await std::move(preparing);
+        co_await preparing;
+        // Taken out of the future, whose last holder (the awaiting watcher) dies later on this
+        // thread: the page is freed where the worker below lets go of it.
+        std::shared_ptr<const PreparedPage> prepared = preparing.takeResult();
         if (!self || self->m_session != session) {
             retireOnWorker(std::move(prepared));
             co_return false;
