@@ -9,6 +9,7 @@
 #include "model/isodates.h"
 #include "model/me.h"
 #include "model/syncpage.h"
+#include "notifications/notificationbellstate.h"
 #include "store/store.h"
 #include "store/storelists.h"
 #include "store/tasklistmodel.h"
@@ -182,3 +183,27 @@ void BM_SessionUnchangedSyncPage(benchmark::State& state)
 BENCHMARK(BM_SessionUnchangedSyncPage)->Args({50000, 0})->Args({50000, 500})->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The notification bell counts again after every change of the tasks (a sync page, an edit, the
+// minute tick): unread notifications plus the tasks due now.
+void BM_SessionBellRecount(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    NotificationBellState bell;
+    bell.setStore(session.store.get());
+    for (auto _ : state) {
+        bell.recount();
+        benchmark::DoNotOptimize(bell.badge());
+    }
+}
+BENCHMARK(BM_SessionBellRecount)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// What the bell used to do for the same count: make the ordered list of due tasks and take its
+// size.
+void BM_SessionDueList(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(session.store->unreadCount() + session.store->dueItems().size());
+}
+BENCHMARK(BM_SessionDueList)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -113,10 +113,12 @@ void VelnorApp::savePlacement(QQuickWindow* window) const
 
 QQuickWindow* VelnorApp::openWindow()
 {
+    // The store starts first: its snapshot is read and decoded on a worker, and the keyring is
+    // asked, while this thread builds the window (loading the graphics driver takes a while).
+    startUp();
     QQuickWindow* window = createWindow();
     if (!window)
         return nullptr;
-    startUp();
     auto* loop = new PollLoop(m_store, nullptr, window);
     loop->start();
     return window;

@@ -224,7 +224,9 @@ QString formatTimestamp(const QDateTime& instant, bool withFraction)
 
 struct ParseCache
 {
-    static constexpr qsizetype limit = 5000;
+    // Room for every reminder of a large account: a walk over 50,000 tasks that clears the cache
+    // halfway parses every text again. An entry shares its text with the task.
+    static constexpr qsizetype limit = 1 << 16;
     std::mutex mutex;
     QHash<QString, QDateTime> entries;
 };

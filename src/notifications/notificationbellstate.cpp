@@ -1,6 +1,7 @@
 #include "notificationbellstate.h"
 
 #include "notifications/core/notificationrules.h"
+#include "store/duerule.h"
 #include "store/store.h"
 
 NotificationBellState::NotificationBellState(QObject* parent)
@@ -39,7 +40,7 @@ void NotificationBellState::recount()
 
 void NotificationBellState::updateCount()
 {
-    const int count = m_store ? m_store->unreadCount() + int(m_store->dueItems().size()) : 0;
+    const int count = m_store ? m_store->unreadCount() + int(dueCount(*m_store)) : 0;
     if (count == m_count)
         return;
     m_count = count;

@@ -2,6 +2,7 @@
 #include "model/isodates.h"
 #include "model/taskorder.h"
 #include "store.h"
+#include "store/duerule.h"
 
 #include <algorithm>
 
@@ -50,38 +51,59 @@ int Store::unreadCount() const
         }));
 }
 
-QList<TaskItem> Store::dueItems() const
+DueRule::DueRule(const QDateTime& clock, const std::optional<Me>& me)
+    : m_clock(clock)
+    , m_me(me ? std::optional<QString>(me->id) : std::nullopt)
 {
     const QTimeZone zone = Environment::timeZone();
-    const QDate today = WallTime::localDate(m_clock, zone);
-    const QDateTime tomorrow = WallTime::toInstant(today.addDays(1), QTime(0, 0), zone).value_or(m_clock);
+    const QDate today = WallTime::localDate(clock, zone);
+    m_tomorrow = WallTime::toInstant(today.addDays(1), QTime(0, 0), zone).value_or(clock);
+}
 
+std::optional<QDateTime> DueRule::key(const TaskItem& task) const
+{
+    if (task.status == TaskStatus::Done)
+        return std::nullopt;
+    if (task.assigneeId && (!m_me || *task.assigneeId != *m_me))
+        return std::nullopt;
+    if (!task.remindAt && !task.dueDate)
+        return std::nullopt;
+    const std::optional<QDateTime> reminder = parseISODate(task.remindAt);
+    if (reminder && *reminder <= m_clock)
+        return reminder;
+    const std::optional<QDateTime> deadline = parseDay(task.dueDate);
+    if (deadline && *deadline < m_tomorrow)
+        return reminder.value_or(*deadline);
+    return std::nullopt;
+}
+
+QList<TaskItem> Store::dueItems() const
+{
+    const DueRule rule(m_clock, m_me);
     struct Due
     {
-        // The reminder whenever there is one, even when the deadline lies earlier.
         QDateTime key;
-        TaskItem task;
+        const TaskItem* task;
     };
     QList<Due> due;
     for (const TaskItem& task : m_tasks) {
-        if (task.status == TaskStatus::Done)
-            continue;
-        if (task.assigneeId && (!m_me || *task.assigneeId != m_me->id))
-            continue;
-        const std::optional<QDateTime> reminder = parseISODate(task.remindAt);
-        const std::optional<QDateTime> deadline = parseDay(task.dueDate);
-        if (reminder && *reminder <= m_clock)
-            due.append({*reminder, task});
-        else if (deadline && *deadline < tomorrow)
-            due.append({reminder.value_or(*deadline), task});
+        if (std::optional<QDateTime> key = rule.key(task))
+            due.append({std::move(*key), &task});
     }
-    std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.key < b.key; });
+    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.key < b.key; });
 
     QList<TaskItem> result;
     result.reserve(due.size());
-    for (Due& entry : due)
-        result.append(std::move(entry.task));
+    for (const Due& entry : std::as_const(due))
+        result.append(*entry.task);
     return result;
+}
+
+qsizetype dueCount(const Store& store)
+{
+    const DueRule rule(store.clock(), store.me());
+    const TaskMap& tasks = store.tasks();
+    return std::count_if(tasks.cbegin(), tasks.cend(), [&rule](const TaskItem& task) { return bool(rule.key(task)); });
 }
 
 QList<Member> Store::assistants() const

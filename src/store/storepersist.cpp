@@ -3,6 +3,7 @@
 #include "platform/widgetreloader.h"
 #include "store.h"
 #include "store/listmembership.h"
+#include "store/retire.h"
 #include "store/snapshot.h"
 
 #include <QCoroFuture>
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -104,7 +106,8 @@ void Store::persist()
     // The state as it is at the end of the wait, not when the write was asked for. The copy is
     // cheap (implicit sharing); encoding and writing run off the main thread, one write at a time.
     auto snapshot = std::make_shared<const StoreSnapshot>(takeSnapshot());
-    m_lastWritten = snapshot;
+    // The previous state may now be the last holder of the tasks a sync replaced.
+    retireOnWorker(std::exchange(m_lastWritten, snapshot));
     const quint64 write = ++m_writes;
     m_write = SnapshotFile::write(AppGroup::containerURL(), *snapshot);
     // A write that did not land leaves the file's content unknown: the next request writes.

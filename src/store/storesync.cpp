@@ -1,5 +1,6 @@
 #include "model/environment.h"
 #include "store.h"
+#include "store/retire.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -152,18 +153,24 @@ QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
         // The page is also merged ahead there, lists included, so that the main thread only takes
         // the result while nothing has written the store meanwhile.
         auto preparing = QtConcurrent::run([page = std::move(page), basis = pageBasis()]() mutable {
-            return PreparedPage::prepare(std::move(page), std::move(basis));
+            return std::make_shared<const PreparedPage>(PreparedPage::prepare(std::move(page), std::move(basis)));
         });
-        PreparedPage prepared = co_await std::move(preparing);
-        if (!self || self->m_session != session)
+        co_await preparing;
+        // Taken out of the future, whose last holder (the awaiting watcher) dies later on this
+        // thread: the page is freed where the worker below lets go of it.
+        std::shared_ptr<const PreparedPage> prepared = preparing.takeResult();
+        if (!self || self->m_session != session) {
+            retireOnWorker(std::move(prepared));
             co_return false;
-        applyPage(prepared);
+        }
+        applyPage(*prepared);
+        const bool more = prepared->rest.hasMore && prepared->rest.cursor > since;
         // The state before the page may be held by nothing else now: freeing a large collection
         // is left to a worker.
-        QThreadPool::globalInstance()->start([retired = std::make_shared<PreparedPage>(std::move(prepared))] {});
+        retireOnWorker(std::move(prepared));
         // A server whose cursor does not move forward (stuck, going back, or swinging between two
         // values) would be asked for pages forever, and every later sync would wait on this one.
-        if (!prepared.rest.hasMore || prepared.rest.cursor <= since)
+        if (!more)
             co_return true;
     }
 }

@@ -11,6 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The cache's limit in isodates.cpp.
+constexpr int cacheLimit = 1 << 16;
+
 QDateTime utc(const QString& text)
 {
     const QDateTime instant = QDateTime::fromString(text, Qt::ISODateWithMs);
@@ -178,13 +181,13 @@ private Q_SLOTS:
 
     void cacheEmptiesWhenPastItsLimit()
     {
-        for (int i = 0; i < 5001; ++i)
+        for (int i = 0; i <= cacheLimit; ++i)
             QVERIFY(parseISODate(distinctStamp(i)));
-        QCOMPARE(IsoDateCache::size(), 5001);
+        QCOMPARE(IsoDateCache::size(), cacheLimit + 1);
         // A text already there is served without an insertion, so it does not empty the cache.
         QVERIFY(parseISODate(distinctStamp(42)));
-        QCOMPARE(IsoDateCache::size(), 5001);
-        QCOMPARE(parseISODate(distinctStamp(5001)), utc(u"2020-01-01T00:00:00Z"_s).addSecs(5001));
+        QCOMPARE(IsoDateCache::size(), cacheLimit + 1);
+        QCOMPARE(parseISODate(distinctStamp(cacheLimit + 1)), utc(u"2020-01-01T00:00:00Z"_s).addSecs(cacheLimit + 1));
         QCOMPARE(IsoDateCache::size(), 1);
     }
 
@@ -193,14 +196,14 @@ private Q_SLOTS:
         // Overlapping texts across threads, more than the limit in all, so that lookups,
         // insertions and emptying race each other.
         constexpr int threads = 8;
-        constexpr int perThread = 3000;
+        constexpr int perThread = 30000;
         std::atomic<int> wrong = 0;
         std::vector<std::thread> workers;
         for (int t = 0; t < threads; ++t) {
             workers.emplace_back([t, &wrong] {
                 const QDateTime start = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
                 for (int i = 0; i < perThread; ++i) {
-                    const int index = (i * 7 + t * 911) % 9000;
+                    const int index = (i * 7 + t * 911) % (cacheLimit + 9000);
                     const auto instant = parseISODate(formatISOPlain(start.addSecs(index)));
                     if (!instant || *instant != start.addSecs(index))
                         ++wrong;
@@ -210,7 +213,7 @@ private Q_SLOTS:
         for (auto& worker : workers)
             worker.join();
         QCOMPARE(wrong.load(), 0);
-        QVERIFY(IsoDateCache::size() <= 5001);
+        QVERIFY(IsoDateCache::size() <= cacheLimit + 1);
     }
 
     void parseDayReadsThreeIntegers_data()

@@ -1,5 +1,6 @@
 // test-labels: unit
 #include "model/environment.h"
+#include "store/duerule.h"
 #include "storetesting.h"
 
 #include <QSignalSpy>
@@ -186,6 +187,8 @@ private Q_SLOTS:
 
         QCOMPARE(idsOf(store.dueItems()), due);
         QCOMPARE(store.property("dueItems").toList().size(), due.size());
+        // The bell counts without making the list: the two must agree.
+        QCOMPARE(dueCount(store), due.size());
     }
 
     // The due list follows the minute clock, not the wall clock.
