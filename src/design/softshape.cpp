@@ -386,7 +386,13 @@ public:
     explicit PatchNode(QQuickWindow* window)
         : window(window)
     { }
-    ~PatchNode() override { show({}, nullptr); }
+    ~PatchNode() override
+    {
+        // The pieces go first: they show the texture until they are gone.
+        while (QSGNode* piece = firstChild())
+            delete piece;
+        show({}, nullptr);
+    }
 
     void show(const QString& newKey, QSGTexture* newTexture)
     {
@@ -419,6 +425,9 @@ QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         }
         if (!node)
             node = new PatchNode(window());
+        // The pieces go before the old texture may: a renderer would read it through them.
+        while (QSGNode* piece = node->firstChild())
+            delete piece;
         node->show(key, texture);
     }
 
@@ -430,6 +439,8 @@ QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         piece->setFlag(QSGNode::OwnedByParent);
         piece->setOwnsTexture(false);
         piece->setFiltering(QSGTexture::Linear);
+        // The software renderer reads the texture as soon as the piece joins the tree.
+        piece->setTexture(node->texture);
         node->appendChildNode(piece);
     }
     auto* piece = static_cast<QSGImageNode*>(node->firstChild());
