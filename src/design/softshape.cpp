@@ -2,10 +2,15 @@
 
 #include <QHash>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -57,21 +62,10 @@ void boxLine(uchar* line, int count, int step, int radius, std::vector<int>& sum
 } // namespace
 
 SoftShape::SoftShape(QQuickItem* parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
 {
-    setAntialiasing(true);
-    connect(this, &SoftShape::shapeChanged, this, [this] {
-        m_dirty = true;
-        update();
-    });
-    connect(this, &QQuickItem::widthChanged, this, [this] {
-        m_dirty = true;
-        update();
-    });
-    connect(this, &QQuickItem::heightChanged, this, [this] {
-        m_dirty = true;
-        update();
-    });
+    setFlag(ItemHasContents);
+    connect(this, &SoftShape::shapeChanged, this, &QQuickItem::update);
 }
 
 template <typename T> void SoftShape::assign(T& member, const T& value)
@@ -179,7 +173,7 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
             fade.setColorAt(0, Qt::black);
             fade.setColorAt(1, Qt::transparent);
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.fillRect(QRectF(0, 0, width(), height()), fade);
+            painter.fillRect(QRectF(QPointF(0, 0), size), fade);
         }
     }
     return image;
@@ -209,61 +203,273 @@ void SoftShape::blurImage(QImage& image, qreal sigma)
 qreal SoftShape::patchCorner() const
 {
     // Beyond this from each side, the picture no longer changes along that side: the corner, its
-    // blur and its offset all lie within it.
-    return std::ceil(extent() + qMax<qreal>(m_radius, 0) + 3 * m_blur + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 1);
+    // blur and its offset all lie within it. A capsule's corner is half its shorter side.
+    const qreal radius = m_radius < 0 ? qMin(width(), height()) / 2 : m_radius;
+    return std::ceil(extent() + radius + 3 * m_blur + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 1);
+}
+
+bool SoftShape::stretchesAcross() const
+{
+    // A capsule keeps its ends only while its width stays the longer side.
+    return width() > 2 * patchCorner() + 1 && (m_radius >= 0 || width() >= height());
+}
+
+bool SoftShape::stretchesDown() const
+{
+    // A fade follows the height: those are drawn at their own height.
+    return !m_fadeToCentre && height() > 2 * patchCorner() + 1 && (m_radius >= 0 || height() >= width());
 }
 
 bool SoftShape::stretches() const
 {
-    // A capsule's radius follows its size and a fade follows its height: those are drawn whole.
-    const qreal side = 2 * patchCorner() + 1;
-    return !m_fadeToCentre && m_radius >= 0 && width() > side && height() > side;
+    return stretchesAcross() || stretchesDown();
 }
 
-QImage SoftShape::sharedPatch(qreal devicePixelRatio) const
+qreal SoftShape::edgeBand() const
 {
-    // One small picture per look and scale, shared by every item that has that look: rows of a
-    // list, however many and however wide, draw it stretched instead of blurring their own.
-    static QHash<QString, QImage> patches;
-    const QString key = QString::asprintf("%g %08x %g %g %g %g %d %d %g", m_radius, m_color.rgba(), m_strokeWidth,
-        m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), devicePixelRatio);
+    // Along a straight edge, the picture farther in than this is the shape's inside, all alike.
+    return std::ceil(extent() + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 3 * m_blur + m_strokeWidth / 2 + 1);
+}
+
+SoftShape::Cut SoftShape::cut(qreal length, bool stretch) const
+{
+    Cut cut;
+    const qreal c = patchCorner();
+    const qreal band = qMin(edgeBand(), c);
+    if (stretch) {
+        const qreal target[] = {0, band, c, length - c, length - band, length};
+        const qreal source[] = {0, band, c, c + 1, 2 * c + 1 - band, 2 * c + 1};
+        std::copy(std::begin(target), std::end(target), cut.target);
+        std::copy(std::begin(source), std::end(source), cut.source);
+        cut.pieces = 5;
+        cut.patch = 2 * c + 1;
+    } else if (length > 2 * c) {
+        // Drawn as is, but cut the same way.
+        const qreal target[] = {0, band, c, length - c, length - band, length};
+        std::copy(std::begin(target), std::end(target), cut.target);
+        std::copy(std::begin(target), std::end(target), cut.source);
+        cut.pieces = 5;
+        cut.patch = length;
+    } else {
+        cut.target[1] = cut.source[1] = cut.patch = length;
+    }
+    return cut;
+}
+
+QString SoftShape::patchKey(const QSizeF& patch, qreal devicePixelRatio) const
+{
+    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %g %g %g", m_radius, m_color.rgba(), m_strokeWidth, m_blur,
+        m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), int(m_fadeToCentre), patch.width(), patch.height(),
+        devicePixelRatio);
+}
+
+namespace {
+
+bool inkedWithin(const QImage& image, const QRectF& area)
+{
+    const QRect pixels = QRect(QPoint(int(std::floor(area.left())), int(std::floor(area.top()))),
+        QPoint(int(std::ceil(area.right())) - 1, int(std::ceil(area.bottom())) - 1))
+                             .intersected(image.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = pixels.left(); x <= pixels.right(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SoftShape::Patch SoftShape::sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio) const
+{
+    // One picture per look, size and scale, shared by every item that has that look: rows of a
+    // list, however many and however wide, draw it stretched instead of blurring their own. Items
+    // of every window render theirs while the GUI thread waits, but a lock costs nothing here.
+    static QMutex lock;
+    static QHash<QString, Patch> patches;
+    const QString key = patchKey(QSizeF(across.patch, down.patch), devicePixelRatio);
+    const QMutexLocker locker(&lock);
     const auto found = patches.constFind(key);
     if (found != patches.cend())
         return *found;
     if (patches.size() > 512)
         patches.clear();
-    const qreal side = 2 * patchCorner() + 1;
-    return *patches.insert(key, renderAt(QSizeF(side, side), devicePixelRatio));
+    Patch patch;
+    patch.image = renderAt(QSizeF(across.patch, down.patch), devicePixelRatio);
+    for (int column = 0; column < across.pieces; ++column)
+        for (int row = 0; row < down.pieces; ++row)
+            patch.inked.append(!patch.image.isNull()
+                && inkedWithin(patch.image,
+                    QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
+                        QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)));
+    return *patches.insert(key, patch);
 }
 
-void SoftShape::paint(QPainter* painter)
+void SoftShape::paint(QPainter* painter) const
 {
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    if (stretches()) {
-        m_cache = QImage();
-        const QImage patch = sharedPatch(dpr);
-        const qreal c = patchCorner();
-        const qreal w = width();
-        const qreal h = height();
-        // Three columns and three rows: corners as drawn, the one-point middle stripes stretched.
-        const qreal targetX[] = {0, c, w - c, w};
-        const qreal targetY[] = {0, c, h - c, h};
-        const qreal sourceX[] = {0, c, c + 1, 2 * c + 1};
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 3; ++row) {
-                const QRectF target(
-                    QPointF(targetX[column], targetY[row]), QPointF(targetX[column + 1], targetY[row + 1]));
-                const QRectF source(QPointF(sourceX[column] * dpr, sourceX[row] * dpr),
-                    QPointF(sourceX[column + 1] * dpr, sourceX[row + 1] * dpr));
-                painter->drawImage(target, patch, source);
+    const Cut across = cut(width(), stretchesAcross());
+    const Cut down = cut(height(), stretchesDown());
+    const Patch patch = sharedPatch(across, down, dpr);
+    int piece = 0;
+    for (int column = 0; column < across.pieces; ++column)
+        for (int row = 0; row < down.pieces; ++row)
+            if (patch.inked.value(piece++))
+                painter->drawImage(QRectF(QPointF(across.target[column], down.target[row]),
+                                       QPointF(across.target[column + 1], down.target[row + 1])),
+                    patch.image,
+                    QRectF(QPointF(across.source[column], down.source[row]) * dpr,
+                        QPointF(across.source[column + 1], down.source[row + 1]) * dpr));
+}
+
+namespace {
+
+// The textures of the shared pictures, one per look and window, alive while a node shows them.
+// Nodes are made, changed and destroyed on the render thread; the lock covers several windows.
+class SharedTextures
+{
+public:
+    static QSGTexture* acquire(QQuickWindow* window, const QString& key, const std::function<QImage()>& render)
+    {
+        const QMutexLocker locker(&lock());
+        Entry& entry = entries()[window][key];
+        if (!entry.texture) {
+            const QImage image = render();
+            if (image.isNull()) {
+                entries()[window].remove(key);
+                return nullptr;
             }
+            entry.texture = window->createTextureFromImage(image);
         }
-        return;
+        ++entry.users;
+        return entry.texture;
     }
-    if (m_dirty || m_cache.devicePixelRatio() != dpr) {
-        m_cache = render(dpr);
-        m_dirty = false;
+
+    static void release(QQuickWindow* window, const QString& key)
+    {
+        const QMutexLocker locker(&lock());
+        const auto perWindow = entries().find(window);
+        if (perWindow == entries().end())
+            return;
+        const auto entry = perWindow->find(key);
+        if (entry == perWindow->end() || --entry->users > 0)
+            return;
+        delete entry->texture;
+        perWindow->erase(entry);
+        if (perWindow->isEmpty())
+            entries().erase(perWindow);
     }
-    if (!m_cache.isNull())
-        painter->drawImage(QRectF(0, 0, width(), height()), m_cache);
+
+private:
+    struct Entry
+    {
+        QSGTexture* texture = nullptr;
+        int users = 0;
+    };
+    static QMutex& lock()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static QHash<QQuickWindow*, QHash<QString, Entry>>& entries()
+    {
+        static QHash<QQuickWindow*, QHash<QString, Entry>> map;
+        return map;
+    }
+};
+
+// The pieces of one item, all cut from one shared texture.
+class PatchNode : public QSGNode
+{
+public:
+    explicit PatchNode(QQuickWindow* window)
+        : window(window)
+    { }
+    ~PatchNode() override
+    {
+        // The pieces go first: they show the texture until they are gone.
+        while (QSGNode* piece = firstChild())
+            delete piece;
+        show({}, nullptr);
+    }
+
+    void show(const QString& newKey, QSGTexture* newTexture)
+    {
+        if (texture)
+            SharedTextures::release(window, key);
+        key = newKey;
+        texture = newTexture;
+    }
+
+    QQuickWindow* const window;
+    QString key;
+    QSGTexture* texture = nullptr;
+};
+
+} // namespace
+
+QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    auto* node = static_cast<PatchNode*>(oldNode);
+    const Cut across = cut(width(), stretchesAcross());
+    const Cut down = cut(height(), stretchesDown());
+    const qreal dpr = window()->effectiveDevicePixelRatio();
+    const Patch patch = sharedPatch(across, down, dpr);
+    const QString key = patchKey(QSizeF(across.patch, down.patch), dpr);
+    if (!node || node->key != key) {
+        QSGTexture* texture = SharedTextures::acquire(window(), key, [&] { return patch.image; });
+        if (!texture) {
+            delete node;
+            return nullptr;
+        }
+        if (!node)
+            node = new PatchNode(window());
+        // The pieces go before the old texture may: a renderer would read it through them.
+        while (QSGNode* piece = node->firstChild())
+            delete piece;
+        node->show(key, texture);
+    }
+
+    const int pieces = int(std::count(patch.inked.cbegin(), patch.inked.cend(), true));
+    while (node->childCount() > pieces)
+        delete node->lastChild();
+    while (node->childCount() < pieces) {
+        QSGImageNode* piece = window()->createImageNode();
+        piece->setFlag(QSGNode::OwnedByParent);
+        piece->setOwnsTexture(false);
+        piece->setFiltering(QSGTexture::Linear);
+        // The software renderer reads the texture as soon as the piece joins the tree.
+        piece->setTexture(node->texture);
+        node->appendChildNode(piece);
+    }
+    auto* piece = static_cast<QSGImageNode*>(node->firstChild());
+    int index = 0;
+    for (int column = 0; column < across.pieces; ++column) {
+        for (int row = 0; row < down.pieces; ++row) {
+            if (!patch.inked.value(index++))
+                continue;
+            piece->setTexture(node->texture);
+            piece->setRect(QRectF(QPointF(across.target[column], down.target[row]),
+                QPointF(across.target[column + 1], down.target[row + 1])));
+            piece->setSourceRect(QRectF(QPointF(across.source[column], down.source[row]) * dpr,
+                QPointF(across.source[column + 1], down.source[row + 1]) * dpr));
+            piece = static_cast<QSGImageNode*>(piece->nextSibling());
+        }
+    }
+    return node;
+}
+
+void SoftShape::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void SoftShape::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
 }

@@ -2,15 +2,18 @@
 
 #include <QColor>
 #include <QImage>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
+
+class QPainter;
 
 /// A soft-edged copy of a rounded shape: the drop shadows, inner shadows and faded highlight
 /// strokes of the cards, wells, chips, glass and controls. The shape is the item's rectangle shrunk
 /// by `extent` on every side (what the drawing needs beyond the shape), so callers fill their
-/// target and set `anchors.margins: -extent`. Painted on the CPU, so it looks the same under every
-/// scene-graph backend, the software one of offscreen tests included.
-class SoftShape : public QQuickPaintedItem
+/// target and set `anchors.margins: -extent`. Rendered on the CPU, so it looks the same under every
+/// scene-graph backend, the software one of offscreen tests included; every item with the same
+/// look draws one shared picture, stretched along the sides where the picture does not change.
+class SoftShape : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -59,20 +62,48 @@ public:
     QImage render(qreal devicePixelRatio) const;
     /// The rendered image of the shape at another size.
     QImage renderAt(const QSizeF& size, qreal devicePixelRatio) const;
-    /// Whether the item draws a shared small picture stretched (big enough for its look).
+    /// Whether the item draws its shared picture stretched along at least one side.
     bool stretches() const;
+    /// Draws the item as the scene graph shows it: the shared picture, stretched.
+    void paint(QPainter* painter) const;
     /// A Gaussian blur of a premultiplied image (three box passes), transparent beyond its edges.
     static void blurImage(QImage& image, qreal sigma);
-
-    void paint(QPainter* painter) override;
 
 Q_SIGNALS:
     void shapeChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    /// How one side is cut: the ends as drawn and, when the side stretches, the one-point middle
+    /// stripe stretched. The ends are cut again where the edge band ends, so the parts of the
+    /// picture that hold no colour (inside a stroke, under a knocked-out shadow) are not drawn.
+    struct Cut
+    {
+        int pieces = 1;
+        qreal target[6] = {};
+        qreal source[6] = {};
+        /// The length of the shared picture along this side.
+        qreal patch = 0;
+    };
+    /// The shared picture and, piece by piece (column by column), whether it holds any colour.
+    struct Patch
+    {
+        QImage image;
+        QList<bool> inked;
+    };
+
     template <typename T> void assign(T& member, const T& value);
     qreal patchCorner() const;
-    QImage sharedPatch(qreal devicePixelRatio) const;
+    qreal edgeBand() const;
+    Cut cut(qreal length, bool stretch) const;
+    bool stretchesAcross() const;
+    bool stretchesDown() const;
+    QString patchKey(const QSizeF& patch, qreal devicePixelRatio) const;
+    Patch sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio) const;
 
     qreal m_radius = 0;
     QColor m_color = Qt::black;
@@ -83,6 +114,4 @@ private:
     bool m_clipToShape = false;
     bool m_knockout = false;
     bool m_fadeToCentre = false;
-    mutable QImage m_cache;
-    mutable bool m_dirty = true;
 };

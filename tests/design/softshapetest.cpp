@@ -86,35 +86,56 @@ private Q_SLOTS:
         QCOMPARE(alphaAt(image, QPointF(0, 0)), 0);
     }
 
-    // Wide shapes draw one small shared picture stretched; it must look like the shape drawn whole.
-    void aStretchedShadowMatchesTheWholeOne()
+    // Shapes draw one small shared picture, stretched where it does not change and without the
+    // pieces that hold no colour; it must look like the shape drawn whole.
+    void aSharedPictureMatchesTheWholeOne_data()
     {
-        for (const QSizeF& size : {QSizeF(640, 96), QSizeF(200, 400)}) {
-            SoftShape shadow;
-            shadow.setRadius(22);
-            shadow.setColor(QColor(0x1A, 0x20, 0x33, 20));
-            shadow.setBlur(6);
-            shadow.setOffsetY(4);
-            shadow.setSize(size + QSizeF(2 * shadow.extent(), 2 * shadow.extent()));
-            QVERIFY(shadow.stretches());
-            const QImage whole = shadow.render(1);
-            QImage stretched(whole.size(), QImage::Format_ARGB32_Premultiplied);
-            stretched.fill(Qt::transparent);
-            QPainter painter(&stretched);
-            shadow.paint(&painter);
-            painter.end();
-            int worst = 0;
-            for (int y = 0; y < whole.height(); ++y) {
-                for (int x = 0; x < whole.width(); ++x)
-                    worst = qMax(worst, qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(stretched.pixel(x, y))));
-            }
-            QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<qreal>("blur");
+        QTest::addColumn<qreal>("strokeWidth");
+        QTest::addColumn<bool>("knockout");
+        QTest::addColumn<bool>("fade");
+        QTest::addColumn<bool>("stretches");
+        QTest::newRow("wide card shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << false << false << true;
+        QTest::newRow("tall card shadow") << QSizeF(200, 400) << 22.0 << 6.0 << 0.0 << false << false << true;
+        QTest::newRow("knocked-out shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << true;
+        QTest::newRow("capsule, along its length") << QSizeF(400, 300) << -1.0 << 2.0 << 0.0 << false << false << true;
+        QTest::newRow("faded highlight") << QSizeF(640, 96) << 22.0 << 0.0 << 1.0 << false << true << true;
+        QTest::newRow("small circle drawn whole") << QSizeF(24, 24) << -1.0 << 1.5 << 3.0 << false << false << false;
+    }
+
+    void aSharedPictureMatchesTheWholeOne()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(qreal, radius);
+        QFETCH(qreal, blur);
+        QFETCH(qreal, strokeWidth);
+        QFETCH(bool, knockout);
+        QFETCH(bool, fade);
+        QFETCH(bool, stretches);
+        SoftShape shape;
+        shape.setRadius(radius);
+        shape.setColor(QColor(0x1A, 0x20, 0x33, 20));
+        shape.setBlur(blur);
+        shape.setOffsetY(blur > 0 ? 4 : 0);
+        shape.setStrokeWidth(strokeWidth);
+        shape.setKnockout(knockout);
+        shape.setFadeToCentre(fade);
+        shape.setSize(size + QSizeF(2 * shape.extent(), 2 * shape.extent()));
+        QCOMPARE(shape.stretches(), stretches);
+        const QImage whole = shape.render(1);
+        QImage shared(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        shared.fill(Qt::transparent);
+        QPainter painter(&shared);
+        shape.paint(&painter);
+        painter.end();
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x)
+                worst = qMax(worst, qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(shared.pixel(x, y))));
         }
-        SoftShape capsule;
-        capsule.setRadius(-1);
-        capsule.setBlur(2);
-        capsule.setSize(QSizeF(400, 300));
-        QVERIFY(!capsule.stretches());
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
     }
 
     void aKnockoutLeavesTheShapeClear()

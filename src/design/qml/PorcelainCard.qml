@@ -22,6 +22,9 @@ Item {
         color: Theme.faded(Theme.shadowTone, 0.08)
         blur: 6
         offsetY: 4
+        // The card is opaque: this wide shadow never shows under it, so it is left out and not
+        // drawn (the tight one below keeps the card's edge as it is).
+        knockout: true
     }
     SoftShape {
         anchors.fill: parent
