@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <limits>
 
 // The task list pane at scale: what one user action costs from the store to the shown rows. Each
 // "Before" case is the same action the way the pane did it before (the plain list model, a scan
@@ -154,6 +155,16 @@ void BM_PaneSortTitle_Before(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     }
 }
+// The date key read at each comparison, as the pane once did.
+qint64 parsedDateKey(const TaskItem& task)
+{
+    if (const auto reminder = parseISODate(task.remindAt))
+        return reminder->toMSecsSinceEpoch();
+    if (const auto deadline = parseDay(task.dueDate))
+        return deadline->toMSecsSinceEpoch();
+    return std::numeric_limits<qint64>::max();
+}
+
 void BM_PaneSortDate_Before(benchmark::State& state)
 {
     Pane pane(int(state.range(0)), false);
@@ -161,7 +172,7 @@ void BM_PaneSortDate_Before(benchmark::State& state)
     for (auto _ : state) {
         std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
         std::stable_sort(rows.begin(), rows.end(),
-            [](const TaskItem* a, const TaskItem* b) { return ListRefine::dateOrder(*a, *b); });
+            [](const TaskItem* a, const TaskItem* b) { return parsedDateKey(*a) < parsedDateKey(*b); });
         benchmark::DoNotOptimize(rows.data());
     }
 }
