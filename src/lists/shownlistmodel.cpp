@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 using ShownList::RowKind;
@@ -137,7 +138,7 @@ void ShownListModel::rebuild(Cause cause)
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
     // The rows of the list before keep pointing into it until every row is replaced.
-    const TaskList previous = m_list;
+    TaskList previous = m_list;
     m_list = store ? StoreLists::listTasks(*store, filter) : TaskList();
 
     // The previous list keeps its tasks alive, so the same rows are the same tasks.
@@ -166,6 +167,17 @@ void ShownListModel::rebuild(Cause cause)
         Q_EMIT emptyChanged();
     }
     m_taskCount = taskCount;
+    releaseElsewhere(std::move(previous));
+}
+
+void ShownListModel::releaseElsewhere(TaskList&& list)
+{
+    // After a write the list before is often the last holder of the whole collection it was cut
+    // from: freeing 50,000 records takes milliseconds the next frame needs. Nothing else reads
+    // them, and records are freed safely from any thread.
+    if (list.size() < 4096)
+        return;
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = TaskList(); });
 }
 
 void ShownListModel::applyRows(ShownList::Rows next)

@@ -126,6 +126,8 @@ private:
     Q_INVOKABLE void finishRefresh();
     void rebuild(Cause cause);
     void applyRows(ShownList::Rows next);
+    // Lets go of a list no row points into any more, off the main thread when it is large.
+    static void releaseElsewhere(TaskList&& list);
     // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
     void touchRoles(const QList<int>& roles, bool datedOnly = false);
     void selectionChanged();

@@ -74,12 +74,18 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
     // A search or a filter only takes rows away, or only brings rows back: then walking both in
     // step finds them, without planning.
     using Ranges = QList<std::pair<qsizetype, qsizetype>>; // first, count
-    const auto missing = [&sameKey](auto longer, qsizetype longerEnd, auto shorter, qsizetype shorterEnd,
+    // Rows of the same record only, where rows have records: a walk that fails (an order that
+    // changed too) then costs no text comparisons, and the plan below finds edited rows.
+    const auto sameRow = [&sameKey, &keyOf](const Row& a, const Row& b) {
+        const void* identity = identityOf(a, keyOf);
+        return identity ? identity == identityOf(b, keyOf) : sameKey(a, b);
+    };
+    const auto missing = [&sameRow](auto longer, qsizetype longerEnd, auto shorter, qsizetype shorterEnd,
                              qsizetype from) -> std::optional<Ranges> {
         Ranges ranges;
         qsizetype kept = from;
         for (qsizetype i = from; i < longerEnd; ++i) {
-            if (kept < shorterEnd && sameKey(longer[size_t(i)], shorter[size_t(kept)]))
+            if (kept < shorterEnd && sameRow(longer[size_t(i)], shorter[size_t(kept)]))
                 ++kept;
             else if (!ranges.isEmpty() && ranges.last().first + ranges.last().second == i)
                 ++ranges.last().second;

@@ -110,12 +110,14 @@ TaskKeys::Tasks TaskKeys::keyed(
     const auto was = [&previous, &last](size_t ahead, const TaskItem* task) {
         return last + ahead < previous.size() && previous[last + ahead].task == task;
     };
+    // Keys of the last pass that are not kept go with it (with no such keys, none need reading).
+    const bool allHeld = expired.empty();
     for (size_t i = 0; i < size; ++i) {
         const TaskItem* task = rows[i];
         // A row that left here (moved away or gone) is passed over.
         if (!was(0, task) && was(1, task))
             ++last;
-        if (was(0, task) && previous[last].keys->held) {
+        if (was(0, task) && (allHeld || previous[last].keys->held)) {
             result.push_back(previous[last++]);
             continue;
         }
