@@ -124,7 +124,7 @@ private Q_SLOTS:
             keys.sortByTitle(keyed);
             QCOMPARE(keyed.back().task->title, u"Task %1"_s.arg(edit));
         }
-        QVERIFY2(keys.size() <= 100 + 100 / 8 + 256 + 1, qPrintable(QString::number(keys.size())));
+        QVERIFY2(keys.size() <= 100 + 100 / 32 + 256 + 1, qPrintable(QString::number(keys.size())));
     }
 };
 

@@ -134,7 +134,7 @@ TaskKeys::Tasks TaskKeys::keyed(
 void TaskKeys::forgetUnused(qsizetype liveTasks)
 {
     // Every write leaves the record it replaced here alone: let a few gather, then let them go.
-    if (qsizetype(m_kept.size()) <= liveTasks + liveTasks / 8 + 256)
+    if (qsizetype(m_kept.size()) <= liveTasks + liveTasks / 32 + 256)
         return;
     std::vector<const TaskItem*> unused;
     for (const auto& [task, kept] : m_kept) {
