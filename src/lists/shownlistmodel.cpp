@@ -1,5 +1,6 @@
 #include "shownlistmodel.h"
 
+#include "lists/core/taskdrag.h"
 #include "lists/rowchips.h"
 #include "model/environment.h"
 #include "router.h"
@@ -439,4 +440,9 @@ void ShownListModel::setRefreshing(bool refreshing)
         return;
     m_refreshing = refreshing;
     Q_EMIT refreshingChanged();
+}
+
+QStringList ShownListModel::draggedIds(const QString& taskId) const
+{
+    return TaskDrag::draggedIds(taskId, m_orderedIds, m_state ? m_state->picked() : QSet<QString>());
 }

@@ -106,6 +106,9 @@ public:
     Q_INVOKABLE void open(const QString& taskId);
     /// Pull-to-refresh and F5: syncs (connected sources first for the e-mail and Slack lists).
     Q_INVOKABLE void refresh();
+    /// The ids a drag from this task's row carries: the picked tasks in screen order when the row
+    /// is one of several picked, else the task alone.
+    Q_INVOKABLE QStringList draggedIds(const QString& taskId) const;
 
 Q_SIGNALS:
     void windowStateChanged();

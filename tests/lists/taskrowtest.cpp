@@ -78,6 +78,7 @@ private Q_SLOTS:
             child(row, "rowStack")->property("anchors").value<QObject*>()->property("rightMargin").toReal(), trailing);
         QCOMPARE(row->opacity(), opacity);
         QCOMPARE(child(row, "selectionOutline")->isVisible(), outline);
+        QCOMPARE(child(row, "selectionGlow")->isVisible(), outline);
         QCOMPARE(child(row, "originButton")->isVisible(), originButton);
         QCOMPARE(child(row, "linkButton")->isVisible(), linkButton);
         QCOMPARE(child(row, "flag")->isVisible(), flag);
@@ -95,6 +96,21 @@ private Q_SLOTS:
         // Styled text shows the escaped markup as characters, so nothing is fetched or bolded.
         QCOMPARE(preview->property("text").toString().contains(u"<img"_s), false);
         QVERIFY(preview->property("text").toString().contains(u"&lt;img src=x&gt;"_s));
+    }
+
+    // A header's count is as wide for any digits of the same number, whatever the font's own
+    // digits are: it does not jitter while it changes.
+    void headerCountsKeepTheirWidth()
+    {
+        QmlHarness qml;
+        QQuickItem* ones
+            = qml.create("import QtQuick\nimport Velnor\nListSectionHeader { width: 300; title: 'Late'; count: 111 }");
+        QQuickItem* eights
+            = qml.create("import QtQuick\nimport Velnor\nListSectionHeader { width: 300; title: 'Late'; count: 888 }");
+        QVERIFY2(ones && eights, qPrintable(QmlHarness::warnings().join(u'\n')));
+        const qreal width = child(ones, "count")->width();
+        QVERIFY(width > 0);
+        QCOMPARE(child(eights, "count")->width(), width);
     }
 
     void clicksPickWithModifiers()

@@ -22,7 +22,7 @@ Window {
         store: Store
     }
     Timer {
-        interval: 200
+        interval: 500
         running: true
         onTriggered: {
             menu.openFor("t-03", root, 420, 160);

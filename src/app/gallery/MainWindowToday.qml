@@ -27,7 +27,8 @@ Window {
                          {"title": "Lunch with Priya", "time": "12:30", "minutes": 45}],
             "late": [{"id": "t-02", "title": "Send the revised proposal"}, {"id": "t-04", "title": "Book the venue"}],
             "waiting": [],
-            "inbox": {"emails": 2, "slack": 3}
+            "inbox": {"emails": 2, "slack": 3},
+            "written": true
         })
     }
 }

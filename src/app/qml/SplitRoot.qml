@@ -118,6 +118,8 @@ Item {
                 }
 
                 SplitRootListPane {
+                    id: listPane
+
                     anchors.fill: parent
                     windowState: navigation
                     topInset: header.height + 6
@@ -127,7 +129,14 @@ Item {
                     TaskMenu {
                         id: rowMenu
 
+                        objectName: "rowMenu"
                         store: Store
+                    }
+                    Shortcut {
+                        // The context menu from the keyboard, on the selected task's row.
+                        sequences: ["Shift+F10", "Menu"]
+                        enabled: navigation.hasSelection && !navigation.showCalendar && !rowMenu.opened
+                        onActivated: listPane.requestMenuOnSelection()
                     }
                 }
                 ListHeader {
@@ -199,6 +208,8 @@ Item {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     windowState: navigation
+                    // Escape first closes a row left open by a swipe.
+                    escapeEnabled: !listPane.swipeOpen
                     enabled: shown
                     opacity: shown ? 1 : 0
                     visible: opacity > 0.001

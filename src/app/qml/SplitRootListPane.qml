@@ -20,6 +20,46 @@ ListView {
     /// A row's origin button was clicked.
     signal originOpenRequested(string taskId, var origin)
 
+    /// The row whose swipe buttons are open: one at a time.
+    property SwipeController openSwipe: null
+    readonly property bool swipeOpen: openSwipe !== null && openSwipe.offset !== 0
+
+    function swipeOpened(swipe) {
+        if (openSwipe && openSwipe !== swipe)
+            openSwipe.close();
+        openSwipe = swipe;
+    }
+    /// Closes a row left open by a swipe; returns whether there was one.
+    function closeSwipe() {
+        if (!openSwipe || openSwipe.offset === 0)
+            return false;
+        openSwipe.close();
+        return true;
+    }
+    /// The row of the task among the rows built now, or null.
+    function rowOf(taskId) {
+        const items = pane.contentItem.children;
+        for (let i = 0; i < items.length; ++i) {
+            if (items[i].kind === ShownListModel.TaskRow && items[i].taskId === taskId)
+                return items[i];
+        }
+        return null;
+    }
+    /// Asks for the task menu of the selected task, at its row when it is on screen.
+    function requestMenuOnSelection() {
+        if (!windowState.hasSelection)
+            return;
+        const id = windowState.selection;
+        const slot = rowOf(id);
+        const top = slot ? slot.mapToItem(pane, 0, 0).y : -1;
+        if (slot && top >= 0 && top < pane.height) {
+            const row = slot.loaded.row;
+            contextMenuRequested(id, row, Qt.point(28, Math.min(row.height, 40)));
+        } else {
+            contextMenuRequested(id, pane, Qt.point(28, pane.topMargin));
+        }
+    }
+
     // Pulling past the top by touch, or wheeling up at the top, refreshes.
     property real pullDistance: 0
     readonly property real refreshThreshold: 64
@@ -45,8 +85,10 @@ ListView {
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-        // Only upward wheeling at the very top counts; the list scrolls as usual otherwise.
+        // Only upward wheeling at the very top counts; the list scrolls as usual otherwise. It
+        // only watches: a blocking handler would keep the list from scrolling down from the top.
         enabled: pane.atYBeginning
+        blocking: false
         onWheel: function (event) {
             if (event.angleDelta.y <= 0) {
                 pane.pullDistance = 0
@@ -64,6 +106,12 @@ ListView {
     Shortcut {
         sequences: ["F5", "Ctrl+R"]
         onActivated: shown.refresh()
+    }
+    Shortcut {
+        // While the inspector is open Escape is its own: two shortcuts on one key would both fail.
+        sequence: "Escape"
+        enabled: pane.swipeOpen && !pane.windowState.hasSelection
+        onActivated: pane.openSwipe.close()
     }
 
     header: Item {
@@ -111,6 +159,7 @@ ListView {
         required property string headerTitle
         required property int headerCount
         required property bool headerPadded
+        readonly property alias loaded: loader.item
 
         width: ListView.view.width
         height: loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
@@ -134,33 +183,50 @@ ListView {
         Component {
             id: taskComponent
 
-            TaskRow {
-                objectName: "taskRow-" + slot.taskId
+            RowGestures {
+                id: gestures
+
+                rows: shown
                 taskId: slot.taskId
                 title: slot.title
-                done: slot.done
-                important: slot.important
-                area: slot.area
-                hasLink: slot.hasLink
-                link: slot.link
-                origin: slot.origin
-                preview: slot.preview
-                chips: slot.chips
-                chipsLine: slot.chipsLine
-                selected: slot.selected
-                picking: shown.picking ? slot.picked : undefined
-                onOriginOpenRequested: pane.originOpenRequested(slot.taskId, slot.origin)
+                filter: pane.windowState.filter
+                row: taskRow
+                onOpened: pane.swipeOpened(gestures.swipe)
 
-                // Under the row's own buttons: a click on the circle or the thumbnail is theirs.
-                MouseArea {
-                    anchors.fill: parent
-                    z: -1
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    onClicked: function (mouse) {
-                        if (mouse.button === Qt.RightButton)
-                            pane.contextMenuRequested(slot.taskId, parent, Qt.point(mouse.x, mouse.y))
-                        else
-                            shown.click(slot.taskId, mouse.modifiers)
+                TaskRow {
+                    id: taskRow
+
+                    objectName: "taskRow-" + slot.taskId
+                    width: gestures.width
+                    taskId: slot.taskId
+                    title: slot.title
+                    done: slot.done
+                    important: slot.important
+                    area: slot.area
+                    hasLink: slot.hasLink
+                    link: slot.link
+                    origin: slot.origin
+                    preview: slot.preview
+                    chips: slot.chips
+                    chipsLine: slot.chipsLine
+                    selected: slot.selected
+                    picking: shown.picking ? slot.picked : undefined
+                    onOriginOpenRequested: pane.originOpenRequested(slot.taskId, slot.origin)
+
+                    // Under the row's own buttons: a click on the circle or the thumbnail is theirs.
+                    MouseArea {
+                        anchors.fill: parent
+                        z: -1
+                        acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        onClicked: function (mouse) {
+                            // A click first closes a row left open by a swipe.
+                            if (pane.closeSwipe())
+                                return;
+                            if (mouse.button === Qt.RightButton)
+                                pane.contextMenuRequested(slot.taskId, parent, Qt.point(mouse.x, mouse.y))
+                            else
+                                shown.click(slot.taskId, mouse.modifiers)
+                        }
                     }
                 }
             }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Velnor
 
@@ -9,6 +10,8 @@ Item {
 
     required property SplitRootState windowState
     readonly property alias controller: bulk
+    /// Whether Escape ends the selection (something nearer may take it first).
+    property bool escapeEnabled: true
 
     implicitWidth: 680
     implicitHeight: content.implicitHeight + 20
@@ -21,16 +24,22 @@ Item {
 
     Shortcut {
         sequence: StandardKey.Cancel
-        enabled: bulk.pickedCount > 0
+        // Not while a menu or a popover is open: Escape closes that first.
+        enabled: bulk.pickedCount > 0 && bar.escapeEnabled
+                 && !(bar.Overlay.overlay && bar.Overlay.overlay.children.length > 0)
         onActivated: bulk.done()
     }
 
-    Rectangle {
+    GlassShape {
         anchors.fill: parent
         radius: 26
-        color: Theme.glassTint
-        border.width: 0.5
-        border.color: Theme.hairline
+    }
+    Rectangle {
+        // Without a live blur the glass alone would let the rows show through the count and
+        // the tiles. Canvas-coloured, so the raised tiles stand out on it.
+        anchors.fill: parent
+        radius: 26
+        color: Theme.faded(Theme.canvasBottom, 0.94)
     }
 
     ColumnLayout {

@@ -29,14 +29,42 @@ Item {
         font.capitalization: Font.AllUppercase
         color: header.color
     }
-    Text {
+    Row {
+        // Each digit in a cell as wide as the widest digit, whatever the font's own digits are:
+        // a count keeps its width while it changes, like tabular figures.
+        objectName: "count"
         anchors.right: parent.right
         anchors.rightMargin: 6
         y: label.y
-        text: header.count
-        textFormat: Text.PlainText
+        spacing: 0.9
+        Accessible.role: Accessible.StaticText
+        Accessible.name: digits.text
+
+        Repeater {
+            model: digits.text.length
+
+            Text {
+                required property int index
+
+                width: digits.cellWidth
+                horizontalAlignment: Text.AlignHCenter
+                text: digits.text.charAt(index)
+                textFormat: Text.PlainText
+                font: digits.font
+                color: header.color
+            }
+        }
+    }
+    FontMetrics {
+        id: digits
+
+        readonly property string text: header.count.toString()
+        readonly property real cellWidth: Math.max(advanceWidth("0"), advanceWidth("1"), advanceWidth("2"),
+                                                   advanceWidth("3"), advanceWidth("4"), advanceWidth("5"),
+                                                   advanceWidth("6"), advanceWidth("7"), advanceWidth("8"),
+                                                   advanceWidth("9"))
+
         font.pixelSize: 11
         font.bold: true
-        color: header.color
     }
 }

@@ -55,6 +55,17 @@ Item {
         radius: 22
         tint: row.area === "work" ? Theme.Cool : row.area === "perso" ? Theme.Warm : Theme.Plain
     }
+    SoftShape {
+        // The outline's glow: its stroke, blurred, under it.
+        objectName: "selectionGlow"
+        anchors.fill: parent
+        anchors.margins: 0.75 - extent
+        visible: row.selected
+        radius: 22 - 0.75
+        strokeWidth: 1.5
+        blur: 8
+        color: Theme.faded(Theme.accent, 0.18)
+    }
     Rectangle {
         objectName: "selectionOutline"
         anchors.fill: parent

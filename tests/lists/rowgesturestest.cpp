@@ -1,0 +1,297 @@
+// test-labels: qml
+#include "app/mainwindowfixture.h"
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "design/theme.h"
+#include "lists/shownlistmodel.h"
+#include "model/jsoncodec.h"
+#include "testlib/qmlharness.h"
+
+#include <QPointingDevice>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+using namespace Qt::StringLiterals;
+
+// What the main window's list rows do with the pointer and the keyboard beyond a click: the
+// swipe from horizontal wheel events, the mouse drag that is never a swipe, the task menu from
+// the keyboard, and Escape closing the nearest thing first.
+class RowGesturesTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Environment::Pin> m_pin;
+    std::unique_ptr<QmlHarness> m_qml;
+    QQuickItem* m_root = nullptr;
+
+    QQuickWindow& window() { return m_qml->window(); }
+    QQuickItem* pane() const { return QmlHarness::findItem(m_root, u"listPane"_s); }
+    ShownListModel* model() const { return qobject_cast<ShownListModel*>(pane()->property("model").value<QObject*>()); }
+    SplitRootState* state() const { return m_root->property("windowState").value<SplitRootState*>(); }
+    QQuickItem* rowOf(const QString& id) const { return QmlHarness::findItem(pane(), u"taskRow-"_s + id); }
+    // The gestures around the row: the card's parent.
+    QObject* swipeOf(const QString& id) const
+    {
+        return rowOf(id)->parentItem()->parentItem()->property("swipe").value<QObject*>();
+    }
+    qreal offsetOf(const QString& id) const { return swipeOf(id)->property("offset").toReal(); }
+    QPoint titleOf(const QString& id) const
+    {
+        QQuickItem* title = QmlHarness::findItem(rowOf(id), u"title"_s);
+        return title->mapToScene(QPointF(20, title->height() / 2)).toPoint();
+    }
+    const TaskItem* task(const QString& id) const { return Store::shared()->tasks().task(id); }
+
+    void wheel(QPoint at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
+    {
+        QWheelEvent event(at, window().mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, phase, false,
+            Qt::MouseEventNotSynthesized, QPointingDevice::primaryPointingDevice());
+        QCoreApplication::sendEvent(&window(), &event);
+    }
+
+    // The first task of the All list that does not repeat, with its row built.
+    QString firstTask()
+    {
+        state()->setFilter(ListFilter::all());
+        if (!QTest::qWaitFor([this] { return model()->orderedIds().size() > 10; }))
+            return {};
+        // A repeating task would roll forward instead of staying done.
+        QString id;
+        for (const QString& candidate : model()->orderedIds()) {
+            if (!task(candidate)->repeat) {
+                id = candidate;
+                break;
+            }
+        }
+        (void)QTest::qWaitFor([this, &id] { return rowOf(id) != nullptr; });
+        return rowOf(id) ? id : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+    }
+
+    void init()
+    {
+        MainWindowFixture::fill(*Store::shared());
+        Store::shared()->setQueue({});
+        Theme::instance()->setAppearance(Theme::Appearance::Light);
+        m_qml = std::make_unique<QmlHarness>();
+        window().resize(1100, 720);
+        m_root = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
+        QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(m_qml->show());
+        window().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&window()));
+    }
+
+    void cleanup()
+    {
+        m_root = nullptr;
+        m_qml.reset();
+    }
+
+    // Horizontal wheel events move the row; where the gesture ends decides what happens. X11
+    // sends no phases (the gesture ends after an idle time), Wayland begins and ends it.
+    void wheelSwipe_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<bool>("phased");
+        QTest::addColumn<QString>("outcome");
+
+        QTest::newRow("right past half, no phases: completes") << 20 << QPoint(240, 0) << false << u"done"_s;
+        QTest::newRow("right past half, with phases: completes") << 20 << QPoint(240, 8) << true << u"done"_s;
+        QTest::newRow("left past half: deletes") << 20 << QPoint(-240, 0) << false << u"deleted"_s;
+        QTest::newRow("a short scroll right leaves the buttons open") << 6 << QPoint(80, 0) << false << u"leading"_s;
+        QTest::newRow("a short scroll left, with phases") << 6 << QPoint(-80, 0) << true << u"trailing"_s;
+        QTest::newRow("mostly vertical: the list scrolls") << 6 << QPoint(20, -120) << false << u"scrolled"_s;
+    }
+
+    void wheelSwipe()
+    {
+        QFETCH(int, steps);
+        QFETCH(QPoint, angle);
+        QFETCH(bool, phased);
+        QFETCH(QString, outcome);
+
+        const QString id = firstTask();
+        QVERIFY(!id.isEmpty());
+        const qreal contentY = pane()->property("contentY").toReal();
+        const QPoint at = titleOf(id);
+        if (phased)
+            wheel(at, {}, Qt::ScrollBegin);
+        for (int i = 0; i < steps; ++i) {
+            wheel(at, angle, phased ? Qt::ScrollUpdate : Qt::NoScrollPhase);
+            if (i == 1 && outcome != u"scrolled")
+                QVERIFY(offsetOf(id) != 0);
+        }
+        // A full swipe runs only when the gesture ends.
+        if (outcome == u"done" || outcome == u"deleted")
+            QVERIFY(Store::shared()->queue().isEmpty());
+        if (phased)
+            wheel(at, {}, Qt::ScrollEnd);
+
+        if (outcome == u"done") {
+            QTRY_COMPARE(task(id)->status, TaskStatus::Done);
+            QCOMPARE(Store::shared()->queue().size(), 1);
+        } else if (outcome == u"deleted") {
+            QTRY_VERIFY(!task(id));
+            QCOMPARE(Store::shared()->queue().size(), 1);
+        } else if (outcome == u"scrolled") {
+            QTRY_VERIFY(pane()->property("contentY").toReal() > contentY);
+            QCOMPARE(offsetOf(id), 0.0);
+        } else {
+            const bool leading = outcome == u"leading";
+            QTRY_VERIFY(leading ? offsetOf(id) >= 2 * 74 : offsetOf(id) <= -3 * 74);
+            QTest::qWait(50);
+            QVERIFY(Store::shared()->queue().isEmpty());
+            // The uncovered buttons run their action; Escape would close the row.
+            const QString button = leading ? u"swipeButton:today"_s : u"swipeButton:flag"_s;
+            QQuickItem* tile = nullptr;
+            QTRY_VERIFY((tile = QmlHarness::findItem(rowOf(id)->parentItem()->parentItem(), button)));
+            QTRY_VERIFY(tile->isVisible() && tile->width() > 40);
+            QTest::mouseClick(&window(), Qt::LeftButton, {},
+                tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+            QTRY_COMPARE(Store::shared()->queue().size(), 1);
+            QCOMPARE(offsetOf(id), 0.0);
+            if (leading)
+                QVERIFY(task(id)->remindAt.has_value());
+            else
+                QVERIFY(task(id)->important);
+        }
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
+    void escapeClosesAnOpenRowFirst()
+    {
+        const QString id = firstTask();
+        QVERIFY(!id.isEmpty());
+        state()->setPicked({id});
+        for (int i = 0; i < 6; ++i)
+            wheel(titleOf(id), QPoint(-80, 0));
+        QTRY_VERIFY(offsetOf(id) <= -3 * 74);
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QCOMPARE(offsetOf(id), 0.0);
+        QCOMPARE(state()->picked(), QSet<QString>{id});
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QVERIFY(state()->picked().isEmpty());
+    }
+
+    // A touch drag sideways swipes the row; one that goes up and down scrolls the list.
+    void touchSwipe()
+    {
+        const QString id = firstTask();
+        QVERIFY(!id.isEmpty());
+        QPointingDevice* screen = QTest::createTouchDevice();
+        const QPoint from = titleOf(id) + QPoint(200, 0);
+        QTest::touchEvent(&window(), screen).press(0, from);
+        for (int dx = 10; dx <= 120; dx += 10)
+            QTest::touchEvent(&window(), screen).move(0, from - QPoint(dx, 0));
+        QVERIFY(offsetOf(id) < -60);
+        QTest::touchEvent(&window(), screen).release(0, from - QPoint(120, 0));
+        // Short of half the row: the trailing buttons stay open, nothing runs.
+        QTRY_VERIFY(offsetOf(id) <= -3 * 74);
+        QVERIFY(Store::shared()->queue().isEmpty());
+
+        QMetaObject::invokeMethod(swipeOf(id), "close");
+        QTest::touchEvent(&window(), screen).press(1, from);
+        for (int dy = 10; dy <= 120; dy += 10)
+            QTest::touchEvent(&window(), screen).move(1, from - QPoint(2, dy));
+        QTest::touchEvent(&window(), screen).release(1, from - QPoint(2, 120));
+        QCOMPARE(offsetOf(id), 0.0);
+        QVERIFY(Store::shared()->queue().isEmpty());
+    }
+
+    // A mouse press-drag carries the task to the sidebar; it never moves the row.
+    void mouseDragIsNoSwipe()
+    {
+        const QString id = firstTask();
+        QVERIFY(!id.isEmpty());
+        QObject* drag = QmlHarness::findItem(pane(), u"taskRow-"_s + id)
+                            ->parentItem()
+                            ->parentItem()
+                            ->findChild<QObject*>(u"taskDrag"_s);
+        QVERIFY(drag);
+        QSignalSpy started(drag, SIGNAL(activeChanged()));
+        const QPoint from = titleOf(id);
+        // The system drag runs its own loop until the button is let go.
+        QTimer::singleShot(
+            400, this, [this, from] { QTest::mouseRelease(&window(), Qt::LeftButton, {}, from + QPoint(160, 0)); });
+        QTest::mousePress(&window(), Qt::LeftButton, {}, from);
+        for (int dx = 10; dx <= 160; dx += 10) {
+            QTest::mouseMove(&window(), from + QPoint(dx, 0));
+            QCOMPARE(offsetOf(id), 0.0);
+        }
+        QTest::qWait(600);
+        QVERIFY(started.size() > 0);
+        QCOMPARE(offsetOf(id), 0.0);
+        QVERIFY(Store::shared()->queue().isEmpty());
+        QVERIFY(task(id));
+    }
+
+    // Shift+F10 and the Menu key open the task menu at the selected task's row.
+    void keyboardMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+        QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    }
+
+    void keyboardMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QVERIFY(!firstTask().isEmpty());
+        const QString id = model()->orderedIds().value(2);
+        auto* menu = m_root->findChild<QObject*>(u"rowMenu"_s);
+        QVERIFY(menu);
+
+        // Nothing selected: nothing opens.
+        QTest::keyClick(&window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!menu->property("opened").toBool());
+
+        state()->setSelection(id);
+        QTRY_VERIFY(rowOf(id));
+        QTest::keyClick(&window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("taskId").toString(), id);
+        QCOMPARE(menu->property("parent").value<QQuickItem*>(), rowOf(id));
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        // Escape closed the menu only: the task stays selected.
+        QCOMPARE(state()->selection(), std::optional<QString>(id));
+    }
+
+    // Escape closes an open menu and keeps the picked tasks; the next one ends the selection.
+    void escapeClosesTheMenuBeforeThePicks()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        const QStringList ids = model()->orderedIds().mid(0, 2);
+        QCOMPARE(ids.size(), 2);
+        state()->setPicked({ids[0], ids[1]});
+        QTRY_VERIFY(rowOf(ids[0]));
+        auto* menu = m_root->findChild<QObject*>(u"rowMenu"_s);
+        QTest::mouseClick(&window(), Qt::RightButton, {}, titleOf(ids[0]));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        QCOMPARE(state()->picked(), (QSet<QString>{ids[0], ids[1]}));
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QVERIFY(state()->picked().isEmpty());
+    }
+};
+
+QTEST_MAIN(RowGesturesTest)
+#include "rowgesturestest.moc"
