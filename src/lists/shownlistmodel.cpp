@@ -444,5 +444,5 @@ void ShownListModel::setRefreshing(bool refreshing)
 
 QStringList ShownListModel::draggedIds(const QString& taskId) const
 {
-    return TaskDrag::draggedIds(taskId, m_orderedIds, m_state ? m_state->picked() : QSet<QString>());
+    return TaskDrag::draggedIds(taskId, orderedIds(), m_state ? m_state->picked() : QSet<QString>());
 }
