@@ -2,6 +2,7 @@
 #include "app/router.h"
 #include "app/splitrootstate.h"
 #include "benchtasks.h"
+#include "lists/core/taskkeys.h"
 #include "lists/shownlistmodel.h"
 #include "model/environment.h"
 #include "model/isodates.h"
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <limits>
+#include <malloc.h>
 
 // The task list pane at scale: what one user action costs from the store to the shown rows. Each
 // "Before" case is the same action the way the pane did it before (the plain list model, a scan
@@ -154,6 +157,16 @@ void BM_PaneSortTitle_Before(benchmark::State& state)
         benchmark::DoNotOptimize(rows.data());
     }
 }
+// The date key read at each comparison, as the pane once did.
+qint64 parsedDateKey(const TaskItem& task)
+{
+    if (const auto reminder = parseISODate(task.remindAt))
+        return reminder->toMSecsSinceEpoch();
+    if (const auto deadline = parseDay(task.dueDate))
+        return deadline->toMSecsSinceEpoch();
+    return std::numeric_limits<qint64>::max();
+}
+
 void BM_PaneSortDate_Before(benchmark::State& state)
 {
     Pane pane(int(state.range(0)), false);
@@ -161,7 +174,7 @@ void BM_PaneSortDate_Before(benchmark::State& state)
     for (auto _ : state) {
         std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
         std::stable_sort(rows.begin(), rows.end(),
-            [](const TaskItem* a, const TaskItem* b) { return ListRefine::dateOrder(*a, *b); });
+            [](const TaskItem* a, const TaskItem* b) { return parsedDateKey(*a) < parsedDateKey(*b); });
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -213,5 +226,24 @@ void BM_PaneListSwitch_After(benchmark::State& state)
 }
 BENCHMARK(BM_PaneListSwitch_Before)->Apply(sizes);
 BENCHMARK(BM_PaneListSwitch_After)->Apply(sizes);
+
+// What the pane's keys add in memory per task: the keys of every task of the list as the model
+// holds them, then with the title ranks a title sort adds.
+void BM_PaneKeysMemory(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)), false);
+    const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        TaskKeys keys;
+        TaskKeys::Tasks keyed = keys.keyed(all.rows(), &pane.store->tasks());
+        const size_t plain = mallinfo2().uordblks;
+        keys.sortByTitle(keyed);
+        const size_t ranked = mallinfo2().uordblks;
+        state.counters["bytesPerTask"] = double(plain - before) / double(all.size());
+        state.counters["withTitleRanks"] = double(ranked - before) / double(all.size());
+    }
+}
+BENCHMARK(BM_PaneKeysMemory)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

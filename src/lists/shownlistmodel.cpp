@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 using ShownList::RowKind;
@@ -138,22 +139,24 @@ void ShownListModel::rebuild(Cause cause)
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
     // The rows of the list before keep pointing into it until every row is replaced.
-    const TaskList previous = m_list;
+    TaskList previous = m_list;
     m_list = store ? StoreLists::listTasks(*store, filter) : TaskList();
 
-    const QString needle = ShownList::searchNeedle(search);
+    // The previous list keeps its tasks alive, so the same rows are the same tasks.
     const bool sameList = m_list.rows().data() == previous.rows().data() && m_list.size() == previous.size();
+    if (!sameList)
+        m_keyed = m_keys.keyed(m_list.rows(), store ? &store->tasks() : nullptr, m_keyed);
+
+    const QString needle = ShownList::searchNeedle(search);
     // Text that only grows can only keep fewer tasks: search what the shorter text kept.
     if (cause == Cause::Search && sameList && !m_needle.isEmpty() && needle.startsWith(m_needle))
         m_searched = ShownList::searched(m_searched, needle);
     else
-        m_searched = ShownList::searched(m_list.rows(), needle);
+        m_searched = ShownList::searched(m_keyed, needle);
     m_needle = needle;
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
-    if (store)
-        m_titles.trim(store->tasks().size());
-    const ShownList::Tasks refined = m_refine.apply(m_searched, comments, m_titles);
+    const ShownList::Tasks refined = m_refine.apply(m_searched, comments, m_keys);
     applyRows(ShownList::rows(
         refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()));
 
@@ -165,6 +168,17 @@ void ShownListModel::rebuild(Cause cause)
         Q_EMIT emptyChanged();
     }
     m_taskCount = taskCount;
+    releaseElsewhere(std::move(previous));
+}
+
+void ShownListModel::releaseElsewhere(TaskList&& list)
+{
+    // After a write the list before is often the last holder of the whole collection it was cut
+    // from: freeing 50,000 records takes milliseconds the next frame needs. Nothing else reads
+    // them, and records are freed safely from any thread.
+    if (list.size() < 4096)
+        return;
+    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = TaskList(); });
 }
 
 void ShownListModel::applyRows(ShownList::Rows next)
@@ -190,9 +204,16 @@ void ShownListModel::applyRows(ShownList::Rows next)
         if (!roles.isEmpty())
             Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
     }
-    m_orderedIds = ShownList::orderedIds(m_rows);
+    m_orderedIds.reset();
     if (rowCount() != countBefore)
         Q_EMIT countChanged();
+}
+
+const QStringList& ShownListModel::orderedIds() const
+{
+    if (!m_orderedIds)
+        m_orderedIds = ShownList::orderedIds(m_rows);
+    return *m_orderedIds;
 }
 
 void ShownListModel::touchRoles(const QList<int>& roles, bool datedOnly)
@@ -376,7 +397,7 @@ void ShownListModel::click(const QString& taskId, Qt::KeyboardModifiers modifier
     if (!m_state)
         return;
     const ShownList::Selection before{m_state->selection(), m_state->picked(), m_lastPicked};
-    const ShownList::Click click = ShownList::clicked(before, taskId, modifiers, m_orderedIds);
+    const ShownList::Click click = ShownList::clicked(before, taskId, modifiers, orderedIds());
     m_lastPicked = click.state.lastPicked;
     if (click.open) {
         m_state->setPicked(click.state.picked);
@@ -423,5 +444,5 @@ void ShownListModel::setRefreshing(bool refreshing)
 
 QStringList ShownListModel::draggedIds(const QString& taskId) const
 {
-    return TaskDrag::draggedIds(taskId, m_orderedIds, m_state ? m_state->picked() : QSet<QString>());
+    return TaskDrag::draggedIds(taskId, orderedIds(), m_state ? m_state->picked() : QSet<QString>());
 }

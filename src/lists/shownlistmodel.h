@@ -98,7 +98,7 @@ public:
     bool picking() const { return !m_shownPicked.isEmpty(); }
 
     /// The task ids in screen order.
-    const QStringList& orderedIds() const { return m_orderedIds; }
+    const QStringList& orderedIds() const;
 
     /// A click on a task row with the event's modifiers: picks, or opens the task.
     Q_INVOKABLE void click(const QString& taskId, Qt::KeyboardModifiers modifiers = {});
@@ -129,6 +129,8 @@ private:
     Q_INVOKABLE void finishRefresh();
     void rebuild(Cause cause);
     void applyRows(ShownList::Rows next);
+    // Lets go of a list no row points into any more, off the main thread when it is large.
+    static void releaseElsewhere(TaskList&& list);
     // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
     void touchRoles(const QList<int>& roles, bool datedOnly = false);
     void selectionChanged();
@@ -137,13 +139,16 @@ private:
     QPointer<SplitRootState> m_state;
     QList<QMetaObject::Connection> m_storeConnections;
     ListRefine m_refine;
-    ListRefine::TitleKeys m_titles;
-    // The list as last read, and what the search kept of it: a longer search narrows that.
+    TaskKeys m_keys;
+    // The list as last read with its keys, and what the search kept of it: a longer search
+    // narrows that.
     TaskList m_list;
+    ShownList::Tasks m_keyed;
     QString m_needle;
     ShownList::Tasks m_searched;
     ShownList::Rows m_rows;
-    QStringList m_orderedIds;
+    // Made when first asked for after a change: few changes need them.
+    mutable std::optional<QStringList> m_orderedIds;
     qsizetype m_taskCount = 0;
     ShownList::EmptyState m_empty;
     std::optional<QString> m_lastPicked;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QStringView>
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -29,6 +30,14 @@ protected:
     void applyKeyedOrder(std::vector<Row>& rows, std::span<const Row> next, KeyOf keyOf);
 
 private:
+    // What a row is, cheap to hash: rows of the same shared record, or of the same key text, are
+    // the same row. Null when the row has no such handle.
+    template <typename Row, typename KeyOf> static const void* identityOf(const Row& row, KeyOf keyOf);
+    // For the rows `first`..`rowsEnd` of `rows`, their row in `next` (between `first` and
+    // `targetEnd`), or -1.
+    template <typename Row, typename KeyOf>
+    static std::vector<qsizetype> targetsOf(const std::vector<Row>& rows, std::span<const Row> next, qsizetype first,
+        qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf);
     // Positions (in `sequence`) of one longest strictly increasing subsequence of `sequence`.
     static std::vector<bool> longestIncreasing(const std::vector<qsizetype>& sequence);
 };
@@ -48,23 +57,6 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         }
         return keyOf(a) == keyOf(b);
     };
-    const auto rowOf = [&rows, &keyOf](QStringView key, qsizetype hint) -> qsizetype {
-        // Rows move little between two lists, so look outward from where the row is expected.
-        const qsizetype size = qsizetype(rows.size());
-        hint = std::clamp<qsizetype>(hint, 0, size ? size - 1 : 0);
-        for (qsizetype distance = 0; distance < size; ++distance) {
-            const qsizetype after = hint + distance;
-            const qsizetype before = hint - distance;
-            if (after < size && keyOf(rows[size_t(after)]) == key)
-                return after;
-            if (before >= 0 && keyOf(rows[size_t(before)]) == key)
-                return before;
-            if (after >= size && before < 0)
-                break;
-        }
-        return -1;
-    };
-
     // A change touches few rows (an edit, a flag, a new task): the rows that keep their place at
     // both ends are found by walking in step and need no planning.
     const qsizetype shared = std::min(qsizetype(rows.size()), targetSize);
@@ -79,28 +71,112 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
     if (head >= rowsEnd && head >= targetEnd)
         return;
 
-    QHash<QStringView, qsizetype> targetRow;
-    targetRow.reserve(targetEnd - head);
-    for (qsizetype i = head; i < targetEnd; ++i)
-        targetRow.insert(keyOf(next[size_t(i)]), i);
+    // A search or a filter only takes rows away, or only brings rows back: then walking both in
+    // step finds them, without planning.
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>; // first, count
+    // Rows of the same record only, where rows have records: a walk that fails (an order that
+    // changed too) then costs no text comparisons, and the plan below finds edited rows.
+    const auto sameRow = [&sameKey, &keyOf](const Row& a, const Row& b) {
+        const void* identity = identityOf(a, keyOf);
+        return identity ? identity == identityOf(b, keyOf) : sameKey(a, b);
+    };
+    const auto missing = [&sameRow](auto longer, qsizetype longerEnd, auto shorter, qsizetype shorterEnd,
+                             qsizetype from) -> std::optional<Ranges> {
+        Ranges ranges;
+        qsizetype kept = from;
+        for (qsizetype i = from; i < longerEnd; ++i) {
+            if (kept < shorterEnd && sameRow(longer[size_t(i)], shorter[size_t(kept)]))
+                ++kept;
+            else if (!ranges.isEmpty() && ranges.last().first + ranges.last().second == i)
+                ++ranges.last().second;
+            else
+                ranges.append({i, 1});
+        }
+        return kept == shorterEnd ? std::optional<Ranges>(std::move(ranges)) : std::nullopt;
+    };
+    const auto reset = [this, &rows, next] {
+        beginResetModel();
+        rows.assign(next.begin(), next.end());
+        endResetModel();
+    };
+    if (targetEnd < rowsEnd) {
+        if (const std::optional<Ranges> removed = missing(rows.data(), rowsEnd, next.data(), targetEnd, head)) {
+            if (removed->size() > maxOperations)
+                return reset();
+            for (auto range = removed->crbegin(); range != removed->crend(); ++range) {
+                beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
+                const auto from = rows.begin() + range->first;
+                rows.erase(from, from + range->second);
+                endRemoveRows();
+            }
+            return;
+        }
+    } else if (targetEnd > rowsEnd) {
+        if (const std::optional<Ranges> added = missing(next.data(), targetEnd, rows.data(), rowsEnd, head)) {
+            if (added->size() > maxOperations)
+                return reset();
+            for (const auto& [first, count] : *added) {
+                beginInsertRows({}, int(first), int(first + count - 1));
+                rows.insert(rows.begin() + first, next.begin() + first, next.begin() + first + count);
+                endInsertRows();
+            }
+            return;
+        }
+    }
+
+    // Where each row between the ends goes (-1: it leaves).
+    const std::vector<qsizetype> target = targetsOf(rows, next, head, rowsEnd, targetEnd, keyOf);
 
     // Plan, between the ends: rows to remove (as ranges), rows that stay in place (a longest run
     // already in target order), rows that move and rows that are new.
-    QList<std::pair<qsizetype, qsizetype>> removals; // first, count
+    Ranges removals;
     std::vector<qsizetype> staying; // target rows of the kept rows, in current order
     staying.reserve(size_t(rowsEnd - head));
     for (qsizetype row = head; row < rowsEnd; ++row) {
-        const auto found = targetRow.constFind(keyOf(rows[size_t(row)]));
-        if (found == targetRow.cend()) {
+        const qsizetype found = target[size_t(row - head)];
+        if (found < 0) {
             if (!removals.isEmpty() && removals.last().first + removals.last().second == row)
                 ++removals.last().second;
             else
                 removals.append({row, 1});
         } else {
-            staying.push_back(*found);
+            staying.push_back(found);
         }
     }
     const std::vector<bool> inPlace = longestIncreasing(staying);
+    // What stands in `rows`, while the plan is carried out, for each target row from `head`: the
+    // row that goes there, or the new one.
+    std::vector<const void*> placed(size_t(targetEnd - head), nullptr);
+    for (qsizetype row = head; row < rowsEnd; ++row) {
+        if (target[size_t(row - head)] >= 0)
+            placed[size_t(target[size_t(row - head)] - head)] = identityOf(rows[size_t(row)], keyOf);
+    }
+    // Where the row for target row `i` is now. Rows move little between two lists, so look
+    // outward from where it is expected.
+    const auto rowOf = [&](qsizetype i) -> qsizetype {
+        if (i < head)
+            return i;
+        const void* identity = placed[size_t(i - head)];
+        if (!identity)
+            identity = identityOf(next[size_t(i)], keyOf);
+        const QStringView key = identity ? QStringView() : keyOf(next[size_t(i)]);
+        const auto holds = [&](qsizetype at) {
+            return identity ? identityOf(rows[size_t(at)], keyOf) == identity : keyOf(rows[size_t(at)]) == key;
+        };
+        const qsizetype size = qsizetype(rows.size());
+        const qsizetype hint = std::clamp<qsizetype>(i, 0, size ? size - 1 : 0);
+        for (qsizetype distance = 0; distance < size; ++distance) {
+            const qsizetype after = hint + distance;
+            const qsizetype before = hint - distance;
+            if (after < size && holds(after))
+                return after;
+            if (before >= 0 && holds(before))
+                return before;
+            if (after >= size && before < 0)
+                break;
+        }
+        return -1;
+    };
     // By target row from `head`; 1: in place, 2: present but moves, 0: new.
     std::vector<char> settled(size_t(targetEnd - head), 0);
     const auto settledAt = [&settled, head](qsizetype i) -> char& { return settled[size_t(i - head)]; };
@@ -111,12 +187,8 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         if (settledAt(i) == 2 || (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0)))
             ++operations;
     }
-    if (operations > maxOperations) {
-        beginResetModel();
-        rows.assign(next.begin(), next.end());
-        endResetModel();
-        return;
-    }
+    if (operations > maxOperations)
+        return reset();
 
     for (auto range = removals.crbegin(); range != removals.crend(); ++range) {
         beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
@@ -128,9 +200,9 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
     for (qsizetype i = head; i < targetEnd; ++i) {
         if (settledAt(i) == 1)
             continue;
-        const qsizetype to = i == 0 ? 0 : rowOf(keyOf(next[size_t(i - 1)]), i - 1) + 1;
+        const qsizetype to = i == 0 ? 0 : rowOf(i - 1) + 1;
         if (settledAt(i) == 2) {
-            const qsizetype from = rowOf(keyOf(next[size_t(i)]), i);
+            const qsizetype from = rowOf(i);
             if (from == to || from + 1 == to)
                 continue;
             beginMoveRows({}, int(from), int(from), {}, int(to));
@@ -150,4 +222,55 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         endInsertRows();
         i = last;
     }
+}
+
+template <typename Row, typename KeyOf> const void* KeyedRowsModel::identityOf(const Row& row, KeyOf keyOf)
+{
+    if constexpr (std::is_pointer_v<Row>) {
+        return row;
+    } else if constexpr (requires { row.task; }) {
+        // Rows without a record have keys of their own text.
+        return row.task ? static_cast<const void*>(row.task) : static_cast<const void*>(keyOf(row).data());
+    } else {
+        return nullptr;
+    }
+}
+
+template <typename Row, typename KeyOf>
+std::vector<qsizetype> KeyedRowsModel::targetsOf(const std::vector<Row>& rows, std::span<const Row> next,
+    qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf)
+{
+    std::vector<qsizetype> target(size_t(rowsEnd - first), -1);
+    // Most rows keep their record between two lists: find those by address, and read the key
+    // text only of the rest (an edited task, a header).
+    std::vector<bool> claimed(size_t(targetEnd - first), false);
+    bool unresolved = false;
+    if (first < targetEnd && identityOf(next[size_t(first)], keyOf)) {
+        QHash<const void*, qsizetype> byIdentity;
+        byIdentity.reserve(targetEnd - first);
+        for (qsizetype i = first; i < targetEnd; ++i)
+            byIdentity.insert(identityOf(next[size_t(i)], keyOf), i);
+        for (qsizetype row = first; row < rowsEnd; ++row) {
+            const qsizetype found = byIdentity.value(identityOf(rows[size_t(row)], keyOf), -1);
+            target[size_t(row - first)] = found;
+            if (found >= 0)
+                claimed[size_t(found - first)] = true;
+            else
+                unresolved = true;
+        }
+    } else {
+        unresolved = true;
+    }
+    if (!unresolved)
+        return target;
+    QHash<QStringView, qsizetype> byKey;
+    for (qsizetype i = first; i < targetEnd; ++i) {
+        if (!claimed[size_t(i - first)])
+            byKey.insert(keyOf(next[size_t(i)]), i);
+    }
+    for (qsizetype row = first; row < rowsEnd; ++row) {
+        if (target[size_t(row - first)] < 0)
+            target[size_t(row - first)] = byKey.value(keyOf(rows[size_t(row)]), -1);
+    }
+    return target;
 }

@@ -30,11 +30,11 @@ QString appliedIds(const ListRefine& refine, const QList<TaskItem>& tasks)
     std::vector<const TaskItem*> rows;
     for (const TaskItem& task : tasks)
         rows.push_back(&task);
-    ListRefine::TitleKeys titles;
+    TaskKeys keys;
     const auto comments = [](const TaskItem& task) -> qint64 { return task.id == u"b"_s ? 1 : 0; };
     QString ids;
-    for (const TaskItem* task : refine.apply(rows, comments, titles))
-        ids += task->id;
+    for (const TaskKeys::Keyed& task : refine.apply(keys.keyed(rows), comments, keys))
+        ids += task.task->id;
     return ids;
 }
 
@@ -193,11 +193,11 @@ private Q_SLOTS:
     {
         QList<TaskItem> tasks = tasksFrom({R"({"title": "b"})", R"({"title": "c"})"});
         std::vector<const TaskItem*> rows{&tasks[0], &tasks[1]};
-        ListRefine::TitleKeys titles;
+        TaskKeys keys;
         const ListRefine byTitle = refineOf({}, Sort::Title);
-        QCOMPARE(byTitle.apply(rows, {}, titles).front()->id, u"a"_s);
+        QCOMPARE(byTitle.apply(keys.keyed(rows), {}, keys).front().task->id, u"a"_s);
         tasks[1].title = u"a"_s;
-        QCOMPARE(byTitle.apply(rows, {}, titles).front()->id, u"b"_s);
+        QCOMPARE(byTitle.apply(keys.keyed(rows), {}, keys).front().task->id, u"b"_s);
     }
 
     void editsCopies()

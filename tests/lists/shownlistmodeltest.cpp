@@ -124,6 +124,26 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), 0);
     }
 
+    void searchTakesAndBringsBackRows()
+    {
+        Fixture fixture({task(u"a"_s, 1, R"({"notes": "call Bob"})"), task(u"b"_s, 2),
+            task(u"c"_s, 3, R"({"notes": "Call Carl"})"), task(u"d"_s, 4)});
+        const QStringList all{u"header:rest"_s, u"d"_s, u"c"_s, u"b"_s, u"a"_s};
+        QCOMPARE(keys(fixture.model), all);
+        QSignalSpy resets(&fixture.model, &QAbstractItemModel::modelReset);
+        QSignalSpy removals(&fixture.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy insertions(&fixture.model, &QAbstractItemModel::rowsInserted);
+        fixture.state.setSearch(u"CALL"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"c"_s, u"a"_s}));
+        QCOMPARE(removals.size(), 2);
+        fixture.state.setSearch(u"call c"_s);
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"c"_s}));
+        fixture.state.setSearch(QString());
+        QCOMPARE(keys(fixture.model), all);
+        QCOMPARE(insertions.size(), 2);
+        QCOMPARE(resets.size(), 0);
+    }
+
     void anEditChangesOnlyItsRoles()
     {
         Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2)});

@@ -68,6 +68,11 @@ private Q_SLOTS:
             << u"Re\u0301sume\u0301"_s << QString() << u"r\u00e9sum\u00e9"_s << true;
         QTest::newRow("a space searches") << u"Budget"_s << QString() << u" "_s << false;
         QTest::newRow("untrimmed") << u"Budget review"_s << QString() << u"t "_s << true;
+        // Letters fold one by one, as in a case-insensitive comparison: no "ss" for "ß".
+        QTest::newRow("final sigma") << u"\u039F\u0394\u039F\u03A3"_s << QString() << u"\u03BF\u03B4\u03BF\u03C2"_s
+                                     << true;
+        QTest::newRow("sharp s is no ss") << u"Stra\u00DFe"_s << QString() << u"STRASSE"_s << false;
+        QTest::newRow("beyond the basic plane") << u"\U00010400bc"_s << QString() << u"\U00010428B"_s << true;
     }
 
     void search()
@@ -80,7 +85,8 @@ private Q_SLOTS:
         task.title = title;
         task.notes = notes;
         const TaskItem* rows[] = {&task};
-        QCOMPARE(searched(rows, searchNeedle(typed)).size(), found ? 1u : 0u);
+        TaskKeys keys;
+        QCOMPARE(searched(keys.keyed(rows), searchNeedle(typed)).size(), found ? 1u : 0u);
     }
 
     void rows_data()
@@ -125,11 +131,12 @@ private Q_SLOTS:
         QList<TaskItem> tasks;
         for (const QString& id : ids)
             tasks.append(taskWith(id, id == u"late"_s ? R"({"dueDate": "2020-01-01"})" : "{}"));
-        Tasks refined;
+        std::vector<const TaskItem*> pointers;
         for (const TaskItem& task : tasks)
-            refined.push_back(&task);
-        const Rows shown
-            = ShownList::rows(refined, list, showsBrief(list, search, refine), refine, QDateTime::currentDateTimeUtc());
+            pointers.push_back(&task);
+        TaskKeys keys;
+        const Rows shown = ShownList::rows(
+            keys.keyed(pointers), list, showsBrief(list, search, refine), refine, QDateTime::currentDateTimeUtc());
         QCOMPARE(described(shown), expected);
         QCOMPARE(orderedIds(shown), ids);
     }
@@ -137,7 +144,9 @@ private Q_SLOTS:
     void lateFollowsTheClock()
     {
         const TaskItem task = taskWith(u"a"_s, R"({"remindAt": "2025-03-01T09:00:00Z"})");
-        const Tasks refined{&task};
+        const std::vector<const TaskItem*> pointers{&task};
+        TaskKeys keys;
+        const Tasks refined = keys.keyed(pointers);
         const auto at
             = [](const char* instant) { return QDateTime::fromString(QLatin1StringView(instant), Qt::ISODate); };
         QCOMPARE(described(ShownList::rows(refined, ListFilter::all(), false, {}, at("2025-03-01T08:59:00Z"))),

@@ -1,13 +1,9 @@
 #include "listrefine.h"
 
-#include "model/isodates.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -182,28 +178,28 @@ QString ListRefine::label(Sort order)
     return {};
 }
 
-bool ListRefine::matches(Show filter, const TaskItem& task, const CommentCount& comments)
+bool ListRefine::matches(Show filter, const TaskKeys::Keyed& task, const CommentCount& comments)
 {
     switch (filter) {
     case Show::Flagged:
-        return task.important;
+        return task.task->important;
     case Show::Reminder:
-        return parseISODate(task.remindAt).has_value();
+        return task.keys->reminder != TaskKeys::none;
     case Show::Deadline:
-        return parseDay(task.dueDate).has_value();
+        return task.keys->deadline != TaskKeys::none;
     case Show::Undated:
-        return !parseISODate(task.remindAt) && !parseDay(task.dueDate);
+        return task.keys->reminder == TaskKeys::none && task.keys->deadline == TaskKeys::none;
     case Show::Link:
-        return task.link.has_value();
+        return task.task->link.has_value();
     case Show::Messages:
-        return comments && comments(task) > 0;
+        return comments && comments(*task.task) > 0;
     case Show::Repeating:
-        return task.repeat.has_value();
+        return task.task->repeat.has_value();
     }
     return false;
 }
 
-bool ListRefine::keeps(const TaskItem& task, const CommentCount& comments) const
+bool ListRefine::keeps(const TaskKeys::Keyed& task, const CommentCount& comments) const
 {
     for (Show filter : allShows) {
         if (shows(filter) && !matches(filter, task, comments))
@@ -212,91 +208,37 @@ bool ListRefine::keeps(const TaskItem& task, const CommentCount& comments) const
     return true;
 }
 
-qint64 ListRefine::dateKey(const TaskItem& task)
-{
-    if (const auto reminder = parseISODate(task.remindAt))
-        return reminder->toMSecsSinceEpoch();
-    if (const auto deadline = parseDay(task.dueDate))
-        return deadline->toMSecsSinceEpoch();
-    return std::numeric_limits<qint64>::max();
-}
-
-bool ListRefine::dateOrder(const TaskItem& a, const TaskItem& b)
-{
-    return dateKey(a) < dateKey(b);
-}
-
-ListRefine::TitleKeys::TitleKeys()
-    // The C locale's collation knows no numeric mode: titles then sort as in English.
-    : m_collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale())
-{
-    // Names sort the way a file browser lists them: "Item 2" before "Item 10", case aside.
-    m_collator.setNumericMode(true);
-    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-}
-
-const QCollatorSortKey& ListRefine::TitleKeys::keyOf(const TaskItem& task)
-{
-    auto found = m_keys.find(task.id);
-    if (found == m_keys.end())
-        return m_keys.emplace(task.id, Entry{task.title, m_collator.sortKey(task.title)}).first->second.key;
-    if (found->second.title != task.title)
-        found->second = Entry{task.title, m_collator.sortKey(task.title)};
-    return found->second.key;
-}
-
-void ListRefine::TitleKeys::trim(qsizetype liveTasks)
-{
-    if (qsizetype(m_keys.size()) > 2 * liveTasks + 1024)
-        m_keys.clear();
-}
-
 ListRefine::Rows ListRefine::apply(
-    std::span<const TaskItem* const> tasks, const CommentCount& comments, TitleKeys& titles) const
+    std::span<const TaskKeys::Keyed> tasks, const CommentCount& comments, TaskKeys& keys) const
 {
     Rows rows;
     if (m_shows == 0) {
         rows.assign(tasks.begin(), tasks.end());
     } else {
-        for (const TaskItem* task : tasks) {
-            if (keeps(*task, comments))
+        for (const TaskKeys::Keyed& task : tasks) {
+            if (keeps(task, comments))
                 rows.push_back(task);
         }
     }
-    order(rows, titles);
+    order(rows, keys);
     return rows;
 }
 
-void ListRefine::order(Rows& rows, TitleKeys& titles) const
+void ListRefine::order(Rows& rows, TaskKeys& keys) const
 {
+    using Keyed = TaskKeys::Keyed;
     switch (sort) {
     case Sort::Smart:
         return;
     case Sort::Newest:
-        std::stable_sort(
-            rows.begin(), rows.end(), [](const TaskItem* a, const TaskItem* b) { return a->createdAt > b->createdAt; });
+        std::stable_sort(rows.begin(), rows.end(),
+            [](const Keyed& a, const Keyed& b) { return a.task->createdAt > b.task->createdAt; });
         return;
-    case Sort::Date: {
-        // Each date is read once, not at every comparison.
-        std::vector<std::pair<qint64, const TaskItem*>> keyed;
-        keyed.reserve(rows.size());
-        for (const TaskItem* task : rows)
-            keyed.emplace_back(dateKey(*task), task);
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = keyed[i].second;
+    case Sort::Date:
+        TaskKeys::sortByKey(rows, [](const TaskKeys::Keys& task) { return task.dateKey(); });
         return;
-    }
-    case Sort::Title: {
-        std::vector<std::pair<const QCollatorSortKey*, const TaskItem*>> keyed;
-        keyed.reserve(rows.size());
-        for (const TaskItem* task : rows)
-            keyed.emplace_back(&titles.keyOf(*task), task);
-        std::stable_sort(
-            keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first->compare(*b.first) < 0; });
-        for (size_t i = 0; i < rows.size(); ++i)
-            rows[i] = keyed[i].second;
+    case Sort::Title:
+        keys.sortByTitle(rows);
         return;
-    }
     }
 }

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "lists/core/taskkeys.h"
 #include "model/taskitem.h"
 
-#include <QCollator>
-#include <QCollatorSortKey>
 #include <QObject>
 #include <QString>
 #include <functional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 /// How the main window narrows and orders whichever list it shows: a set of "Show only" filters
@@ -82,39 +80,16 @@ public:
     using CommentCount = std::function<qint64(const TaskItem&)>;
 
     /// Whether the task passes the one filter.
-    static bool matches(Show filter, const TaskItem& task, const CommentCount& comments);
+    static bool matches(Show filter, const TaskKeys::Keyed& task, const CommentCount& comments);
     /// Whether the task passes every filter of the set (stopping at the first that fails).
-    bool keeps(const TaskItem& task, const CommentCount& comments) const;
-    /// Whether a's date key (reminder, else noon of the deadline day, else the far future) is
-    /// strictly before b's.
-    static bool dateOrder(const TaskItem& a, const TaskItem& b);
-    /// The date key in milliseconds since the epoch; the far future without a readable date.
-    static qint64 dateKey(const TaskItem& task);
+    bool keeps(const TaskKeys::Keyed& task, const CommentCount& comments) const;
 
-    /// Title collation keys, kept per task and rebuilt only when its title changes.
-    class TitleKeys
-    {
-    public:
-        TitleKeys();
-        const QCollatorSortKey& keyOf(const TaskItem& task);
-        /// Forgets every key once the cache far outgrows the tasks there are, so deleted tasks go.
-        void trim(qsizetype liveTasks);
-
-    private:
-        struct Entry
-        {
-            QString title;
-            QCollatorSortKey key;
-        };
-        QCollator m_collator;
-        std::unordered_map<QString, Entry> m_keys;
-    };
-
-    using Rows = std::vector<const TaskItem*>;
-    /// The tasks that pass every filter, in their order, then stably ordered by `sort`.
-    Rows apply(std::span<const TaskItem* const> tasks, const CommentCount& comments, TitleKeys& titles) const;
+    using Rows = TaskKeys::Tasks;
+    /// The tasks that pass every filter, in their order, then stably ordered by `sort`: by date
+    /// the reminder, else noon of the deadline day, else the far future.
+    Rows apply(std::span<const TaskKeys::Keyed> tasks, const CommentCount& comments, TaskKeys& keys) const;
     /// Orders the rows in place by `sort`; equal keys keep their order.
-    void order(Rows& rows, TitleKeys& titles) const;
+    void order(Rows& rows, TaskKeys& keys) const;
 
     friend bool operator==(const ListRefine&, const ListRefine&) = default;
 

@@ -18,12 +18,6 @@ const QString briefKey = u"brief"_s;
 const QString lateKey = u"header:late"_s;
 const QString restKey = u"header:rest"_s;
 
-bool holds(const QString& text, const QString& needle)
-{
-    // Already-composed text comes back shared, without a copy.
-    return text.normalized(QString::NormalizationForm_C).contains(needle, Qt::CaseInsensitive);
-}
-
 } // namespace
 
 QStringView Row::key() const
@@ -43,21 +37,22 @@ QStringView Row::key() const
 
 QString searchNeedle(const QString& typed)
 {
-    return typed.normalized(QString::NormalizationForm_C);
+    return TaskKeys::folded(typed);
 }
 
-bool matchesSearch(const TaskItem& task, const QString& needle)
+bool matchesSearch(const TaskKeys::Keys& task, const QString& needle)
 {
-    return holds(task.title, needle) || holds(task.notes, needle);
+    // Both sides are folded alike, so an exact test is the case-insensitive one.
+    return task.title.contains(needle) || task.notes.contains(needle);
 }
 
-Tasks searched(std::span<const TaskItem* const> tasks, const QString& needle)
+Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
 {
     if (needle.isEmpty())
         return Tasks(tasks.begin(), tasks.end());
     Tasks result;
-    for (const TaskItem* task : tasks) {
-        if (matchesSearch(*task, needle))
+    for (const TaskKeys::Keyed& task : tasks) {
+        if (matchesSearch(*task.keys, needle))
             result.push_back(task);
     }
     return result;
@@ -79,19 +74,22 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
     result.reserve(refined.size() + 3);
     if (brief)
         result.push_back({RowKind::Brief});
-    Tasks rest;
+    std::vector<const TaskItem*> rest;
+    rest.reserve(refined.size());
     if (splitsLate(list, refine)) {
         // One pass keeps both sections in the refined order.
-        Tasks late;
-        for (const TaskItem* task : refined)
-            (task->isLate(now) ? late : rest).push_back(task);
+        const TaskKeys::Clock clock = TaskKeys::clockAt(now);
+        std::vector<const TaskItem*> late;
+        for (const TaskKeys::Keyed& task : refined)
+            (task.keys->isLate(clock.now, clock.today) ? late : rest).push_back(task.task);
         if (!late.empty()) {
             result.push_back({RowKind::LateHeader, nullptr, qsizetype(late.size())});
             for (const TaskItem* task : late)
                 result.push_back({RowKind::Task, task, 0, false, true});
         }
     } else {
-        rest = refined;
+        for (const TaskKeys::Keyed& task : refined)
+            rest.push_back(task.task);
     }
     if (!rest.empty()) {
         const bool padded = !result.empty() && result.back().kind == RowKind::Task;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/core/listrefine.h"
+#include "lists/core/taskkeys.h"
 #include "model/taskitem.h"
 #include "store/listfilter.h"
 
@@ -43,15 +44,15 @@ struct Row
 };
 
 using Rows = std::vector<Row>;
-using Tasks = std::vector<const TaskItem*>;
+using Tasks = TaskKeys::Tasks;
 
 /// Whether the task's title, else its notes, holds the text: case aside, accents not, both sides
-/// in composed form. `needle` must already be composed (`searchNeedle`).
-bool matchesSearch(const TaskItem& task, const QString& needle);
-/// The typed text in composed form. Untrimmed: a lone space searches too.
+/// in composed form. `needle` must come from `searchNeedle`.
+bool matchesSearch(const TaskKeys::Keys& task, const QString& needle);
+/// The typed text composed and case-folded. Untrimmed: a lone space searches too.
 QString searchNeedle(const QString& typed);
 /// The tasks that match, in order; every task for an empty text.
-Tasks searched(std::span<const TaskItem* const> tasks, const QString& needle);
+Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle);
 
 /// The brief card leads only an unrefined, unsearched Today list.
 bool showsBrief(const ListFilter& list, const QString& search, const ListRefine& refine);

@@ -1,0 +1,132 @@
+// test-labels: unit
+#include "lists/core/taskkeys.h"
+
+#include "model/environment.h"
+#include "model/isodates.h"
+#include "store/storetesting.h"
+#include "store/tasklist.h"
+
+#include <QCollator>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using StoreTesting::budgetTask;
+
+namespace {
+
+const QDateTime pinnedNow = QDateTime::fromString(u"2025-03-12T13:30:00Z"_s, Qt::ISODate);
+
+TaskItem titled(const QString& id, const QString& title)
+{
+    TaskItem task = budgetTask();
+    task.id = id;
+    task.title = title;
+    return task;
+}
+
+QStringList titlesOf(const TaskKeys::Tasks& tasks)
+{
+    QStringList titles;
+    for (const TaskKeys::Keyed& task : tasks)
+        titles.append(task.task->title);
+    return titles;
+}
+
+// What a stable sort with the collator in the comparator gives.
+QStringList collated(QStringList titles)
+{
+    QCollator collator(QLocale(QLocale::English));
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(titles.begin(), titles.end(),
+        [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    return titles;
+}
+
+} // namespace
+
+class TaskKeysTest : public QObject
+{
+    Q_OBJECT
+
+    Environment::Pin m_pin{pinnedNow, QTimeZone("Europe/Paris")};
+
+private Q_SLOTS:
+    void datesReadAsTheTaskReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("fields");
+        QTest::newRow("undated") << QByteArray("{}");
+        QTest::newRow("reminder passed") << QByteArray(R"({"remindAt": "2025-03-12T09:00:00.000Z"})");
+        QTest::newRow("reminder to come") << QByteArray(R"({"remindAt": "2025-03-12T15:00:00Z"})");
+        QTest::newRow("unreadable reminder") << QByteArray(R"({"remindAt": "tomorrow"})");
+        QTest::newRow("deadline passed") << QByteArray(R"({"dueDate": "2025-03-11"})");
+        QTest::newRow("deadline today") << QByteArray(R"({"dueDate": "2025-03-12"})");
+        QTest::newRow("month 13 rolls over") << QByteArray(R"({"dueDate": "2024-13-01"})");
+        QTest::newRow("unreadable deadline") << QByteArray(R"({"dueDate": "soon"})");
+        QTest::newRow("both, reminder first")
+            << QByteArray(R"({"remindAt": "2025-03-20T09:00:00Z", "dueDate": "2025-03-01"})");
+    }
+
+    void datesReadAsTheTaskReadsThem()
+    {
+        QFETCH(QByteArray, fields);
+        const TaskItem task = budgetTask(fields);
+        const TaskItem* rows[] = {&task};
+        TaskKeys keys;
+        const TaskKeys::Keys& read = *keys.keyed(rows).front().keys;
+        const TaskKeys::Clock clock = TaskKeys::clockAt(pinnedNow);
+        QCOMPARE(read.isLate(clock.now, clock.today), task.isLate(pinnedNow));
+        const auto reminder = parseISODate(task.remindAt);
+        const auto deadline = parseDay(task.dueDate);
+        QCOMPARE(read.reminder != TaskKeys::none, reminder.has_value());
+        QCOMPARE(read.deadline != TaskKeys::none, deadline.has_value());
+        const qint64 expected = reminder ? reminder->toMSecsSinceEpoch()
+            : deadline                   ? deadline->toMSecsSinceEpoch()
+                                         : std::numeric_limits<qint64>::max();
+        QCOMPARE(read.dateKey(), expected);
+    }
+
+    void storedTitlesSortAsTheCollatorDoes()
+    {
+        // Stored records get ranks; each rename is a new record that finds its place among them.
+        const QStringList titles{u"Item 10"_s, u"item 2"_s, u"Apple"_s, u"Item 2"_s, u"\u00e9crire"_s, u"ecrire"_s,
+            u"zebra"_s, u"Item 1"_s, u"apple"_s, u"Item 02"_s};
+        TaskMap tasks;
+        for (qsizetype i = 0; i < titles.size(); ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), titles[i]));
+        // Many tasks, each with its own title, to rank in bulk and then one by one.
+        for (int i = 0; i < 300; ++i)
+            tasks.insert(
+                u"n"_s + QString::number(i), titled(u"n"_s + QString::number(i), u"Note %1"_s.arg(i * 7 % 300)));
+        TaskKeys keys;
+        for (const QString& renamed : {u"Item 3"_s, u"Apple"_s, u"Note 150"_s, u"aaa"_s, u"Note 1500"_s}) {
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+            QVERIFY(
+                std::all_of(sorted.begin(), sorted.end(), [](const TaskKeys::Keyed& task) { return task.keys->held; }));
+            QStringList inListOrder = titlesOf(sorted);
+            keys.sortByTitle(sorted);
+            QCOMPARE(titlesOf(sorted), collated(inListOrder));
+            tasks.insert(u"3"_s, titled(u"3"_s, renamed));
+        }
+    }
+
+    void replacedRecordsAreLetGo()
+    {
+        TaskMap tasks;
+        for (int i = 0; i < 100; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Task"_s));
+        TaskKeys keys;
+        for (int edit = 0; edit < 1000; ++edit) {
+            tasks.insert(u"7"_s, titled(u"7"_s, u"Task %1"_s.arg(edit)));
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks keyed = keys.keyed(list.rows(), &tasks);
+            keys.sortByTitle(keyed);
+            QCOMPARE(keyed.back().task->title, u"Task %1"_s.arg(edit));
+        }
+        QVERIFY2(keys.size() <= 100 + 100 / 32 + 256 + 1, qPrintable(QString::number(keys.size())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TaskKeysTest)
+#include "taskkeystest.moc"
