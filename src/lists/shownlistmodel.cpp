@@ -5,12 +5,12 @@
 #include "model/environment.h"
 #include "router.h"
 #include "splitrootstate.h"
+#include "store/retire.h"
 #include "store/store.h"
 #include "store/storelists.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 using ShownList::RowKind;
@@ -178,7 +178,7 @@ void ShownListModel::releaseElsewhere(TaskList&& list)
     // them, and records are freed safely from any thread.
     if (list.size() < 4096)
         return;
-    QThreadPool::globalInstance()->start([list = std::move(list)]() mutable { list = TaskList(); });
+    retireOnWorker(std::move(list));
 }
 
 void ShownListModel::applyRows(ShownList::Rows next)
