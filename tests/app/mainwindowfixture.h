@@ -45,4 +45,12 @@ inline void fill(Store& store)
     store.setPhase(Store::Phase::Ready);
 }
 
+/// `fill`, with no edits left queued by an earlier test: tests that count queued mutations start
+/// from none.
+inline void fillAfresh(Store& store)
+{
+    fill(store);
+    store.setQueue({});
+}
+
 } // namespace MainWindowFixture

@@ -44,8 +44,7 @@ private Q_SLOTS:
 
     void init()
     {
-        MainWindowFixture::fill(*Store::shared());
-        Store::shared()->setQueue({});
+        MainWindowFixture::fillAfresh(*Store::shared());
         Theme::instance()->setAppearance(Theme::Appearance::Light);
     }
 

@@ -83,8 +83,7 @@ private Q_SLOTS:
 
     void init()
     {
-        MainWindowFixture::fill(*Store::shared());
-        Store::shared()->setQueue({});
+        MainWindowFixture::fillAfresh(*Store::shared());
         Theme::instance()->setAppearance(Theme::Appearance::Light);
         m_qml = std::make_unique<QmlHarness>();
         window().resize(1100, 720);
