@@ -269,30 +269,21 @@ private Q_SLOTS:
             [&tally](const QList<TaskChange>& changes, bool replaced) { tally.note(changes, replaced); });
         QCOMPARE(tally.count(store), 2);
 
+        const auto edit = [&store](const QString& id, const QString& field, const QString& value) {
+            return std::function<void()>([&store, id, field, value] { store.update(id, {{field, value}}); });
+        };
         const QHash<QString, std::function<void()>> writes{
             {u"nothing"_s, [] {}},
-            {u"deadline today"_s,
-                [&] {
-                    store.update(u"tomorrow"_s, {{u"dueDate"_s, u"2025-03-14"_s}});
-                }},
+            {u"deadline today"_s, edit(u"tomorrow"_s, u"dueDate"_s, u"2025-03-14"_s)},
             {u"complete"_s, [&] { store.toggleDone(u"reminded"_s); }},
-            {u"reassign away"_s,
-                [&] {
-                    store.update(u"deadline"_s, {{u"assigneeId"_s, u"u-2"_s}});
-                }},
-            {u"reassign here"_s,
-                [&] {
-                    store.update(u"bea"_s, {{u"assigneeId"_s, u"u-1"_s}});
-                }},
+            {u"reassign away"_s, edit(u"deadline"_s, u"assigneeId"_s, u"u-2"_s)},
+            {u"reassign here"_s, edit(u"bea"_s, u"assigneeId"_s, u"u-1"_s)},
             {u"delete"_s, [&] { store.deleteTask(u"deadline"_s); }},
             {u"add"_s,
                 [&] {
                     store.addTask(u"New"_s, {{u"dueDate"_s, u"2025-03-01"_s}});
                 }},
-            {u"remind later"_s,
-                [&] {
-                    store.update(u"reminded"_s, {{u"remindAt"_s, u"2025-03-14T09:40:00.000Z"_s}});
-                }},
+            {u"remind later"_s, edit(u"reminded"_s, u"remindAt"_s, u"2025-03-14T09:40:00.000Z"_s)},
             {u"page"_s,
                 [&] {
                     // One task made due, one due later, one deleted, one taken over by someone else.
