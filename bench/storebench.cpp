@@ -6,8 +6,12 @@
 #include "store/storelists.h"
 #include "store/tasklistmodel.h"
 
+#include <QHash>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -155,7 +159,8 @@ void BM_StoreLocalEdit(benchmark::State& state)
 }
 BENCHMARK(BM_StoreLocalEdit)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
 
-// The first edit while a snapshot write still holds the state: the tasks are copied once.
+// The first edit while a snapshot write still holds the state: only the way to the task is
+// copied, not the tasks.
 void BM_StoreLocalEditDuringSnapshotWrite(benchmark::State& state)
 {
     const int storeSize = int(state.range(0));
@@ -255,5 +260,102 @@ void BM_SyncPagePrepareAhead(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SyncPagePrepareAhead)->Args({50000, 500})->Args({50000, 10000})->Unit(benchmark::kMillisecond);
+
+// The task collection itself at 50,000 tasks, as the plain hash it was ("Before") and as the
+// shared trie it is: a write while another holder keeps a copy (the list index, a snapshot write,
+// a page merged ahead), a lookup of every id in random order, and a walk over every task.
+using PlainRecords = QHash<QString, TaskMap::Record>;
+
+PlainRecords plainRecords(const TaskMap& tasks)
+{
+    PlainRecords plain;
+    plain.reserve(tasks.size());
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+        plain.insert(it.key(), it.record());
+    return plain;
+}
+
+template <typename Map> void writeWhileShared(benchmark::State& state, Map map)
+{
+    const TaskMap::Record edited = TaskMap::makeRecord(makeTask(7, 1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Map held = map;
+        state.ResumeTiming();
+        map.insert(edited->task.id, edited);
+        benchmark::DoNotOptimize(map);
+        state.PauseTiming();
+        // Let go of outside the timing, as a worker would.
+        held = Map();
+        state.ResumeTiming();
+    }
+}
+void BM_TaskMapWriteWhileShared_Before(benchmark::State& state)
+{
+    writeWhileShared(state, plainRecords(makeTasks(int(state.range(0)))));
+}
+void BM_TaskMapWriteWhileShared_After(benchmark::State& state)
+{
+    writeWhileShared(state, makeTasks(int(state.range(0))));
+}
+BENCHMARK(BM_TaskMapWriteWhileShared_Before)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_TaskMapWriteWhileShared_After)->Arg(50000)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+std::vector<QString> shuffledIds(int count)
+{
+    std::vector<QString> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(taskId(i));
+    std::shuffle(ids.begin(), ids.end(), *QRandomGenerator::global());
+    return ids;
+}
+
+void BM_TaskMapLookup_Before(benchmark::State& state)
+{
+    const PlainRecords map = plainRecords(makeTasks(int(state.range(0))));
+    const std::vector<QString> ids = shuffledIds(int(state.range(0)));
+    for (auto _ : state) {
+        qsizetype found = 0;
+        for (const QString& id : ids)
+            found += map.value(id) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+void BM_TaskMapLookup_After(benchmark::State& state)
+{
+    const TaskMap map = makeTasks(int(state.range(0)));
+    const std::vector<QString> ids = shuffledIds(int(state.range(0)));
+    for (auto _ : state) {
+        qsizetype found = 0;
+        for (const QString& id : ids)
+            found += map.task(id) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_TaskMapLookup_Before)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaskMapLookup_After)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+void BM_TaskMapIterate_Before(benchmark::State& state)
+{
+    const PlainRecords map = plainRecords(makeTasks(int(state.range(0))));
+    for (auto _ : state) {
+        qsizetype important = 0;
+        for (const TaskMap::Record& record : map)
+            important += record->task.important ? 1 : 0;
+        benchmark::DoNotOptimize(important);
+    }
+}
+void BM_TaskMapIterate_After(benchmark::State& state)
+{
+    const TaskMap map = makeTasks(int(state.range(0)));
+    for (auto _ : state) {
+        qsizetype important = 0;
+        for (const TaskItem& task : map)
+            important += task.important ? 1 : 0;
+        benchmark::DoNotOptimize(important);
+    }
+}
+BENCHMARK(BM_TaskMapIterate_Before)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaskMapIterate_After)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 } // namespace

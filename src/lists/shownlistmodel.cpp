@@ -155,14 +155,22 @@ void ShownListModel::rebuild(Cause cause)
 
     const QString needle = ShownList::searchNeedle(search);
     // Text that only grows can only keep fewer tasks: search what the shorter text kept.
-    if (cause == Cause::Search && sameList && !m_needle.isEmpty() && needle.startsWith(m_needle))
+    if (needle.isEmpty())
+        m_searched.clear();
+    else if (cause == Cause::Search && sameList && !m_needle.isEmpty() && needle.startsWith(m_needle))
         m_searched = ShownList::searched(m_searched, needle);
     else
         m_searched = ShownList::searched(m_keyed, needle);
     m_needle = needle;
+    // Without a search or a refinement the list's own rows are shown: not copied, at 50,000 tasks
+    // a copy per edit shows.
+    const ShownList::Tasks& searched = needle.isEmpty() ? m_keyed : m_searched;
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
-    const ShownList::Tasks refined = m_refine.apply(m_searched, comments, m_keys);
+    ShownList::Tasks refinedRows;
+    if (m_refine.isActive())
+        refinedRows = m_refine.apply(searched, comments, m_keys);
+    const ShownList::Tasks& refined = m_refine.isActive() ? refinedRows : searched;
     const quint64 operationsBefore = m_rowOperations;
     applyRows(ShownList::rows(
         refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()));

@@ -71,6 +71,33 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
     if (head >= rowsEnd && head >= targetEnd)
         return;
 
+    // Moves one row to before the row at `to` (as `beginMoveRows` counts).
+    const auto move = [this, &rows](qsizetype from, qsizetype to) {
+        beginMoveRows({}, int(from), int(from), {}, int(to));
+        const auto at = rows.begin();
+        if (from < to)
+            std::rotate(at + from, at + from + 1, at + to);
+        else
+            std::rotate(at + to, at + from, at + from + 1);
+        endMoveRows();
+    };
+    // An edit that changes one task's place moves one row: it stands at one end of the rows
+    // between the ends, the others are the same rows one place off, and a walk finds that without
+    // planning (which would hash every row between the ends).
+    if (rowsEnd - head == targetEnd - head && rowsEnd - head >= 2) {
+        const auto shifted = [&](qsizetype rowsFrom, qsizetype nextFrom) {
+            for (qsizetype i = 0; i < rowsEnd - head - 1; ++i) {
+                if (!sameKey(rows[size_t(rowsFrom + i)], next[size_t(nextFrom + i)]))
+                    return false;
+            }
+            return true;
+        };
+        if (sameKey(rows[size_t(head)], next[size_t(targetEnd - 1)]) && shifted(head + 1, head))
+            return move(head, rowsEnd);
+        if (sameKey(rows[size_t(rowsEnd - 1)], next[size_t(head)]) && shifted(head, head + 1))
+            return move(rowsEnd - 1, head);
+    }
+
     // A search or a filter only takes rows away, or only brings rows back: then walking both in
     // step finds them, without planning.
     using Ranges = QList<std::pair<qsizetype, qsizetype>>; // first, count
@@ -203,15 +230,8 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         const qsizetype to = i == 0 ? 0 : rowOf(i - 1) + 1;
         if (settledAt(i) == 2) {
             const qsizetype from = rowOf(i);
-            if (from == to || from + 1 == to)
-                continue;
-            beginMoveRows({}, int(from), int(from), {}, int(to));
-            const auto at = rows.begin();
-            if (from < to)
-                std::rotate(at + from, at + from + 1, at + to);
-            else
-                std::rotate(at + to, at + from, at + from + 1);
-            endMoveRows();
+            if (from != to && from + 1 != to)
+                move(from, to);
             continue;
         }
         qsizetype last = i;

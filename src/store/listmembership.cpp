@@ -3,9 +3,9 @@
 #include "model/isodates.h"
 #include "model/taskorder.h"
 
-#include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -343,6 +343,36 @@ struct Upcoming
     friend bool operator<(const Upcoming& a, const Upcoming& b) { return a.ms < b.ms; }
 };
 
+// The tasks whose rows an update takes out. Asked about every row of every list, and nearly
+// always one or two: a short scan beats hashing each row.
+class DroppedTasks
+{
+public:
+    void insert(const TaskItem* task)
+    {
+        m_tasks.push_back(task);
+        m_sorted = false;
+    }
+    // Before the next `contains`.
+    void seal()
+    {
+        if (!m_sorted)
+            std::sort(m_tasks.begin(), m_tasks.end(), std::less<const TaskItem*>());
+        m_sorted = true;
+    }
+    bool contains(const TaskItem* task) const
+    {
+        Q_ASSERT(m_sorted);
+        if (m_tasks.size() <= 16)
+            return std::find(m_tasks.begin(), m_tasks.end(), task) != m_tasks.end();
+        return std::binary_search(m_tasks.begin(), m_tasks.end(), task, std::less<const TaskItem*>());
+    }
+
+private:
+    std::vector<const TaskItem*> m_tasks;
+    bool m_sorted = true;
+};
+
 // Merges rows sorted by `less` with fresh ones (sorted here), leaving out the rows of `dropped`.
 template <typename Row, typename Less, typename Dropped>
 std::vector<Row> merged(const std::vector<Row>& rows, std::vector<Row> fresh, Less less, const Dropped& dropped)
@@ -521,9 +551,8 @@ struct ListMembership::Index
         assigneeSlots = from.assigneeSlots;
         fromGmail = from.fromGmail;
         fromSlack = from.fromSlack;
-        QSet<const TaskItem*> dropped;
+        DroppedTasks dropped;
         std::vector<const TaskItem*> added;
-        dropped.reserve(changes.size() * 2);
         for (const TaskChange& change : changes) {
             if (change.before) {
                 dropped.insert(&change.before->task);
@@ -534,17 +563,23 @@ struct ListMembership::Index
                 countOrigin(change.after->task, 1);
             }
         }
+        dropped.seal();
+        // Each task stands once among the upcoming ones.
+        std::vector<const TaskItem*> turnedLate;
         upcoming.reserve(from.upcoming.size());
         for (const Upcoming& entry : from.upcoming) {
             if (dropped.contains(entry.task))
                 continue;
             if (entry.ms < clock.nowMs) {
-                dropped.insert(entry.task);
+                turnedLate.push_back(entry.task);
                 added.push_back(entry.task);
                 continue;
             }
             upcoming.push_back(entry);
         }
+        for (const TaskItem* task : turnedLate)
+            dropped.insert(task);
+        dropped.seal();
 
         DeadlineReader deadlines(clock);
         std::vector<OpenRow> fresh[familyCount];

@@ -29,12 +29,14 @@ PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
     Merged merged;
     merged.tasks = basis.tasks;
     ListCache& lists = basis.lists;
+    // The tasks this merge wrote so far; the others are still as they were compared.
+    QSet<QString> written;
     for (const Task& entry : std::as_const(prepared.tasks)) {
         const QString& id = entry.record->task.id;
         if (basis.pending.contains(id))
             continue;
         // What the merge holds so far: a page naming a task twice merges both in turn.
-        const TaskMap::Record before = merged.tasks.record(id);
+        const TaskMap::Record before = written.contains(id) ? merged.tasks.record(id) : entry.comparedWith;
         if (entry.qualifies) {
             if (before && (before == entry.comparedWith ? entry.equal : before->task == entry.record->task))
                 continue;
@@ -42,11 +44,13 @@ PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
             lists.noteChange(before, entry.record);
             merged.changes.append({before, entry.record});
             merged.tasks.insert(entry.record);
+            written.insert(id);
         } else if (before) {
             merged.hashChange ^= before->hash;
             lists.noteChange(before, nullptr);
             merged.changes.append({before, nullptr});
             merged.tasks.remove(id);
+            written.insert(id);
         } else {
             continue;
         }

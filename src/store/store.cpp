@@ -227,8 +227,8 @@ void Store::notificationsWritten()
 void Store::rehashTasks()
 {
     size_t combined = 0;
-    for (const TaskMap::Record& record : m_tasks.records())
-        combined ^= record->hash;
+    for (auto it = m_tasks.cbegin(); it != m_tasks.cend(); ++it)
+        combined ^= it.record()->hash;
     m_tasksHash = combined;
 }
 
@@ -236,7 +236,7 @@ void Store::storeTask(const TaskItem& task)
 {
     const auto it = m_tasks.constFind(task.id);
     if (it == m_tasks.cend() || *it != task)
-        storeTask(TaskMap::makeRecord(task));
+        putTask(TaskMap::makeRecord(task));
 }
 
 void Store::storeTask(TaskMap::Record record)

@@ -1,12 +1,21 @@
 #include "taskmap.h"
 
+#include "store/persistenthashimpl.h"
+
 #include <QHashSeed>
+
+template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 TaskMap::Entry::Entry(TaskItem item)
     : task(std::move(item))
     // The id is one of the task's fields, so hashing the record covers the entry.
     , hash(qHash(task, QHashSeed::globalSeed()))
 { }
+
+size_t TaskMap::IdHash::operator()(const QString& id) const
+{
+    return qHash(id, QHashSeed::globalSeed());
+}
 
 TaskMap::Record TaskMap::makeRecord(TaskItem task)
 {
@@ -15,14 +24,12 @@ TaskMap::Record TaskMap::makeRecord(TaskItem task)
 
 TaskMap::TaskMap(const QHash<QString, TaskItem>& tasks)
 {
-    m_records.reserve(tasks.size());
     for (auto it = tasks.cbegin(); it != tasks.cend(); ++it)
         m_records.insert(it.key(), makeRecord(it.value()));
 }
 
 TaskMap::TaskMap(std::initializer_list<std::pair<QString, TaskItem>> tasks)
 {
-    m_records.reserve(qsizetype(tasks.size()));
     for (const auto& [key, task] : tasks)
         m_records.insert(key, makeRecord(task));
 }
@@ -35,8 +42,30 @@ TaskItem TaskMap::value(const QString& id) const
 
 const TaskItem* TaskMap::task(const QString& id) const
 {
-    const auto found = m_records.constFind(id);
-    return found == m_records.cend() ? nullptr : &found.value()->task;
+    const Records::Entry* found = m_records.find(id);
+    return found ? &found->value->task : nullptr;
+}
+
+TaskMap::Record TaskMap::record(const QString& id) const
+{
+    const Records::Entry* found = m_records.find(id);
+    return found ? found->value : Record();
+}
+
+void TaskMap::erase(const_iterator at)
+{
+    // The key lives in the entry that goes.
+    const QString id = at.key();
+    m_records.remove(id);
+}
+
+QList<QString> TaskMap::keys() const
+{
+    QList<QString> ids;
+    ids.reserve(size());
+    for (const Records::Entry& entry : m_records)
+        ids.append(entry.key);
+    return ids;
 }
 
 QList<TaskItem> TaskMap::values() const
@@ -63,11 +92,11 @@ bool operator==(const TaskMap& a, const TaskMap& b)
         return true;
     if (a.size() != b.size())
         return false;
-    for (auto it = a.m_records.cbegin(); it != a.m_records.cend(); ++it) {
-        const auto other = b.m_records.constFind(it.key());
-        if (other == b.m_records.cend())
+    for (const TaskMap::Records::Entry& entry : a.m_records) {
+        const TaskMap::Records::Entry* other = b.m_records.find(entry.key);
+        if (!other)
             return false;
-        if (other.value() != it.value() && other.value()->task != it.value()->task)
+        if (other->value != entry.value && other->value->task != entry.value->task)
             return false;
     }
     return true;

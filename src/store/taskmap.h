@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/taskitem.h"
+#include "store/persistenthash.h"
 
 #include <QHash>
 #include <QList>
@@ -11,9 +12,11 @@
 #include <utility>
 
 /// The store's tasks by id, each one a shared record that never changes once made. Copying the map
-/// copies pointers, never a task: the snapshot write, the list index and background jobs each
-/// take a copy and keep reading the tasks as they were, whatever the store writes meanwhile.
-/// Reads like a `QHash<QString, TaskItem>`.
+/// copies one pointer, and a write to a copy copies only the few nodes on the way to its task
+/// (`PersistentHash`): the snapshot write, the list index and background jobs each keep a copy
+/// and go on reading the tasks as they were, whatever the store writes meanwhile, and no write
+/// copies the whole collection. Reads like a `QHash<QString, TaskItem>`; its order is the order
+/// of the ids' hashes, as unspecified as a `QHash`'s.
 class TaskMap
 {
 public:
@@ -25,7 +28,13 @@ public:
         size_t hash = 0;
     };
     using Record = std::shared_ptr<const Entry>;
-    using Records = QHash<QString, Record>;
+
+    /// The hash of a task's id.
+    struct IdHash
+    {
+        size_t operator()(const QString& id) const;
+    };
+    using Records = PersistentHash<QString, Record, IdHash>;
 
     /// The record of a task, with its hash.
     static Record makeRecord(TaskItem task);
@@ -43,9 +52,9 @@ public:
         explicit const_iterator(Records::const_iterator at)
             : m_at(at)
         { }
-        const QString& key() const { return m_at.key(); }
-        const TaskItem& value() const { return m_at.value()->task; }
-        const Record& record() const { return m_at.value(); }
+        const QString& key() const { return m_at->key; }
+        const TaskItem& value() const { return m_at->value->task; }
+        const Record& record() const { return m_at->value; }
         reference operator*() const { return value(); }
         pointer operator->() const { return &value(); }
         const_iterator& operator++()
@@ -57,11 +66,42 @@ public:
         friend bool operator==(const const_iterator&, const const_iterator&) = default;
 
     private:
-        friend class TaskMap;
         Records::const_iterator m_at;
     };
     using iterator = const_iterator;
-    using key_iterator = Records::key_iterator;
+
+    /// The ids, in the map's order.
+    class key_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = QString;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const QString*;
+        using reference = const QString&;
+
+        key_iterator() = default;
+        explicit key_iterator(const_iterator at)
+            : m_at(at)
+        { }
+        reference operator*() const { return m_at.key(); }
+        pointer operator->() const { return &m_at.key(); }
+        key_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        key_iterator operator++(int)
+        {
+            key_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        friend bool operator==(const key_iterator&, const key_iterator&) = default;
+
+    private:
+        const_iterator m_at;
+    };
 
     TaskMap() = default;
     /// Records of plain tasks, under the same keys.
@@ -71,32 +111,31 @@ public:
     qsizetype size() const { return m_records.size(); }
     qsizetype count() const { return size(); }
     bool isEmpty() const { return m_records.isEmpty(); }
-    bool contains(const QString& id) const { return m_records.contains(id); }
+    bool contains(const QString& id) const { return m_records.find(id) != nullptr; }
 
-    const_iterator begin() const { return const_iterator(m_records.cbegin()); }
-    const_iterator end() const { return const_iterator(m_records.cend()); }
+    const_iterator begin() const { return const_iterator(m_records.begin()); }
+    const_iterator end() const { return const_iterator(m_records.end()); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
     const_iterator constBegin() const { return begin(); }
     const_iterator constEnd() const { return end(); }
     const_iterator constFind(const QString& id) const { return const_iterator(m_records.constFind(id)); }
     const_iterator find(const QString& id) const { return constFind(id); }
-    key_iterator keyBegin() const { return m_records.keyBegin(); }
-    key_iterator keyEnd() const { return m_records.keyEnd(); }
+    key_iterator keyBegin() const { return key_iterator(begin()); }
+    key_iterator keyEnd() const { return key_iterator(end()); }
 
     /// The task, or a default one when the map holds none under the id.
     TaskItem value(const QString& id) const;
     /// The task, or null.
     const TaskItem* task(const QString& id) const;
     /// The record, or null.
-    Record record(const QString& id) const { return m_records.value(id); }
-    QList<QString> keys() const { return m_records.keys(); }
+    Record record(const QString& id) const;
+    QList<QString> keys() const;
     QList<TaskItem> values() const;
     QHash<QString, TaskItem> toHash() const;
     /// `toHash()`, for code written against a plain map. Copies every task, so it is never made
     /// behind the caller's back: pointers into the copy die with it.
     explicit operator QHash<QString, TaskItem>() const { return toHash(); }
-    const Records& records() const { return m_records; }
 
     void insert(const QString& key, Record record) { m_records.insert(key, std::move(record)); }
     void insert(const QString& key, const TaskItem& task) { insert(key, makeRecord(task)); }
@@ -104,10 +143,12 @@ public:
     void insert(const Record& record) { insert(record->task.id, record); }
     void emplace(const QString& key, TaskItem task) { insert(key, makeRecord(std::move(task))); }
     bool remove(const QString& id) { return m_records.remove(id); }
-    void erase(const_iterator at) { m_records.erase(at.m_at); }
-    void reserve(qsizetype size) { m_records.reserve(size); }
+    void erase(const_iterator at);
+    /// Nothing to make room for: kept for code written against a plain map.
+    void reserve(qsizetype) { }
     void clear() { m_records.clear(); }
 
+    /// Whether the two are copies of one map that neither has written since.
     bool isSharedWith(const TaskMap& other) const { return m_records.isSharedWith(other.m_records); }
 
     /// The same keys with equal tasks; shared records compare without reading them.
@@ -117,6 +158,8 @@ public:
 private:
     Records m_records;
 };
+
+extern template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 /// One write of a task collection: the record before (none for a new task) and after (none for a
 /// removal).

@@ -244,19 +244,21 @@ private Q_SLOTS:
         undated.status = TaskStatus::Done;
         collection.insert(undated.id, undated);
 
+        // Equal texts keep the collection's own order, as the store's map walks it.
+        const TaskMap tasks(collection);
         QList<TaskItem> open;
         QList<TaskItem> done;
-        for (const TaskItem& task : std::as_const(collection))
+        for (const TaskItem& task : tasks)
             (task.status == TaskStatus::Done ? done : open).append(task);
         std::stable_sort(open.begin(), open.end(), taskOrder);
         std::stable_sort(done.begin(), done.end(), [](const TaskItem& a, const TaskItem& b) {
             return codePointLess(b.completedAt.value_or(QString()), a.completedAt.value_or(QString()));
         });
 
-        const ListMembership lists(collection, viewer(u"owner"_s), pinnedNow, paris);
+        const ListMembership lists(tasks, viewer(u"owner"_s), pinnedNow, paris);
         QCOMPARE(lists.ids(ListFilter::all()), idsOf(open));
         QCOMPARE(lists.ids(ListFilter::completed()), idsOf(done));
-        QList<TaskItem> keyed(collection.cbegin(), collection.cend());
+        QList<TaskItem> keyed(tasks.cbegin(), tasks.cend());
         keyed.removeIf([](const TaskItem& task) { return task.status == TaskStatus::Done; });
         sortInTaskOrder(keyed, pinnedNow, paris);
         QCOMPARE(idsOf(keyed), idsOf(open));

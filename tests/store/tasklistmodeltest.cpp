@@ -75,6 +75,8 @@ private Q_SLOTS:
             << u"a1 b2 c3 d4"_s << u"a1! b2 c3 d4"_s << QStringList{u"a"_s, u"d"_s, u"c"_s, u"b"_s} << 1;
         QTest::newRow("unflag moves one row down")
             << u"a1 b2! c3 d4"_s << u"a1 b2 c3 d4"_s << QStringList{u"d"_s, u"c"_s, u"b"_s, u"a"_s} << 1;
+        QTest::newRow("neighbours trade places")
+            << u"a1 b2 c3"_s << u"a1 b2! c3"_s << QStringList{u"b"_s, u"c"_s, u"a"_s} << 1;
         QTest::newRow("swap ends") << u"a1 b2 c3 d4"_s << u"a1! b2 c3 d4!"_s
                                    << QStringList{u"d"_s, u"a"_s, u"c"_s, u"b"_s} << 1;
         QTest::newRow("remove, move and insert at once")

@@ -70,32 +70,37 @@ bool splitsLate(const ListFilter& list, const ListRefine& refine)
 
 Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now)
 {
-    Rows result;
-    result.reserve(refined.size() + 3);
-    if (brief)
-        result.push_back({RowKind::Brief});
-    std::vector<const TaskItem*> rest;
-    rest.reserve(refined.size());
+    // Every change of the list makes its rows again: at 50,000 tasks they are counted first and
+    // written in place, in one pass per section over the late marks.
+    std::vector<char> late;
+    size_t lateCount = 0;
     if (splitsLate(list, refine)) {
-        // One pass keeps both sections in the refined order.
         const TaskKeys::Clock clock = TaskKeys::clockAt(now);
-        std::vector<const TaskItem*> late;
-        for (const TaskKeys::Keyed& task : refined)
-            (task.keys->isLate(clock.now, clock.today) ? late : rest).push_back(task.task);
-        if (!late.empty()) {
-            result.push_back({RowKind::LateHeader, nullptr, qsizetype(late.size())});
-            for (const TaskItem* task : late)
-                result.push_back({RowKind::Task, task, 0, false, true});
+        late.resize(refined.size());
+        for (size_t i = 0; i < refined.size(); ++i) {
+            late[i] = refined[i].keys->isLate(clock.now, clock.today) ? 1 : 0;
+            lateCount += size_t(late[i]);
         }
-    } else {
-        for (const TaskKeys::Keyed& task : refined)
-            rest.push_back(task.task);
     }
-    if (!rest.empty()) {
-        const bool padded = !result.empty() && result.back().kind == RowKind::Task;
-        result.push_back({RowKind::RestHeader, nullptr, qsizetype(rest.size()), padded});
-        for (const TaskItem* task : rest)
-            result.push_back({RowKind::Task, task});
+    const size_t restCount = refined.size() - lateCount;
+    Rows result((brief ? 1 : 0) + (lateCount ? lateCount + 1 : 0) + (restCount ? restCount + 1 : 0));
+    size_t at = 0;
+    if (brief)
+        result[at++] = {RowKind::Brief};
+    const auto section = [&](bool lateOnes) {
+        for (size_t i = 0; i < refined.size(); ++i) {
+            if (late.empty() || bool(late[i]) == lateOnes)
+                result[at++] = {RowKind::Task, refined[i].task, 0, false, lateOnes};
+        }
+    };
+    if (lateCount) {
+        result[at++] = {RowKind::LateHeader, nullptr, qsizetype(lateCount)};
+        section(true);
+    }
+    if (restCount) {
+        const bool padded = at > 0 && result[at - 1].kind == RowKind::Task;
+        result[at++] = {RowKind::RestHeader, nullptr, qsizetype(restCount), padded};
+        section(false);
     }
     return result;
 }
