@@ -1,9 +1,11 @@
 // Frame times of the task list pane while the All list of 50,000 tasks scrolls: the list is moved
 // by a fixed step each frame and the time between frames is recorded. Run under xvfb-run; prints
-// the median, the 99th percentile and the worst frame in milliseconds.
+// the median, the 99th percentile and the worst frame in milliseconds, then what a task row
+// costs: its items, and the area its soft shapes fill each frame.
 
 #include "api/appgroup.h"
 #include "benchtasks.h"
+#include "design/softshape.h"
 #include "model/environment.h"
 #include "store/store.h"
 
@@ -21,6 +23,29 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
+
+namespace {
+
+struct RowCost
+{
+    int items = 0;
+    qreal shapeArea = 0;
+};
+
+RowCost costOf(QQuickItem* item)
+{
+    RowCost cost{1, 0};
+    if (auto* shape = qobject_cast<SoftShape*>(item); shape && shape->isVisible())
+        cost.shapeArea = shape->drawnArea();
+    for (QQuickItem* child : item->childItems()) {
+        const RowCost inner = costOf(child);
+        cost.items += inner.items;
+        cost.shapeArea += inner.shapeArea;
+    }
+    return cost;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -81,5 +106,21 @@ int main(int argc, char** argv)
     const auto at = [&times](double share) { return times[std::min(times.size() - 1, size_t(share * times.size()))]; };
     std::printf("tasks %d frames %zu median %.2f ms p99 %.2f ms worst %.2f ms\n", count, times.size(), at(0.5),
         at(0.99), times.back());
+
+    // The task rows built now, pooled ones left out.
+    RowCost total;
+    int rows = 0;
+    auto* content = pane->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* slot : content->childItems()) {
+        if (!slot->isVisible() || slot->property("taskId").toString().isEmpty())
+            continue;
+        const RowCost cost = costOf(slot);
+        total.items += cost.items;
+        total.shapeArea += cost.shapeArea;
+        ++rows;
+    }
+    if (rows > 0)
+        std::printf("task rows %d, per row: items %.1f, soft-shape area %.0f points\n", rows,
+            double(total.items) / rows, total.shapeArea / rows);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGTexture>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -112,12 +113,36 @@ void SoftShape::setFadeToCentre(bool fade)
 {
     assign(m_fadeToCentre, fade);
 }
+void SoftShape::setContactColor(const QColor& color)
+{
+    assign(m_contactColor, color);
+}
+void SoftShape::setContactBlur(qreal blur)
+{
+    assign(m_contactBlur, blur);
+}
+void SoftShape::setContactOffsetY(qreal offset)
+{
+    assign(m_contactOffsetY, offset);
+}
+
+bool SoftShape::hasContact() const
+{
+    return m_contactColor.alpha() > 0;
+}
+
+qreal SoftShape::blurReach() const
+{
+    const qreal reach = 3 * m_blur + qMax(qAbs(m_offsetX), qAbs(m_offsetY));
+    return hasContact() ? qMax(reach, 3 * m_contactBlur + qAbs(m_contactOffsetY)) : reach;
+}
 
 qreal SoftShape::extent() const
 {
     if (m_clipToShape)
         return 0;
-    return std::ceil(3 * m_blur + m_strokeWidth / 2 + qMax(qAbs(m_offsetX), qAbs(m_offsetY)));
+    const qreal reach = 3 * m_blur + m_strokeWidth / 2 + qMax(qAbs(m_offsetX), qAbs(m_offsetY));
+    return std::ceil(hasContact() ? qMax(reach, 3 * m_contactBlur + qAbs(m_contactOffsetY)) : reach);
 }
 
 QImage SoftShape::render(qreal devicePixelRatio) const
@@ -125,30 +150,43 @@ QImage SoftShape::render(qreal devicePixelRatio) const
     return renderAt(QSizeF(width(), height()), devicePixelRatio);
 }
 
+QImage SoftShape::layer(const QSizeF& size, qreal devicePixelRatio, const QColor& color, qreal strokeWidth, qreal blur,
+    const QPointF& offset) const
+{
+    const QSize pixels(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    const qreal margin = extent();
+    const QRectF shape = QRectF(QPointF(0, 0), size).adjusted(margin, margin, -margin, -margin);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath moved = shapePath(shape.translated(offset), m_radius);
+        if (strokeWidth > 0)
+            painter.strokePath(moved, QPen(color, strokeWidth));
+        else
+            painter.fillPath(moved, color);
+    }
+    blurImage(image, blur * devicePixelRatio);
+    return image;
+}
+
 QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
 {
     const QSize pixels(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio));
     if (pixels.isEmpty())
         return {};
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
-
     const qreal margin = extent();
     const QRectF shape = QRectF(QPointF(0, 0), size).adjusted(margin, margin, -margin, -margin);
-    if (shape.isEmpty())
+    if (shape.isEmpty()) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(devicePixelRatio);
+        image.fill(Qt::transparent);
         return image;
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath moved = shapePath(shape.translated(m_offsetX, m_offsetY), m_radius);
-        if (m_strokeWidth > 0)
-            painter.strokePath(moved, QPen(m_color, m_strokeWidth));
-        else
-            painter.fillPath(moved, m_color);
     }
-    blurImage(image, m_blur * devicePixelRatio);
-    if (m_clipToShape || m_knockout || m_fadeToCentre) {
+    QImage image = layer(size, devicePixelRatio, m_color, m_strokeWidth, m_blur, QPointF(m_offsetX, m_offsetY));
+    if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact()) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath unmoved = shapePath(shape, m_radius);
@@ -167,6 +205,18 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
         if (m_knockout) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             painter.fillPath(unmoved, Qt::black);
+        }
+        if (hasContact()) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(QPointF(0, 0),
+                layer(size, devicePixelRatio, m_contactColor, 0, m_contactBlur, QPointF(0, m_contactOffsetY)));
+            // The card lies over the rest: its hairline border and antialiased edge show what is
+            // under them, its inside does not.
+            const qreal covered = 2;
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.fillPath(shapePath(shape.adjusted(covered, covered, -covered, -covered),
+                                 m_radius < 0 ? m_radius : qMax<qreal>(0, m_radius - covered)),
+                Qt::black);
         }
         if (m_fadeToCentre) {
             QLinearGradient fade(0, shape.top(), 0, shape.center().y());
@@ -205,7 +255,7 @@ qreal SoftShape::patchCorner() const
     // Beyond this from each side, the picture no longer changes along that side: the corner, its
     // blur and its offset all lie within it. A capsule's corner is half its shorter side.
     const qreal radius = m_radius < 0 ? qMin(width(), height()) / 2 : m_radius;
-    return std::ceil(extent() + radius + 3 * m_blur + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 1);
+    return std::ceil(extent() + radius + blurReach() + 1);
 }
 
 bool SoftShape::stretchesAcross() const
@@ -228,39 +278,46 @@ bool SoftShape::stretches() const
 qreal SoftShape::edgeBand() const
 {
     // Along a straight edge, the picture farther in than this is the shape's inside, all alike.
-    return std::ceil(extent() + qMax(qAbs(m_offsetX), qAbs(m_offsetY)) + 3 * m_blur + m_strokeWidth / 2 + 1);
+    return std::ceil(extent() + blurReach() + m_strokeWidth / 2 + 1);
 }
 
 SoftShape::Cut SoftShape::cut(qreal length, bool stretch) const
 {
-    Cut cut;
+    // From each end: just inside the shape's edge (a knocked-out inside is clear from the edge,
+    // a covered one from two points in), where the edge band ends, and where the corner ends.
     const qreal c = patchCorner();
-    const qreal band = qMin(edgeBand(), c);
-    if (stretch) {
-        const qreal target[] = {0, band, c, length - c, length - band, length};
-        const qreal source[] = {0, band, c, c + 1, 2 * c + 1 - band, 2 * c + 1};
-        std::copy(std::begin(target), std::end(target), cut.target);
-        std::copy(std::begin(source), std::end(source), cut.source);
-        cut.pieces = 5;
-        cut.patch = 2 * c + 1;
-    } else if (length > 2 * c) {
-        // Drawn as is, but cut the same way.
-        const qreal target[] = {0, band, c, length - c, length - band, length};
-        std::copy(std::begin(target), std::end(target), cut.target);
-        std::copy(std::begin(target), std::end(target), cut.source);
-        cut.pieces = 5;
-        cut.patch = length;
-    } else {
-        cut.target[1] = cut.source[1] = cut.patch = length;
+    const qreal end = stretch ? c : length / 2;
+    QVarLengthArray<qreal, 3> ends;
+    for (const qreal at : {extent() + 3, qMin(edgeBand(), c), c}) {
+        if (at > (ends.isEmpty() ? 0 : ends.last()) && (at < end || (stretch && at == c)))
+            ends.append(at);
     }
+    Cut cut;
+    cut.patch = stretch ? 2 * c + 1 : length;
+    int i = 0;
+    cut.target[i] = cut.source[i] = 0;
+    for (const qreal at : ends) {
+        ++i;
+        cut.target[i] = cut.source[i] = at;
+    }
+    // Between the corners: the picture as is, or its one-point middle stripe stretched.
+    for (auto at = ends.crbegin(); at != ends.crend(); ++at) {
+        ++i;
+        cut.target[i] = length - *at;
+        cut.source[i] = cut.patch - *at;
+    }
+    ++i;
+    cut.target[i] = length;
+    cut.source[i] = cut.patch;
+    cut.pieces = i;
     return cut;
 }
 
 QString SoftShape::patchKey(const QSizeF& patch, qreal devicePixelRatio) const
 {
-    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %g %g %g", m_radius, m_color.rgba(), m_strokeWidth, m_blur,
-        m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), int(m_fadeToCentre), patch.width(), patch.height(),
-        devicePixelRatio);
+    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %g %g %g", m_radius, m_color.rgba(),
+        m_strokeWidth, m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), int(m_fadeToCentre),
+        m_contactColor.rgba(), m_contactBlur, m_contactOffsetY, patch.width(), patch.height(), devicePixelRatio);
 }
 
 namespace {
@@ -281,16 +338,16 @@ bool inkedWithin(const QImage& image, const QRectF& area)
 
 } // namespace
 
-SoftShape::Patch SoftShape::sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio) const
+SoftShape::Patch SoftShape::sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio, QString* key) const
 {
     // One picture per look, size and scale, shared by every item that has that look: rows of a
     // list, however many and however wide, draw it stretched instead of blurring their own. Items
     // of every window render theirs while the GUI thread waits, but a lock costs nothing here.
     static QMutex lock;
     static QHash<QString, Patch> patches;
-    const QString key = patchKey(QSizeF(across.patch, down.patch), devicePixelRatio);
+    *key = patchKey(QSizeF(across.patch, down.patch), devicePixelRatio);
     const QMutexLocker locker(&lock);
-    const auto found = patches.constFind(key);
+    const auto found = patches.constFind(*key);
     if (found != patches.cend())
         return *found;
     if (patches.size() > 512)
@@ -303,24 +360,42 @@ SoftShape::Patch SoftShape::sharedPatch(const Cut& across, const Cut& down, qrea
                 && inkedWithin(patch.image,
                     QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
                         QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)));
-    return *patches.insert(key, patch);
+    return *patches.insert(*key, patch);
+}
+
+SoftShape::Drawing SoftShape::drawing(qreal devicePixelRatio) const
+{
+    const Cut across = cut(width(), stretchesAcross());
+    const Cut down = cut(height(), stretchesDown());
+    Drawing drawing;
+    drawing.image = sharedPatch(across, down, devicePixelRatio, &drawing.key);
+    int index = 0;
+    for (int column = 0; column < across.pieces; ++column) {
+        for (int row = 0; row < down.pieces; ++row) {
+            if (!drawing.image.inked.value(index++))
+                continue;
+            drawing.pieces.append({QRectF(QPointF(across.target[column], down.target[row]),
+                                       QPointF(across.target[column + 1], down.target[row + 1])),
+                QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
+                    QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)});
+        }
+    }
+    return drawing;
+}
+
+qreal SoftShape::drawnArea() const
+{
+    qreal area = 0;
+    for (const Piece& piece : drawing(window() ? window()->effectiveDevicePixelRatio() : 1.0).pieces)
+        area += piece.target.width() * piece.target.height();
+    return area;
 }
 
 void SoftShape::paint(QPainter* painter) const
 {
-    const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const Cut across = cut(width(), stretchesAcross());
-    const Cut down = cut(height(), stretchesDown());
-    const Patch patch = sharedPatch(across, down, dpr);
-    int piece = 0;
-    for (int column = 0; column < across.pieces; ++column)
-        for (int row = 0; row < down.pieces; ++row)
-            if (patch.inked.value(piece++))
-                painter->drawImage(QRectF(QPointF(across.target[column], down.target[row]),
-                                       QPointF(across.target[column + 1], down.target[row + 1])),
-                    patch.image,
-                    QRectF(QPointF(across.source[column], down.source[row]) * dpr,
-                        QPointF(across.source[column + 1], down.source[row + 1]) * dpr));
+    const Drawing shown = drawing(window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    for (const Piece& piece : shown.pieces)
+        painter->drawImage(piece.target, shown.image.image, piece.source);
 }
 
 namespace {
@@ -412,13 +487,9 @@ public:
 QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     auto* node = static_cast<PatchNode*>(oldNode);
-    const Cut across = cut(width(), stretchesAcross());
-    const Cut down = cut(height(), stretchesDown());
-    const qreal dpr = window()->effectiveDevicePixelRatio();
-    const Patch patch = sharedPatch(across, down, dpr);
-    const QString key = patchKey(QSizeF(across.patch, down.patch), dpr);
-    if (!node || node->key != key) {
-        QSGTexture* texture = SharedTextures::acquire(window(), key, [&] { return patch.image; });
+    const Drawing shown = drawing(window()->effectiveDevicePixelRatio());
+    if (!node || node->key != shown.key) {
+        QSGTexture* texture = SharedTextures::acquire(window(), shown.key, [&] { return shown.image.image; });
         if (!texture) {
             delete node;
             return nullptr;
@@ -428,10 +499,10 @@ QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         // The pieces go before the old texture may: a renderer would read it through them.
         while (QSGNode* piece = node->firstChild())
             delete piece;
-        node->show(key, texture);
+        node->show(shown.key, texture);
     }
 
-    const int pieces = int(std::count(patch.inked.cbegin(), patch.inked.cend(), true));
+    const int pieces = int(shown.pieces.size());
     while (node->childCount() > pieces)
         delete node->lastChild();
     while (node->childCount() < pieces) {
@@ -443,19 +514,12 @@ QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         piece->setTexture(node->texture);
         node->appendChildNode(piece);
     }
-    auto* piece = static_cast<QSGImageNode*>(node->firstChild());
-    int index = 0;
-    for (int column = 0; column < across.pieces; ++column) {
-        for (int row = 0; row < down.pieces; ++row) {
-            if (!patch.inked.value(index++))
-                continue;
-            piece->setTexture(node->texture);
-            piece->setRect(QRectF(QPointF(across.target[column], down.target[row]),
-                QPointF(across.target[column + 1], down.target[row + 1])));
-            piece->setSourceRect(QRectF(QPointF(across.source[column], down.source[row]) * dpr,
-                QPointF(across.source[column + 1], down.source[row + 1]) * dpr));
-            piece = static_cast<QSGImageNode*>(piece->nextSibling());
-        }
+    auto* imageNode = static_cast<QSGImageNode*>(node->firstChild());
+    for (const Piece& piece : shown.pieces) {
+        imageNode->setTexture(node->texture);
+        imageNode->setRect(piece.target);
+        imageNode->setSourceRect(piece.source);
+        imageNode = static_cast<QSGImageNode*>(imageNode->nextSibling());
     }
     return node;
 }

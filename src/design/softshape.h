@@ -33,6 +33,12 @@ class SoftShape : public QQuickItem
     Q_PROPERTY(bool knockout READ knockout WRITE setKnockout NOTIFY shapeChanged)
     /// Opaque at the shape's top edge, fading to nothing at its vertical centre.
     Q_PROPERTY(bool fadeToCentre READ fadeToCentre WRITE setFadeToCentre NOTIFY shapeChanged)
+    /// A second, tighter drop shadow drawn in the same picture over the first (transparent for
+    /// none). It belongs to an opaque card with a hairline border: from two points inside the
+    /// shape's edge the card covers everything, so nothing is drawn there.
+    Q_PROPERTY(QColor contactColor READ contactColor WRITE setContactColor NOTIFY shapeChanged)
+    Q_PROPERTY(qreal contactBlur READ contactBlur WRITE setContactBlur NOTIFY shapeChanged)
+    Q_PROPERTY(qreal contactOffsetY READ contactOffsetY WRITE setContactOffsetY NOTIFY shapeChanged)
     Q_PROPERTY(qreal extent READ extent NOTIFY shapeChanged)
 
 public:
@@ -56,6 +62,12 @@ public:
     void setKnockout(bool knockout);
     bool fadeToCentre() const { return m_fadeToCentre; }
     void setFadeToCentre(bool fade);
+    QColor contactColor() const { return m_contactColor; }
+    void setContactColor(const QColor& color);
+    qreal contactBlur() const { return m_contactBlur; }
+    void setContactBlur(qreal blur);
+    qreal contactOffsetY() const { return m_contactOffsetY; }
+    void setContactOffsetY(qreal offset);
     qreal extent() const;
 
     /// The rendered image at `devicePixelRatio` (exposed for tests).
@@ -66,6 +78,9 @@ public:
     bool stretches() const;
     /// Draws the item as the scene graph shows it: the shared picture, stretched.
     void paint(QPainter* painter) const;
+    /// The area, in points, that the pieces of the shared picture cover: what the item costs to
+    /// fill each frame.
+    qreal drawnArea() const;
     /// A Gaussian blur of a premultiplied image (three box passes), transparent beyond its edges.
     static void blurImage(QImage& image, qreal sigma);
 
@@ -79,13 +94,15 @@ protected:
 
 private:
     /// How one side is cut: the ends as drawn and, when the side stretches, the one-point middle
-    /// stripe stretched. The ends are cut again where the edge band ends, so the parts of the
-    /// picture that hold no colour (inside a stroke, under a knocked-out shadow) are not drawn.
+    /// stripe stretched. The ends are cut again just inside the shape's edge and where the edge
+    /// band ends, so the parts of the picture that hold no colour (inside a stroke, under a
+    /// knocked-out or covered shadow) are not drawn.
     struct Cut
     {
+        static constexpr int maxPieces = 7;
         int pieces = 1;
-        qreal target[6] = {};
-        qreal source[6] = {};
+        qreal target[maxPieces + 1] = {};
+        qreal source[maxPieces + 1] = {};
         /// The length of the shared picture along this side.
         qreal patch = 0;
     };
@@ -97,13 +114,34 @@ private:
     };
 
     template <typename T> void assign(T& member, const T& value);
+    bool hasContact() const;
+    /// How far the blur and the offset of the shadows carry colour from the shape's edge.
+    qreal blurReach() const;
+    /// One layer of the picture: the shape, moved, filled or stroked, and blurred.
+    QImage layer(const QSizeF& size, qreal devicePixelRatio, const QColor& color, qreal strokeWidth, qreal blur,
+        const QPointF& offset) const;
     qreal patchCorner() const;
     qreal edgeBand() const;
     Cut cut(qreal length, bool stretch) const;
     bool stretchesAcross() const;
     bool stretchesDown() const;
     QString patchKey(const QSizeF& patch, qreal devicePixelRatio) const;
-    Patch sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio) const;
+    /// The shared picture for the cuts, and its key.
+    Patch sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio, QString* key) const;
+    struct Piece
+    {
+        QRectF target;
+        /// In the picture's pixels.
+        QRectF source;
+    };
+    /// What the item draws at its size: the shared picture and the pieces of it that hold colour.
+    struct Drawing
+    {
+        Patch image;
+        QString key;
+        QList<Piece> pieces;
+    };
+    Drawing drawing(qreal devicePixelRatio) const;
 
     qreal m_radius = 0;
     QColor m_color = Qt::black;
@@ -114,4 +152,7 @@ private:
     bool m_clipToShape = false;
     bool m_knockout = false;
     bool m_fadeToCentre = false;
+    QColor m_contactColor = Qt::transparent;
+    qreal m_contactBlur = 0;
+    qreal m_contactOffsetY = 0;
 };

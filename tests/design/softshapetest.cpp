@@ -96,13 +96,20 @@ private Q_SLOTS:
         QTest::addColumn<qreal>("strokeWidth");
         QTest::addColumn<bool>("knockout");
         QTest::addColumn<bool>("fade");
+        QTest::addColumn<bool>("contact");
         QTest::addColumn<bool>("stretches");
-        QTest::newRow("wide card shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << false << false << true;
-        QTest::newRow("tall card shadow") << QSizeF(200, 400) << 22.0 << 6.0 << 0.0 << false << false << true;
-        QTest::newRow("knocked-out shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << true;
-        QTest::newRow("capsule, along its length") << QSizeF(400, 300) << -1.0 << 2.0 << 0.0 << false << false << true;
-        QTest::newRow("faded highlight") << QSizeF(640, 96) << 22.0 << 0.0 << 1.0 << false << true << true;
-        QTest::newRow("small circle drawn whole") << QSizeF(24, 24) << -1.0 << 1.5 << 3.0 << false << false << false;
+        QTest::newRow("wide card shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << false << false << false << true;
+        QTest::newRow("tall card shadow") << QSizeF(200, 400) << 22.0 << 6.0 << 0.0 << false << false << false << true;
+        QTest::newRow("knocked-out shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << false << true;
+        QTest::newRow("card shadow with its contact shadow")
+            << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << true << true;
+        QTest::newRow("capsule, along its length")
+            << QSizeF(400, 300) << -1.0 << 2.0 << 0.0 << false << false << false << true;
+        QTest::newRow("faded highlight") << QSizeF(640, 96) << 22.0 << 0.0 << 1.0 << false << true << false << true;
+        QTest::newRow("small circle drawn whole")
+            << QSizeF(24, 24) << -1.0 << 1.5 << 3.0 << false << false << false << false;
+        QTest::newRow("chip line, cut but not stretched down")
+            << QSizeF(80, 22) << -1.0 << 0.5 << 1.0 << false << false << false << true;
     }
 
     void aSharedPictureMatchesTheWholeOne()
@@ -113,6 +120,7 @@ private Q_SLOTS:
         QFETCH(qreal, strokeWidth);
         QFETCH(bool, knockout);
         QFETCH(bool, fade);
+        QFETCH(bool, contact);
         QFETCH(bool, stretches);
         SoftShape shape;
         shape.setRadius(radius);
@@ -122,6 +130,11 @@ private Q_SLOTS:
         shape.setStrokeWidth(strokeWidth);
         shape.setKnockout(knockout);
         shape.setFadeToCentre(fade);
+        if (contact) {
+            shape.setContactColor(QColor(0x1A, 0x20, 0x33, 13));
+            shape.setContactBlur(1.5);
+            shape.setContactOffsetY(1);
+        }
         shape.setSize(size + QSizeF(2 * shape.extent(), 2 * shape.extent()));
         QCOMPARE(shape.stretches(), stretches);
         const QImage whole = shape.render(1);
@@ -136,6 +149,61 @@ private Q_SLOTS:
                 worst = qMax(worst, qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(shared.pixel(x, y))));
         }
         QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+    }
+
+    // The card's two shadows in one picture: around the card they look like the two drawn one
+    // over the other; under the opaque card, from two points inside its edge, nothing is drawn.
+    void aContactShadowJoinsTheShadowAroundTheCard()
+    {
+        const QSizeF card(640, 96);
+        const auto shadow = [](SoftShape& shape, const QColor& color, qreal blur, qreal offset) {
+            shape.setRadius(22);
+            shape.setColor(color);
+            shape.setBlur(blur);
+            shape.setOffsetY(offset);
+        };
+        const QColor wideColour(0x1A, 0x20, 0x33, 20);
+        const QColor tightColour(0x1A, 0x20, 0x33, 13);
+        SoftShape wide;
+        shadow(wide, wideColour, 6, 4);
+        wide.setKnockout(true);
+        SoftShape tight;
+        shadow(tight, tightColour, 1.5, 1);
+        SoftShape both;
+        shadow(both, wideColour, 6, 4);
+        both.setKnockout(true);
+        both.setContactColor(tightColour);
+        both.setContactBlur(1.5);
+        both.setContactOffsetY(1);
+        const qreal extent = both.extent();
+        QCOMPARE(extent, wide.extent());
+        for (SoftShape* shape : {&wide, &tight, &both})
+            shape->setSize(card + QSizeF(2 * shape->extent(), 2 * shape->extent()));
+
+        QImage apart = wide.render(1);
+        QPainter painter(&apart);
+        painter.drawImage(QPointF(extent - tight.extent(), extent - tight.extent()), tight.render(1));
+        painter.end();
+        const QImage joined = both.render(1);
+        QPainterPath covered;
+        covered.addRoundedRect(QRectF(QPointF(extent, extent), card).adjusted(2, 2, -2, -2), 20, 20);
+        int worst = 0;
+        for (int y = 0; y < joined.height(); ++y) {
+            for (int x = 0; x < joined.width(); ++x) {
+                const QRectF pixel(x, y, 1, 1);
+                if (covered.contains(pixel))
+                    QCOMPARE(qAlpha(joined.pixel(x, y)), 0);
+                else if (!covered.intersects(pixel))
+                    worst = qMax(worst, qAbs(qAlpha(joined.pixel(x, y)) - qAlpha(apart.pixel(x, y))));
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+        QVERIFY(qAlpha(joined.pixel(int(extent + 320), int(extent + 96 + 1))) > 0);
+
+        // What the card covers is not even drawn, away from the corners.
+        const qreal inside = (card.width() - 2 * (22 + 3)) * (card.height() - 2 * 3);
+        QVERIFY2(
+            both.drawnArea() <= both.width() * both.height() - inside, qPrintable(QString::number(both.drawnArea())));
     }
 
     void aKnockoutLeavesTheShapeClear()

@@ -114,44 +114,52 @@ Item {
                 width: root.size
                 height: root.size
 
-                Rectangle {
-                    id: ring
+                Loader {
+                    // The burst exists only while a check plays: rows are made by the thousand.
+                    anchors.fill: parent
+                    active: root.checking
 
-                    readonly property real lineWidth: root.checking ? 3 - 2 * root.burstProgress : 3
-
-                    anchors.centerIn: parent
-                    width: root.size + lineWidth
-                    height: width
-                    radius: width / 2
-                    color: "transparent"
-                    border.width: lineWidth
-                    border.color: Theme.accent
-                    opacity: root.checking ? 0.55 * (1 - root.burstProgress) : 0
-                    visible: opacity > 0
-                    scale: 1 + 1.3 * root.burstProgress
-                }
-                Repeater {
-                    model: 8
-
-                    Item {
-                        id: particle
-
-                        required property int index
-
-                        anchors.fill: parent
-                        // Scaling about the centre shrinks the particle and its distance alike.
-                        scale: 1 - 0.6 * root.burstProgress
-                        opacity: root.checking ? 1 - root.burstProgress : 0
-                        visible: opacity > 0
-                        rotation: particle.index * 45 + 22.5
-
+                    sourceComponent: Item {
                         Rectangle {
-                            width: root.size * 0.18
+                            id: ring
+
+                            readonly property real lineWidth: root.checking ? 3 - 2 * root.burstProgress : 3
+
+                            anchors.centerIn: parent
+                            width: root.size + lineWidth
                             height: width
                             radius: width / 2
-                            x: (root.size - width) / 2
-                            y: (root.size - height) / 2 - (0.3 + 0.6 * root.burstProgress) * root.size
-                            color: particle.index % 2 === 1 ? Theme.flag : Theme.accent
+                            color: "transparent"
+                            border.width: lineWidth
+                            border.color: Theme.accent
+                            opacity: root.checking ? 0.55 * (1 - root.burstProgress) : 0
+                            visible: opacity > 0
+                            scale: 1 + 1.3 * root.burstProgress
+                        }
+                        Repeater {
+                            model: 8
+
+                            Item {
+                                id: particle
+
+                                required property int index
+
+                                anchors.fill: parent
+                                // Scaling about the centre shrinks the particle and its distance alike.
+                                scale: 1 - 0.6 * root.burstProgress
+                                opacity: root.checking ? 1 - root.burstProgress : 0
+                                visible: opacity > 0
+                                rotation: particle.index * 45 + 22.5
+
+                                Rectangle {
+                                    width: root.size * 0.18
+                                    height: width
+                                    radius: width / 2
+                                    x: (root.size - width) / 2
+                                    y: (root.size - height) / 2 - (0.3 + 0.6 * root.burstProgress) * root.size
+                                    color: particle.index % 2 === 1 ? Theme.flag : Theme.accent
+                                }
+                            }
                         }
                     }
                 }

@@ -25,8 +25,11 @@ Item {
     readonly property real rightPadding: padding.right
     readonly property real topPadding: padding.top
     readonly property real bottomPadding: padding.bottom
-    readonly property color ink: [Theme.chipInk, Theme.late, Theme.soon, Theme.delegate][tone]
-    readonly property color fill: [Theme.chipFill, Theme.lateTint, Theme.soonTint, Theme.delegateTint][tone]
+    // Chosen without building an array: chips are made for every row that scrolls in.
+    readonly property color ink: tone === MetaChip.Late ? Theme.late : tone === MetaChip.Soon ? Theme.soon
+                               : tone === MetaChip.Delegate ? Theme.delegate : Theme.chipInk
+    readonly property color fill: tone === MetaChip.Late ? Theme.lateTint : tone === MetaChip.Soon ? Theme.soonTint
+                                : tone === MetaChip.Delegate ? Theme.delegateTint : Theme.chipFill
 
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: row.implicitHeight + topPadding + bottomPadding

@@ -16,23 +16,18 @@ Item {
     readonly property var gradientColors: Theme.cardGradient(Theme.appearance, warm, tint)
 
     SoftShape {
+        // Both shadows in one picture. The card is opaque: the wide shadow is left out under it,
+        // and the tight one shows only through the card's border and edge.
         anchors.fill: parent
         anchors.margins: -extent
         radius: card.radius
         color: Theme.faded(Theme.shadowTone, 0.08)
         blur: 6
         offsetY: 4
-        // The card is opaque: this wide shadow never shows under it, so it is left out and not
-        // drawn (the tight one below keeps the card's edge as it is).
         knockout: true
-    }
-    SoftShape {
-        anchors.fill: parent
-        anchors.margins: -extent
-        radius: card.radius
-        color: Theme.faded(Theme.shadowTone, 0.05)
-        blur: 1.5
-        offsetY: 1
+        contactColor: Theme.faded(Theme.shadowTone, 0.05)
+        contactBlur: 1.5
+        contactOffsetY: 1
     }
     Rectangle {
         anchors.fill: parent

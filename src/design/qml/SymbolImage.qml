@@ -31,28 +31,32 @@ Item {
         replace.restart()
     }
 
-    component Glyph: Item {
+    // The glyph alone, in most cases: a symbol is drawn in lists of thousands of rows.
+    component Glyph: Text {
         id: glyph
 
         property string symbol
-        readonly property string text: Symbols.glyph(symbol)
+        readonly property bool standIn: symbol.length > 0 && text.length === 0
 
-        anchors.fill: parent
+        anchors.centerIn: parent
+        text: Symbols.glyph(symbol)
+        font.family: Symbols.fontFamily
+        font.pixelSize: Math.round(root.glyphPixels)
+        color: root.color
+        textFormat: Text.PlainText
+        renderType: Text.QtRendering
 
-        Text {
+        Loader {
             anchors.centerIn: parent
-            visible: glyph.text.length > 0
-            text: glyph.text
-            font.family: Symbols.fontFamily
-            font.pixelSize: Math.round(root.glyphPixels)
-            color: root.color
-            textFormat: Text.PlainText
-            renderType: Text.QtRendering
+            // The font has no crossed-out form of some glyphs: the stroke is drawn over them.
+            active: glyph.standIn || (glyph.text.length > 0 && Symbols.slashed(glyph.symbol))
+            sourceComponent: glyph.standIn ? standInShape : slash
         }
+    }
+    Component {
+        id: standInShape
+
         Rectangle {
-            // The stand-in.
-            anchors.centerIn: parent
-            visible: glyph.symbol.length > 0 && glyph.text.length === 0
             width: root.glyphPixels * 0.62
             height: width
             radius: width * 0.25
@@ -68,10 +72,11 @@ Item {
                 color: root.color
             }
         }
+    }
+    Component {
+        id: slash
+
         Rectangle {
-            // The font has no crossed-out form of some glyphs: the stroke is drawn over them.
-            anchors.centerIn: parent
-            visible: glyph.text.length > 0 && Symbols.slashed(glyph.symbol)
             width: root.glyphPixels * 0.95
             height: Math.max(1.5, root.size * 0.12)
             radius: height / 2
@@ -80,10 +85,16 @@ Item {
         }
     }
 
-    Glyph {
+    Loader {
         id: previousGlyph
-        symbol: root._previous
+
+        // Only while the replace effect plays.
+        anchors.fill: parent
+        active: replace.running
         opacity: 0
+        sourceComponent: Glyph {
+            symbol: root._previous
+        }
     }
     Glyph {
         id: currentGlyph

@@ -44,10 +44,15 @@ Item {
         width: gestures.width
     }
 
-    SwipeBackdrop {
+    Loader {
+        // Built only while the card is off its place: a scrolling list makes and reuses many rows.
         anchors.fill: parent
-        swipe: swipeController
-        cardX: card.x
+        active: card.x !== 0 || swipeController.offset !== 0
+
+        sourceComponent: SwipeBackdrop {
+            swipe: swipeController
+            cardX: card.x
+        }
     }
 
     Item {

@@ -105,13 +105,17 @@ Item {
                 // Bound to the id now: the check runs its action after the row may show another task.
                 action: row.completer(row.taskId)
             }
-            SymbolImage {
+            Loader {
                 objectName: "pickMark"
                 anchors.centerIn: parent
-                visible: row.picking !== undefined
-                name: row.picking === true ? "checkmark.circle.fill" : "circle"
-                size: 24
-                color: row.picking === true ? Theme.accent : Theme.inkFaint
+                active: row.picking !== undefined
+                visible: active
+
+                sourceComponent: SymbolImage {
+                    name: row.picking === true ? "checkmark.circle.fill" : "circle"
+                    size: 24
+                    color: row.picking === true ? Theme.accent : Theme.inkFaint
+                }
             }
         }
 
@@ -173,43 +177,56 @@ Item {
             }
         }
 
-        SymbolImage {
+        // The trailing elements a row may lack are made only when it has them.
+        Loader {
             objectName: "flag"
             Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            visible: row.important && !row.done
-            name: "flag.fill"
-            size: 12
-            color: Theme.flag
-            Accessible.name: qsTr("Flagged")
+            active: row.important && !row.done
+            visible: active
+
+            sourceComponent: SymbolImage {
+                name: "flag.fill"
+                size: 12
+                color: Theme.flag
+                Accessible.name: qsTr("Flagged")
+            }
         }
 
-        OriginOpenButton {
+        Loader {
             objectName: "originButton"
             Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            visible: row.hasOrigin
-            origin: row.hasOrigin ? row.origin : undefined
-            onClicked: row.originOpenRequested()
+            active: row.hasOrigin
+            visible: active
+
+            sourceComponent: OriginOpenButton {
+                origin: row.hasOrigin ? row.origin : undefined
+                onClicked: row.originOpenRequested()
+            }
         }
 
-        Item {
+        Loader {
             objectName: "linkButton"
             Layout.alignment: Qt.AlignVCenter
-            visible: row.hasLink && !row.hasOrigin
-            implicitWidth: 52
-            implicitHeight: 52
-            // Only a web address opens; anything else keeps its face and does nothing.
-            readonly property bool opens: row.hasLink && UrlOpener.canOpenWeb(row.link.url)
-            Accessible.role: opens ? Accessible.Button : Accessible.Graphic
-            Accessible.name: opens ? qsTr("Open link") : ""
+            active: row.hasLink && !row.hasOrigin
+            visible: active
 
-            PressStyle {
-                anchors.fill: parent
-                enabled: parent.opens
-                contentItem: LinkThumbnail {
-                    link: row.hasLink ? row.link : undefined
-                    size: 52
+            sourceComponent: Item {
+                implicitWidth: 52
+                implicitHeight: 52
+                // Only a web address opens; anything else keeps its face and does nothing.
+                readonly property bool opens: row.hasLink && UrlOpener.canOpenWeb(row.link.url)
+                Accessible.role: opens ? Accessible.Button : Accessible.Graphic
+                Accessible.name: opens ? qsTr("Open link") : ""
+
+                PressStyle {
+                    anchors.fill: parent
+                    enabled: parent.opens
+                    contentItem: LinkThumbnail {
+                        link: row.hasLink ? row.link : undefined
+                        size: 52
+                    }
+                    onClicked: UrlOpener.openWeb(row.link.url)
                 }
-                onClicked: UrlOpener.openWeb(row.link.url)
             }
         }
     }
