@@ -9,10 +9,12 @@
 #include <utility>
 
 /// A hash map whose copies share everything and never copy it all. A write copies only the nodes
-/// on the way from the root to its key (a trie of 64 ways per level over the key's hash, a few
-/// levels deep) and leaves every other copy as it was; a map nothing else shares is written in
-/// place. Copying is one counter, so any number of readers can each keep the state of one moment
-/// while the owner goes on writing; copies may be read and released on any thread.
+/// on the way from the root to its key (a table of 4096 slots over the hash's low bits, then a
+/// trie of 64 ways per level over the next bits) and leaves every other copy as it was; a map
+/// nothing else shares is written in place. The wide table keeps a lookup among tens of thousands
+/// of keys to one or two nodes; copying it on a shared write costs 32 KB, not the collection. Copying is one counter,
+/// so any number of readers can each keep the state of one moment while the owner goes on writing; copies may be read
+/// and released on any thread.
 ///
 /// The member functions that walk the trie live in persistenthashimpl.h: include it where the map
 /// is instantiated for a new hash.
@@ -32,8 +34,10 @@ private:
     using Bitmap = quint64;
     static constexpr int levelBits = 6;
     static constexpr int hashBits = int(sizeof(size_t) * 8);
-    // The levels that read hash bits, and the level of equal hashes below them.
-    static constexpr int maxDepth = (hashBits + levelBits - 1) / levelBits + 1;
+    static constexpr int tableBits = 12;
+    static constexpr size_t tableSize = size_t(1) << tableBits;
+    // The levels that read hash bits below the table, and the level of equal hashes below them.
+    static constexpr int maxDepth = (hashBits - tableBits + levelBits - 1) / levelBits + 1;
 
     struct alignas(Entry) alignas(void*) Node
     {
@@ -52,6 +56,14 @@ private:
         Node* const* children() const { return reinterpret_cast<Node* const*>(entries() + dataCount); }
     };
     static_assert(sizeof(Node) % alignof(Entry) == 0 && alignof(Entry) <= alignof(std::max_align_t));
+
+    // The trie under each value of the hash's low bits; null where no key has them.
+    struct Table
+    {
+        std::atomic<int> ref{1};
+        std::array<Node*, tableSize> slots{};
+    };
+    static size_t slotOf(size_t hash) { return hash & (tableSize - 1); }
 
 public:
     class const_iterator
@@ -92,8 +104,28 @@ public:
             quint32 nextChild = 0;
         };
 
-        // Entries of a node come before its deeper nodes: goes on with the next node that holds one.
+        // Entries of a node come before its deeper nodes: goes on with the next node that holds one,
+        // in this slot's trie or the next slot's.
         void nextNode()
+        {
+            for (;;) {
+                nextNodeInSlot();
+                if (m_entry || !m_table)
+                    return;
+                while (++m_slot < tableSize && !m_table->slots[m_slot]) { }
+                if (m_slot == tableSize)
+                    return;
+                const Node* node = m_table->slots[m_slot];
+                m_frames[0] = {node, 0};
+                m_depth = 0;
+                if (node->dataCount > 0) {
+                    m_index = 0;
+                    m_entry = node->entries();
+                    return;
+                }
+            }
+        }
+        void nextNodeInSlot()
         {
             while (m_depth >= 0) {
                 Frame& frame = m_frames[size_t(m_depth)];
@@ -113,6 +145,8 @@ public:
         }
 
         std::array<Frame, maxDepth> m_frames;
+        const Table* m_table = nullptr;
+        size_t m_slot = 0;
         int m_depth = -1;
         quint32 m_index = 0;
         const Entry* m_entry = nullptr;
@@ -186,6 +220,12 @@ private:
     }
     static int indexOf(Bitmap map, Bitmap bit) { return int(qPopulationCount(map & (bit - 1))); }
 
+    static void release(Table* table);
+    // The table, this map's own to write.
+    Table* detached();
+    // Puts what a walk wrote in place of the slot's node.
+    static void replace(Node*& slot, Node* written, bool unique);
+
     static Node* allocate(Bitmap dataMap, Bitmap nodeMap, quint32 dataCount, quint32 nodeCount);
     // Frees a node whose entries and children have been moved out.
     static void freeShell(Node* node);
@@ -195,6 +235,6 @@ private:
     static Node* inserted(Node* node, bool unique, int shift, Entry& entry, bool& added);
     static Node* removed(Node* node, bool unique, int shift, const Key& key, size_t hash, bool& found);
 
-    Node* m_root = nullptr;
+    Table* m_root = nullptr;
     qsizetype m_size = 0;
 };

@@ -42,6 +42,44 @@ template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, H
     freeShell(node);
 }
 
+template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, Hash>::release(Table* table)
+{
+    if (!table || table->ref.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    for (Node* node : table->slots)
+        release(node);
+    delete table;
+}
+
+template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, Hash>::detached() -> Table*
+{
+    if (!m_root) {
+        m_root = new Table;
+    } else if (m_root->ref.load(std::memory_order_acquire) != 1) {
+        Table* copy = new Table;
+        copy->slots = m_root->slots;
+        for (Node* node : copy->slots) {
+            if (node)
+                node->ref.fetch_add(1, std::memory_order_relaxed);
+        }
+        release(m_root);
+        m_root = copy;
+    }
+    return m_root;
+}
+
+template <typename Key, typename T, typename Hash>
+void PersistentHash<Key, T, Hash>::replace(Node*& slot, Node* written, bool unique)
+{
+    // A unique node that was written anew has been consumed by the walk; a shared one keeps its
+    // other holders and loses only this one.
+    if (written == slot)
+        return;
+    if (!unique)
+        release(slot);
+    slot = written;
+}
+
 template <typename Key, typename T, typename Hash>
 auto PersistentHash<Key, T, Hash>::rebuilt(Node* from, bool consume, Bitmap dataMap, Bitmap nodeMap, const Edit& edit)
     -> Node*
@@ -169,11 +207,7 @@ auto PersistentHash<Key, T, Hash>::inserted(Node* node, bool unique, int shift, 
         const bool childUnique = unique && child->ref.load(std::memory_order_acquire) == 1;
         Node* written = inserted(child, childUnique, shift + levelBits, entry, added);
         if (unique) {
-            if (written != child) {
-                if (!childUnique)
-                    release(child);
-                node->children()[at] = written;
-            }
+            replace(node->children()[at], written, childUnique);
             return node;
         }
         Edit edit;
@@ -237,11 +271,7 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
         return node;
     if (written && !(written->dataCount == 1 && written->nodeCount == 0)) {
         if (unique) {
-            if (written != child) {
-                if (!childUnique)
-                    release(child);
-                node->children()[at] = written;
-            }
+            replace(node->children()[at], written, childUnique);
             return node;
         }
         Edit edit;
@@ -275,11 +305,13 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
 template <typename Key, typename T, typename Hash>
 auto PersistentHash<Key, T, Hash>::find(const Key& key) const -> const Entry*
 {
-    const Node* node = m_root;
-    if (!node)
+    if (!m_root)
         return nullptr;
     const size_t hash = Hash()(key);
-    for (int shift = 0;; shift += levelBits) {
+    const Node* node = m_root->slots[slotOf(hash)];
+    if (!node)
+        return nullptr;
+    for (int shift = tableBits;; shift += levelBits) {
         if (shift >= hashBits) {
             for (quint32 i = 0; i < node->dataCount; ++i) {
                 if (node->entries()[i].key == key)
@@ -302,10 +334,14 @@ template <typename Key, typename T, typename Hash>
 auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iterator
 {
     const_iterator it;
-    const Node* node = m_root;
-    if (!node)
+    if (!m_root)
         return it;
     const size_t hash = Hash()(key);
+    const Node* node = m_root->slots[slotOf(hash)];
+    if (!node)
+        return it;
+    it.m_table = m_root;
+    it.m_slot = slotOf(hash);
     const auto at = [&it, node = &node](int depth, quint32 index) {
         it.m_frames[size_t(depth)] = {*node, 0};
         it.m_depth = depth;
@@ -313,7 +349,7 @@ auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iter
         it.m_entry = (*node)->entries() + index;
         return it;
     };
-    for (int depth = 0, shift = 0;; ++depth, shift += levelBits) {
+    for (int depth = 0, shift = tableBits;; ++depth, shift += levelBits) {
         if (shift >= hashBits) {
             for (quint32 i = 0; i < node->dataCount; ++i) {
                 if (node->entries()[i].key == key)
@@ -341,31 +377,24 @@ template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, H
     const_iterator it;
     if (!m_root)
         return it;
-    it.m_frames[0] = {m_root, 0};
-    it.m_depth = 0;
-    if (m_root->dataCount > 0) {
-        it.m_index = 0;
-        it.m_entry = m_root->entries();
-    } else {
-        it.nextNode();
-    }
+    it.m_table = m_root;
+    it.m_slot = size_t(-1);
+    it.nextNode();
     return it;
 }
 
 template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, Hash>::insert(const Key& key, T value)
 {
     Entry entry{key, std::move(value), Hash()(key)};
+    Node*& slot = detached()->slots[slotOf(entry.hash)];
     bool added = false;
-    if (!m_root) {
-        m_root = allocate(slotBit(entry.hash, 0), 0, 1, 0);
-        new (m_root->entries()) Entry(std::move(entry));
+    if (!slot) {
+        slot = allocate(slotBit(entry.hash, tableBits), 0, 1, 0);
+        new (slot->entries()) Entry(std::move(entry));
         added = true;
     } else {
-        const bool unique = m_root->ref.load(std::memory_order_acquire) == 1;
-        Node* written = inserted(m_root, unique, 0, entry, added);
-        if (!unique)
-            release(m_root);
-        m_root = written;
+        const bool unique = slot->ref.load(std::memory_order_acquire) == 1;
+        replace(slot, inserted(slot, unique, tableBits, entry, added), unique);
     }
     if (added)
         ++m_size;
@@ -374,16 +403,18 @@ template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, H
 
 template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, Hash>::remove(const Key& key)
 {
-    if (!m_root)
+    // A shared table is copied only for a key that is there.
+    if (!find(key))
         return false;
+    if (m_size == 1) {
+        clear();
+        return true;
+    }
+    const size_t hash = Hash()(key);
+    Node*& slot = detached()->slots[slotOf(hash)];
     bool found = false;
-    const bool unique = m_root->ref.load(std::memory_order_acquire) == 1;
-    Node* written = removed(m_root, unique, 0, key, Hash()(key), found);
-    if (!found)
-        return false;
-    if (!unique)
-        release(m_root);
-    m_root = written;
+    const bool unique = slot->ref.load(std::memory_order_acquire) == 1;
+    replace(slot, removed(slot, unique, tableBits, key, hash, found), unique);
     --m_size;
     return true;
 }

@@ -19,15 +19,25 @@ template <size_t Mask> struct MaskedHash
     size_t operator()(const QString& key) const { return qHash(key, size_t(0x5EED)) & Mask; }
 };
 using FullHash = MaskedHash<~size_t(0)>;
-// Apart at the first level (two bits) and the last one (four bits) only.
+// Apart in the table (two bits) and at the last level (four bits) only.
 using SparseHash = MaskedHash<0xF000000000000003>;
 using OneHash = MaskedHash<0>;
+// Only in the first and the last slot of the table, apart by a few bits of the level below.
+struct TableEdgesHash
+{
+    size_t operator()(const QString& key) const
+    {
+        const size_t hash = qHash(key, size_t(0x5EED));
+        return (hash & 0x3F000) | (hash & 1 ? 0xFFF : 0);
+    }
+};
 
 enum class Hashing
 {
     Full,
     Sparse,
-    One
+    One,
+    TableEdges
 };
 
 using Model = QHash<QString, int>;
@@ -148,8 +158,8 @@ private Q_SLOTS:
                 "+k21 +k22 +k23 +k24 +k25 +k26 +k27 +k28 +k29 +k30 +k31 +k32 +k33 +k34 +k35 +k36 +k37 +k38 +k39 "
                 "-k0 -k5 -k10 -k15 -k20 -k25 -k30 -k35 +k5 -k39 -k38 -k1 -k2 -k3"},
         };
-        const QList<std::pair<const char*, Hashing>> hashings
-            = {{"full hash", Hashing::Full}, {"sparse hash", Hashing::Sparse}, {"one hash", Hashing::One}};
+        const QList<std::pair<const char*, Hashing>> hashings = {{"full hash", Hashing::Full},
+            {"sparse hash", Hashing::Sparse}, {"one hash", Hashing::One}, {"table edges", Hashing::TableEdges}};
         for (const auto& [hashName, hashing] : hashings) {
             for (const auto& [name, script] : scripts)
                 QTest::addRow("%s, %s", name, hashName) << hashing << QString::fromLatin1(script);
@@ -172,6 +182,9 @@ private Q_SLOTS:
         case Hashing::One:
             runScript<OneHash>(script);
             break;
+        case Hashing::TableEdges:
+            runScript<TableEdgesHash>(script);
+            break;
         }
     }
 
@@ -183,6 +196,7 @@ private Q_SLOTS:
         QTest::newRow("full hash") << Hashing::Full << 3000 << 20000;
         QTest::newRow("sparse hash") << Hashing::Sparse << 400 << 4000;
         QTest::newRow("one hash") << Hashing::One << 60 << 1000;
+        QTest::newRow("table edges") << Hashing::TableEdges << 400 << 4000;
     }
 
     void randomAgainstQHash()
@@ -199,6 +213,9 @@ private Q_SLOTS:
             break;
         case Hashing::One:
             runRandom<OneHash>(keys, steps);
+            break;
+        case Hashing::TableEdges:
+            runRandom<TableEdgesHash>(keys, steps);
             break;
         }
     }
