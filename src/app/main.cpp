@@ -21,10 +21,12 @@
 
 #include <QCommandLineParser>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstring>
@@ -127,6 +129,9 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     CommandLine::applicationStarted();
     StartTrace::mark("application");
+    // The font configuration is read on a worker while this thread loads the window, rather than
+    // when the first text is laid out.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
