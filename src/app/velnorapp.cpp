@@ -44,7 +44,6 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
 VelnorApp::~VelnorApp()
 {
     deleteWindows();
-    delete m_mainViewComponent;
     delete m_windowComponent;
 }
 
@@ -78,11 +77,6 @@ QQuickWindow* VelnorApp::createWindow()
     if (!m_windowComponent) {
         m_windowComponent = new QQmlComponent(&engine(), QUrl(windowSource.toString()), this);
         StartTrace::mark("component");
-        // The main view's types (and the QML modules they import) load on the engine's loader
-        // thread while this thread makes the window and loads the graphics driver, so that the
-        // view is made at once when the store is ready.
-        m_mainViewComponent
-            = new QQmlComponent(&engine(), QUrl(mainViewSource.toString()), QQmlComponent::Asynchronous, this);
     }
     QObject* object = m_windowComponent->create();
     StartTrace::mark("window");

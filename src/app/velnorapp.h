@@ -39,8 +39,6 @@ public:
     };
 
     static constexpr QStringView windowSource = u"qrc:/qt/qml/Velnor/Main.qml";
-    /// The main view the window shows once the store is ready.
-    static constexpr QStringView mainViewSource = u"qrc:/qt/qml/Velnor/SplitRoot.qml";
 
     /// Takes the store and the router, installs the notification responder and registers the
     /// reminder category, in this order.
@@ -92,8 +90,6 @@ private:
     QPointer<Router> m_router;
     std::unique_ptr<QQmlEngine> m_engine;
     QQmlComponent* m_windowComponent = nullptr;
-    // Kept so that the main view's types, loaded ahead, stay loaded.
-    QQmlComponent* m_mainViewComponent = nullptr;
     QList<QPointer<QQuickWindow>> m_windows;
     // Each open window's place: the lowest one free when it opened.
     QHash<const QQuickWindow*, int> m_places;
