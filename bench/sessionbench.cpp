@@ -10,6 +10,7 @@
 #include "model/me.h"
 #include "model/syncpage.h"
 #include "notifications/notificationbellstate.h"
+#include "store/duerule.h"
 #include "store/store.h"
 #include "store/storelists.h"
 #include "store/tasklistmodel.h"
@@ -184,19 +185,81 @@ BENCHMARK(BM_SessionUnchangedSyncPage)->Args({50000, 0})->Args({50000, 500})->Un
 
 } // namespace
 
+namespace {
+
+// Merges a page renaming `count` tasks, as a sync does, outside the measured time.
+void renameTasks(Session& session, benchmark::State& state, int count, int revision)
+{
+    state.PauseTiming();
+    SyncPage page;
+    const int size = int(session.store->tasks().size());
+    for (int i = 0; i < count; ++i)
+        page.tasks.append(sessionTask((i * 7 + revision) % size, revision));
+    page.cursor = revision;
+    session.store->applyPage(page);
+    state.ResumeTiming();
+}
+
+} // namespace
+
 // The notification bell counts again after every change of the tasks (a sync page, an edit, the
-// minute tick): unread notifications plus the tasks due now.
+// minute tick): unread notifications plus the tasks due now. Here after a page that renames
+// `page` tasks (arguments: store size, page size).
 void BM_SessionBellRecount(benchmark::State& state)
 {
     Session session(int(state.range(0)));
     NotificationBellState bell;
     bell.setStore(session.store.get());
+    int revision = 0;
     for (auto _ : state) {
+        renameTasks(session, state, int(state.range(1)), ++revision);
         bell.recount();
         benchmark::DoNotOptimize(bell.badge());
     }
 }
-BENCHMARK(BM_SessionBellRecount)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionBellRecount)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
+    ->Args({50000, 500})
+    ->Unit(benchmark::kMillisecond);
+
+// The same count made the way the bell made it before it followed the writes: every task read
+// again.
+void BM_SessionBellRecountBefore(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    int revision = 0;
+    for (auto _ : state) {
+        renameTasks(session, state, int(state.range(1)), ++revision);
+        benchmark::DoNotOptimize(session.store->unreadCount() + dueCount(*session.store));
+    }
+}
+BENCHMARK(BM_SessionBellRecountBefore)
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Args({50000, 1})
+    ->Args({50000, 500})
+    ->Unit(benchmark::kMillisecond);
+
+// A minute passes, crossing no reminder, and the bell counts again.
+void BM_SessionBellTick(benchmark::State& state)
+{
+    Session session(int(state.range(0)));
+    NotificationBellState bell;
+    bell.setStore(session.store.get());
+    QDateTime now = sessionNow;
+    for (auto _ : state) {
+        state.PauseTiming();
+        now = now.addSecs(60);
+        Environment::setNowOverride(now);
+        session.store->tick();
+        state.ResumeTiming();
+        bell.recount();
+        benchmark::DoNotOptimize(bell.badge());
+    }
+}
+BENCHMARK(BM_SessionBellTick)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // What the bell used to do for the same count: make the ordered list of due tasks and take its
 // size.

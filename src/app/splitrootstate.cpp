@@ -243,7 +243,9 @@ void SplitRootState::setRefineRaw(const QString& raw)
 {
     if (raw == m_refineRaw)
         return;
-    QSettings().setValue(QLatin1StringView(refineKey), raw);
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>();
+    m_settings->setValue(QLatin1StringView(refineKey), raw);
     for (SplitRootState* state : std::as_const(liveStates()))
         state->takeRefineRaw(raw);
 }

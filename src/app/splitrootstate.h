@@ -15,8 +15,10 @@
 #include <QVariant>
 #include <QWindow>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <optional>
 
+class QSettings;
 class QWindow;
 class Router;
 class Store;
@@ -282,6 +284,8 @@ private:
     QSet<QString> m_picked;
     bool m_showCalendar = false;
     QString m_refineRaw;
+    // Kept open so that a change is written when Qt next syncs the settings, not at each write.
+    std::unique_ptr<QSettings> m_settings;
     bool m_showNotifications = false;
     QSizeF m_windowSize{1200, 800};
     QString m_listTitle;

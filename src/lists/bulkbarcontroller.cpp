@@ -29,8 +29,12 @@ void BulkBarController::setWindowState(SplitRootState* state)
                 disconnect(m_connections.at(i));
             m_connections.resize(std::min<qsizetype>(m_connections.size(), 2));
             if (Store* source = store()) {
+                // The bar shows only while tasks are picked; picking rebuilds the tiles anyway.
                 for (auto signal : {&Store::tasksChanged, &Store::meChanged, &Store::membersChanged})
-                    m_connections.append(connect(source, signal, this, &BulkBarController::rebuildTiles));
+                    m_connections.append(connect(source, signal, this, [this] {
+                        if (pickedCount() > 0)
+                            rebuildTiles();
+                    }));
             }
             rebuildTiles();
         };

@@ -60,7 +60,13 @@ QCoro::Task<> runRefresh(QPointer<ShownListModel> model, QPointer<Store> store, 
 
 ShownListModel::ShownListModel(QObject* parent)
     : KeyedRowsModel(parent)
-{ }
+{
+    const auto counted = [this] { ++m_rowOperations; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, counted);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, counted);
+    connect(this, &QAbstractItemModel::rowsMoved, this, counted);
+    connect(this, &QAbstractItemModel::modelReset, this, counted);
+}
 
 ShownListModel::~ShownListModel() = default;
 
@@ -157,8 +163,10 @@ void ShownListModel::rebuild(Cause cause)
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
     const ShownList::Tasks refined = m_refine.apply(m_searched, comments, m_keys);
+    const quint64 operationsBefore = m_rowOperations;
     applyRows(ShownList::rows(
         refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()));
+    followChangeSource(cause, m_rowOperations - operationsBefore);
 
     const ShownList::EmptyState empty = ShownList::emptyState(filter, m_refine);
     const qsizetype taskCount = qsizetype(refined.size());
@@ -169,6 +177,20 @@ void ShownListModel::rebuild(Cause cause)
     }
     m_taskCount = taskCount;
     releaseElsewhere(std::move(previous));
+}
+
+void ShownListModel::followChangeSource(Cause cause, quint64 operations)
+{
+    // The view applies row changes when it next lays out, with the transitions enabled then. A
+    // page of the server's changes can move hundreds of rows: animating them costs a second of
+    // frames, each drawn in software, while the user is not looking at any one of them.
+    Store* store = this->store();
+    const bool fromServer = cause == Cause::Tasks && store && store->mergingPage();
+    const bool animated = !fromServer || operations <= animatedPageOperations;
+    if (animated == m_animated)
+        return;
+    m_animated = animated;
+    Q_EMIT animatedChanged();
 }
 
 void ShownListModel::releaseElsewhere(TaskList&& list)

@@ -42,6 +42,9 @@ class ShownListModel : public KeyedRowsModel
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
     /// Tasks are picked: rows show pick marks instead of completion circles.
     Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
+    /// Whether the view animates the latest change of the rows: a page of the server's changes that
+    /// moves more than a few rows lands at once, in one frame.
+    Q_PROPERTY(bool animated READ animated NOTIFY animatedChanged)
 
 public:
     enum Role
@@ -96,6 +99,9 @@ public:
     QString emptyMessage() const { return m_empty.message; }
     bool refreshing() const { return m_refreshing; }
     bool picking() const { return !m_shownPicked.isEmpty(); }
+    bool animated() const { return m_animated; }
+    /// A merged page with at most this many row insertions, removals and moves still animates.
+    static constexpr quint64 animatedPageOperations = 4;
 
     /// The task ids in screen order.
     const QStringList& orderedIds() const;
@@ -116,6 +122,7 @@ Q_SIGNALS:
     void refreshingChanged();
     void countChanged();
     void pickingChanged();
+    void animatedChanged();
 
 private:
     enum class Cause
@@ -135,6 +142,8 @@ private:
     void touchRoles(const QList<int>& roles, bool datedOnly = false);
     void selectionChanged();
     void setRefreshing(bool refreshing);
+    // Animates the change just made unless it came from the server and moved many rows.
+    void followChangeSource(Cause cause, quint64 operations);
 
     QPointer<SplitRootState> m_state;
     QList<QMetaObject::Connection> m_storeConnections;
@@ -155,4 +164,7 @@ private:
     std::optional<QString> m_shownSelection;
     QSet<QString> m_shownPicked;
     bool m_refreshing = false;
+    bool m_animated = true;
+    // Row insertions, removals, moves and resets made so far.
+    quint64 m_rowOperations = 0;
 };

@@ -15,9 +15,12 @@ void NotificationBellState::setStore(Store* store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
+    m_due = DueTally();
     if (m_store) {
         for (auto signal : {&Store::inboxChanged, &Store::dueItemsChanged})
             connect(m_store, signal, this, [this] { m_recount.request(); });
+        connect(m_store, &Store::taskRecordsWritten, this,
+            [this](const QList<TaskChange>& changes, bool replaced) { m_due.note(changes, replaced); });
     }
     recount();
     Q_EMIT storeChanged();
@@ -40,7 +43,7 @@ void NotificationBellState::recount()
 
 void NotificationBellState::updateCount()
 {
-    const int count = m_store ? m_store->unreadCount() + int(dueCount(*m_store)) : 0;
+    const int count = m_store ? m_store->unreadCount() + int(m_due.count(*m_store)) : 0;
     if (count == m_count)
         return;
     m_count = count;

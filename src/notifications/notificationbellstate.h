@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nextturn.h"
+#include "store/duerule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -42,6 +43,8 @@ private:
     void updateCount();
 
     QPointer<Store> m_store;
+    // The due tasks, followed write by write rather than read afresh at every change.
+    DueTally m_due;
     int m_count = 0;
     NextTurn m_recount{this, [this] { updateCount(); }};
 };

@@ -40,10 +40,12 @@ PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
                 continue;
             merged.hashChange ^= (before ? before->hash : 0) ^ entry.record->hash;
             lists.noteChange(before, entry.record);
+            merged.changes.append({before, entry.record});
             merged.tasks.insert(entry.record);
         } else if (before) {
             merged.hashChange ^= before->hash;
             lists.noteChange(before, nullptr);
+            merged.changes.append({before, nullptr});
             merged.tasks.remove(id);
         } else {
             continue;

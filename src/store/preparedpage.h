@@ -54,6 +54,8 @@ struct PreparedPage
         /// What the merge changes in the store's hash of its tasks (XOR).
         size_t hashChange = 0;
         bool touched = false;
+        /// Each write the merge made, in order.
+        QList<TaskChange> changes;
         /// None when the basis had no index.
         std::shared_ptr<const ListMembership> index;
     };

@@ -31,6 +31,13 @@ template <> struct MapOf<TaskItem>
     using Type = TaskMap;
 };
 
+// The key a record is kept under: its own id when the two are the same text, so that the map
+// and the record share one string instead of holding two copies of every id.
+template <typename Record> QString keyFor(const QString& key, const Record& record)
+{
+    return record.id == key ? record.id : key;
+}
+
 template <typename Record> typename MapOf<Record>::Type decodeMap(const Json& json, std::string_view key)
 {
     const Json* object = JsonCodec::member(json, key);
@@ -42,7 +49,9 @@ template <typename Record> typename MapOf<Record>::Type decodeMap(const Json& js
         map.reserve(qsizetype(object->size()));
         for (auto it = object->begin(); it != object->end(); ++it) {
             try {
-                map.emplace(JsonCodec::toQString(it.key()), Record::fromJson(it.value()));
+                Record record = Record::fromJson(it.value());
+                const QString id = keyFor(JsonCodec::toQString(it.key()), record);
+                map.emplace(id, std::move(record));
             } catch (const DecodeError& error) {
                 throw error.prefixed(it.key());
             }
@@ -243,7 +252,9 @@ private:
     {
         const QString id = JsonCodec::toQString(key);
         try {
-            target.records.emplace(id, decode());
+            auto record = decode();
+            const QString shared = keyFor(id, record);
+            target.records.emplace(shared, std::move(record));
             target.failures.erase(key);
         } catch (const DecodeError& error) {
             target.records.remove(id);

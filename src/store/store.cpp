@@ -130,6 +130,7 @@ void Store::setTasks(const TaskMap& tasks)
         m_tasks = tasks;
         rehashTasks();
         m_listCache.clear();
+        Q_EMIT taskRecordsWritten({}, true);
     }
     tasksWritten();
     if (changed)
@@ -257,6 +258,7 @@ void Store::putTask(TaskMap::Record record)
     }
     m_tasksHash ^= record->hash;
     m_listCache.noteChange(before, record);
+    Q_EMIT taskRecordsWritten({TaskChange{before, record}}, false);
     m_tasks.insert(id, std::move(record));
 }
 
@@ -267,6 +269,7 @@ void Store::removeTask(const QString& id)
         return;
     m_tasksHash ^= it.record()->hash;
     m_listCache.noteChange(it.record(), nullptr);
+    Q_EMIT taskRecordsWritten({TaskChange{it.record(), nullptr}}, false);
     m_tasks.erase(it);
 }
 

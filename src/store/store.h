@@ -226,6 +226,9 @@ public:
     };
     /// Whether a `Batch` is open.
     bool inBatch() const { return m_batchDepth > 0; }
+    /// Whether the change being announced comes from a page of the server's changes, not from
+    /// an action taken here.
+    bool mergingPage() const { return m_mergingPage; }
 
     /// Applies `patch` to the task and queues it unchanged. Nothing happens for an unknown id.
     void update(const QString& id, const JSONObject& patch);
@@ -347,6 +350,11 @@ Q_SIGNALS:
     void persistDebounceChanged();
     void lastSideEffectsKeyChanged();
     void clockChanged();
+    /// The writes behind a change of the tasks, for readers that follow them instead of reading
+    /// every task again: the records before and after of each task written, in order; when the
+    /// whole collection was replaced, no changes and `replaced`. Comes no later than the
+    /// `tasksChanged` that announces them.
+    void taskRecordsWritten(const QList<TaskChange>& changes, bool replaced);
     /// The notifications or the tasks changed.
     void inboxChanged();
     /// The tasks, the user or the minute clock changed.
@@ -480,6 +488,7 @@ private:
 
     // The open `Batch` scopes and what they hold back.
     int m_batchDepth = 0;
+    bool m_mergingPage = false;
     bool m_batchTasksChanged = false;
     QList<Mutation> m_batchMutations;
     void tasksEdited();

@@ -1,4 +1,3 @@
-#include "model/environment.h"
 #include "model/isodates.h"
 #include "model/taskorder.h"
 #include "store.h"
@@ -51,32 +50,6 @@ int Store::unreadCount() const
         }));
 }
 
-DueRule::DueRule(const QDateTime& clock, const std::optional<Me>& me)
-    : m_clock(clock)
-    , m_me(me ? std::optional<QString>(me->id) : std::nullopt)
-{
-    const QTimeZone zone = Environment::timeZone();
-    const QDate today = WallTime::localDate(clock, zone);
-    m_tomorrow = WallTime::toInstant(today.addDays(1), QTime(0, 0), zone).value_or(clock);
-}
-
-std::optional<QDateTime> DueRule::key(const TaskItem& task) const
-{
-    if (task.status == TaskStatus::Done)
-        return std::nullopt;
-    if (task.assigneeId && (!m_me || *task.assigneeId != *m_me))
-        return std::nullopt;
-    if (!task.remindAt && !task.dueDate)
-        return std::nullopt;
-    const std::optional<QDateTime> reminder = parseISODate(task.remindAt);
-    if (reminder && *reminder <= m_clock)
-        return reminder;
-    const std::optional<QDateTime> deadline = parseDay(task.dueDate);
-    if (deadline && *deadline < m_tomorrow)
-        return reminder.value_or(*deadline);
-    return std::nullopt;
-}
-
 QList<TaskItem> Store::dueItems() const
 {
     const DueRule rule(m_clock, m_me);
@@ -97,13 +70,6 @@ QList<TaskItem> Store::dueItems() const
     for (const Due& entry : std::as_const(due))
         result.append(*entry.task);
     return result;
-}
-
-qsizetype dueCount(const Store& store)
-{
-    const DueRule rule(store.clock(), store.me());
-    const TaskMap& tasks = store.tasks();
-    return std::count_if(tasks.cbegin(), tasks.cend(), [&rule](const TaskItem& task) { return bool(rule.key(task)); });
 }
 
 QList<Member> Store::assistants() const

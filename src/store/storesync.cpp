@@ -4,6 +4,7 @@
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -206,6 +207,7 @@ bool Store::takeMerged(const PreparedPage& page, const QSet<QString>& pending)
         return true;
     m_tasks = merged.tasks;
     m_tasksHash ^= merged.hashChange;
+    Q_EMIT taskRecordsWritten(merged.changes, false);
     // An index built on this thread meanwhile was built from the basis: it goes too.
     if (merged.index)
         m_listCache.setIndex(merged.index);
@@ -246,6 +248,7 @@ void Store::applyPage(const PreparedPage& prepared)
     const bool tasksTouched = takeMerged(prepared, pending) ? prepared.merged->touched : mergeTasks(prepared, pending);
     if (tasksTouched) {
         tasksWritten();
+        const QScopedValueRollback merging(m_mergingPage, true);
         Q_EMIT tasksChanged();
     }
 

@@ -2,6 +2,9 @@
 #include "lists/core/bulkbar.h"
 
 #include "../store/storetesting.h"
+#include "app/router.h"
+#include "app/splitrootstate.h"
+#include "lists/bulkbarcontroller.h"
 #include "model/environment.h"
 
 #include <QSignalSpy>
@@ -161,6 +164,29 @@ private Q_SLOTS:
         // Nothing picked exists any more: never "all flagged".
         QVERIFY(!BulkBar::allImportant(fixture.store, {u"t-gone"_s}));
         QVERIFY(BulkBar::pickedIds(fixture.store, {u"t-gone"_s}).isEmpty());
+    }
+
+    // The bar is rebuilt from the store only while tasks are picked, and is right once they are.
+    void barFollowsTheStoreWhilePicking()
+    {
+        Fixture fixture;
+        SplitRootState state;
+        state.setStore(&fixture.store);
+        BulkBarController bar;
+        bar.setWindowState(&state);
+        const auto flagTitle = [&] { return bar.tiles().at(5).toMap().value(u"title"_s).toString(); };
+
+        fixture.store.update(u"t-a"_s, {{u"important"_s, true}});
+        state.setPicked({u"t-a"_s});
+        QCOMPARE(flagTitle(), u"Unflag"_s);
+        fixture.store.update(u"t-a"_s, {{u"important"_s, false}});
+        QCOMPARE(flagTitle(), u"Flag"_s);
+        state.setPicked({});
+        fixture.store.update(u"t-a"_s, {{u"important"_s, true}});
+        state.setPicked({u"t-a"_s, u"t-b"_s});
+        QCOMPARE(flagTitle(), u"Flag"_s);
+        fixture.store.update(u"t-b"_s, {{u"important"_s, true}});
+        QCOMPARE(flagTitle(), u"Unflag"_s);
     }
 
     void countText()

@@ -124,6 +124,62 @@ private Q_SLOTS:
         QCOMPARE(resets.size(), 0);
     }
 
+    // A page of the server's changes that moves many rows lands at once; edits made here, and
+    // pages that move a few rows, animate.
+    void serverPagesAnimateOnlyWhenSmall_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("flagged");
+        QTest::addColumn<bool>("animated");
+
+        QTest::newRow("an edit here") << u"edit"_s << 8 << true;
+        QTest::newRow("a page that renames") << u"page"_s << 0 << true;
+        QTest::newRow("a page that moves one row") << u"page"_s << 1 << true;
+        QTest::newRow("a page that moves many rows") << u"page"_s << 8 << false;
+    }
+
+    void serverPagesAnimateOnlyWhenSmall()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, flagged);
+        QFETCH(bool, animated);
+
+        QList<TaskItem> tasks;
+        for (int day = 1; day <= 20; ++day)
+            tasks.append(task(u"t%1"_s.arg(day), day));
+        Fixture fixture(tasks);
+        // A large page first: what follows must turn the animation back on by itself.
+        SyncPage large;
+        for (int i = 0; i < 10; ++i) {
+            TaskItem moved = tasks.at(i * 2);
+            moved.important = true;
+            large.tasks.append(moved);
+            tasks[i * 2] = moved;
+        }
+        fixture.store.applyPage(large);
+        QVERIFY(!fixture.model.animated());
+
+        QSignalSpy animatedChanged(&fixture.model, &ShownListModel::animatedChanged);
+        if (change == u"edit"_s) {
+            Store::Batch batch(fixture.store);
+            for (int i = 0; i < flagged; ++i)
+                fixture.store.update(tasks.at(i * 2 + 1).id, {{u"important"_s, true}});
+        } else {
+            SyncPage page;
+            TaskItem renamed = tasks.at(1);
+            renamed.title = u"Renamed"_s;
+            page.tasks.append(renamed);
+            for (int i = 0; i < flagged; ++i) {
+                TaskItem moved = tasks.at(i * 2 + 3);
+                moved.important = true;
+                page.tasks.append(moved);
+            }
+            fixture.store.applyPage(page);
+        }
+        QCOMPARE(fixture.model.animated(), animated);
+        QCOMPARE(animatedChanged.size(), animated ? 1 : 0);
+    }
+
     void searchTakesAndBringsBackRows()
     {
         Fixture fixture({task(u"a"_s, 1, R"({"notes": "call Bob"})"), task(u"b"_s, 2),

@@ -212,6 +212,114 @@ private Q_SLOTS:
         QCOMPARE(dueSpy.size(), 1);
     }
 
+    // The bell's tally follows writes, ticks and replacements and always equals the due list.
+    // Due at 10:30 in Paris: "reminded" and "deadline"; "later" turns due at 10:45.
+    void dueTallyFollowsTheStore_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<int>("due");
+        QTest::addColumn<QDateTime>("tick");
+        QTest::addColumn<bool>("countedBeforeTick");
+        QTest::addColumn<int>("dueAfterTick");
+
+        const QDateTime none;
+        const QDateTime quarterTo = QDateTime(QDate(2025, 3, 14), QTime(9, 46), Qt::UTC);
+        const QDateTime nextDay = QDateTime(QDate(2025, 3, 14), QTime(23, 30), Qt::UTC);
+        QTest::newRow("a write makes a task due") << u"deadline today"_s << 3 << none << true << 0;
+        QTest::newRow("a write makes a task not due") << u"complete"_s << 1 << none << true << 0;
+        QTest::newRow("reassigned away") << u"reassign away"_s << 1 << none << true << 0;
+        QTest::newRow("reassigned to the user") << u"reassign here"_s << 3 << none << true << 0;
+        QTest::newRow("deleted") << u"delete"_s << 1 << none << true << 0;
+        QTest::newRow("added") << u"add"_s << 3 << none << true << 0;
+        QTest::newRow("a page merged") << u"page"_s << 2 << none << true << 0;
+        QTest::newRow("the collection replaced") << u"replace"_s << 1 << none << true << 0;
+        QTest::newRow("another user") << u"other user"_s << 3 << none << true << 0;
+        QTest::newRow("another zone") << u"zone"_s << 1 << none << true << 0;
+        QTest::newRow("a tick crosses a reminder") << u"nothing"_s << 2 << quarterTo << true << 3;
+        QTest::newRow("a reminder moved later, then crossed") << u"remind later"_s << 1 << quarterTo << true << 3;
+        QTest::newRow("a reminder moved later and crossed, counted once")
+            << u"remind later"_s << 1 << quarterTo << false << 3;
+        QTest::newRow("a page, then a tick counted with it") << u"page"_s << 2 << quarterTo << false << 3;
+        QTest::newRow("a tick into the next day") << u"nothing"_s << 2 << nextDay << true << 4;
+        QTest::newRow("a tick back") << u"nothing"_s << 2 << pinnedNow.addSecs(-3600) << true << 1;
+    }
+
+    void dueTallyFollowsTheStore()
+    {
+        QFETCH(QString, write);
+        QFETCH(int, due);
+        QFETCH(QDateTime, tick);
+        QFETCH(bool, countedBeforeTick);
+        QFETCH(int, dueAfterTick);
+
+        Container container;
+        Effects effects;
+        Environment::Pin at(pinnedNow, QTimeZone("Europe/Paris"));
+        Store store(effects.options());
+        store.setMe(userIn(u"owner"_s));
+        const QByteArray stored = R"([{"id": "reminded", "remindAt": "2025-03-14T09:00:00.000Z"},
+            {"id": "later", "remindAt": "2025-03-14T09:45:00.000Z"},
+            {"id": "tomorrow", "dueDate": "2025-03-15"},
+            {"id": "deadline", "dueDate": "2025-03-14"},
+            {"id": "plain"},
+            {"id": "bea", "assigneeId": "u-2", "dueDate": "2025-03-13"}])";
+        store.setTasks(makeTasks(stored));
+        DueTally tally;
+        connect(&store, &Store::taskRecordsWritten, &store,
+            [&tally](const QList<TaskChange>& changes, bool replaced) { tally.note(changes, replaced); });
+        QCOMPARE(tally.count(store), 2);
+
+        const auto edit = [&store](const QString& id, const QString& field, const QString& value) {
+            return std::function<void()>([&store, id, field, value] { store.update(id, {{field, value}}); });
+        };
+        const QHash<QString, std::function<void()>> writes{
+            {u"nothing"_s, [] {}},
+            {u"deadline today"_s, edit(u"tomorrow"_s, u"dueDate"_s, u"2025-03-14"_s)},
+            {u"complete"_s, [&] { store.toggleDone(u"reminded"_s); }},
+            {u"reassign away"_s, edit(u"deadline"_s, u"assigneeId"_s, u"u-2"_s)},
+            {u"reassign here"_s, edit(u"bea"_s, u"assigneeId"_s, u"u-1"_s)},
+            {u"delete"_s, [&] { store.deleteTask(u"deadline"_s); }},
+            {u"add"_s,
+                [&] {
+                    store.addTask(u"New"_s, {{u"dueDate"_s, u"2025-03-01"_s}});
+                }},
+            {u"remind later"_s, edit(u"reminded"_s, u"remindAt"_s, u"2025-03-14T09:40:00.000Z"_s)},
+            {u"page"_s,
+                [&] {
+                    // One task made due, one due later, one deleted, one taken over by someone else.
+                    SyncPage page;
+                    page.tasks = makeTasks(R"([{"id": "tomorrow", "ownerId": "u-1", "dueDate": "2025-03-10"},
+                        {"id": "plain", "ownerId": "u-1", "remindAt": "2025-03-14T09:40:00.000Z"},
+                        {"id": "deadline", "ownerId": "u-1", "deletedAt": "2025-03-14T09:00:00.000Z"},
+                        {"id": "later", "ownerId": "u-1", "assigneeId": "u-3",
+                         "remindAt": "2025-03-14T09:45:00.000Z"}])")
+                                     .values();
+                    page.cursor = 1;
+                    store.applyPage(page);
+                }},
+            {u"replace"_s, [&] { store.setTasks(makeTasks(R"([{"id": "x", "dueDate": "2025-03-01"}])")); }},
+            {u"other user"_s,
+                [&] {
+                    Me bea = userIn(u"owner"_s);
+                    bea.id = u"u-2"_s;
+                    store.setMe(bea);
+                }},
+            {u"zone"_s, [&] { Environment::setTimeZoneOverride(QTimeZone("Pacific/Pago_Pago")); }},
+        };
+        QVERIFY(writes.contains(write));
+        writes.value(write)();
+        if (countedBeforeTick) {
+            QCOMPARE(store.dueItems().size(), due);
+            QCOMPARE(tally.count(store), due);
+        }
+        if (tick.isValid()) {
+            at.setNow(tick);
+            store.tick();
+            QCOMPARE(store.dueItems().size(), dueAfterTick);
+            QCOMPARE(tally.count(store), dueAfterTick);
+        }
+    }
+
     void assistants_data()
     {
         QTest::addColumn<QByteArray>("members");

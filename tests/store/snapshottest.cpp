@@ -386,6 +386,27 @@ private Q_SLOTS:
             QCOMPARE(text(streamed->toJson()), text(whole->toJson()));
     }
 
+    // Every id is kept once: the map holds a record under the record's own id text. A record
+    // filed under another key stays under that key.
+    void recordsShareTheirIdWithTheirKey()
+    {
+        Json json = fixture();
+        const std::string id = json["tasks"].begin().key();
+        json["tasks"]["filed-elsewhere"] = json["tasks"][id];
+        const QByteArray bytes = JsonCodec::serialize(json);
+        for (const StoreSnapshot& snapshot : {StoreSnapshot::decode(bytes), StoreSnapshot::fromJson(json)}) {
+            QCOMPARE(snapshot.tasks.size(), qsizetype(json["tasks"].size()));
+            for (auto it = snapshot.tasks.cbegin(); it != snapshot.tasks.cend(); ++it) {
+                const bool own = it.key() == it->id;
+                QCOMPARE(own, it.key() != u"filed-elsewhere"_s);
+                QCOMPARE(it.key().constData() == it->id.constData(), own);
+            }
+            QVERIFY(!snapshot.comments.isEmpty());
+            for (auto it = snapshot.comments.cbegin(); it != snapshot.comments.cend(); ++it)
+                QCOMPARE(it.key().constData(), it->id.constData());
+        }
+    }
+
     void unreadableFile_data()
     {
         QTest::addColumn<QByteArray>("bytes");

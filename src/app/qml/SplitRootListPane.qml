@@ -124,16 +124,21 @@ ListView {
         }
     }
 
+    // A large page of the server's changes lands without animation (see ShownListModel.animated).
     add: Transition {
+        enabled: shown.animated
         ContentSpring { property: "opacity"; from: 0; to: 1 }
     }
     remove: Transition {
+        enabled: shown.animated
         ContentSpring { property: "opacity"; to: 0 }
     }
     move: Transition {
+        enabled: shown.animated
         ContentSpring { property: "y" }
     }
     displaced: Transition {
+        enabled: shown.animated
         ContentSpring { property: "y" }
         ContentSpring { property: "opacity"; to: 1 }
     }
