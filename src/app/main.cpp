@@ -6,6 +6,7 @@
 #include "app/addtaskcommand.h"
 #include "app/commandline.h"
 #include "app/router.h"
+#include "app/starttrace.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
 #include "design/theme.h"
@@ -20,10 +21,12 @@
 
 #include <QCommandLineParser>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstring>
@@ -33,6 +36,9 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The executable's own initialisers run once every library is loaded and initialised.
+[[maybe_unused]] const bool s_loadedMark = (StartTrace::mark("loaded"), true);
 
 // The desktop actions of the launcher, as the URLs they stand for.
 struct DesktopAction
@@ -107,6 +113,7 @@ int runSelfTest(QGuiApplication& app)
 
 int main(int argc, char* argv[])
 {
+    StartTrace::mark("main");
     // "Add a Task" runs without the window, the store or the single-instance name, and may
     // run without a display.
     if (AddTaskCommand::isRequested(argc, argv))
@@ -121,6 +128,10 @@ int main(int argc, char* argv[])
     CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
     CommandLine::applicationStarted();
+    StartTrace::mark("application");
+    // The font configuration is read on a worker while this thread loads the window, rather than
+    // when the first text is laid out.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
@@ -202,8 +213,17 @@ int main(int argc, char* argv[])
         velnor.activate();
     });
 
-    if (!velnor.openWindow())
+    if (StartTrace::enabled()) {
+        // The views follow the phase before any other receiver: the main view is made by now.
+        QObject::connect(Store::shared(), &Store::phaseChanged, [] {
+            if (Store::shared()->phase() == Store::Phase::Ready)
+                StartTrace::mark("main-view");
+        });
+    }
+    QQuickWindow* window = velnor.openWindow();
+    if (!window)
         return 1;
+    StartTrace::watch(window);
     for (const QString& url : urls)
         velnor.openUrl(url);
 

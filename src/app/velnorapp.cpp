@@ -3,6 +3,7 @@
 #include "api/appgroup.h"
 #include "app/pollloop.h"
 #include "app/router.h"
+#include "app/starttrace.h"
 #include "app/windoworder.h"
 #include "app/windowplacement.h"
 #include "platform/notificationcenter.h"
@@ -66,15 +67,19 @@ QQmlEngine& VelnorApp::engine()
     if (!m_engine) {
         m_engine = std::make_unique<QQmlEngine>();
         m_engine->addImportPath(u"qrc:/qt/qml"_s);
+        StartTrace::mark("engine");
     }
     return *m_engine;
 }
 
 QQuickWindow* VelnorApp::createWindow()
 {
-    if (!m_windowComponent)
+    if (!m_windowComponent) {
         m_windowComponent = new QQmlComponent(&engine(), QUrl(windowSource.toString()), this);
+        StartTrace::mark("component");
+    }
     QObject* object = m_windowComponent->create();
+    StartTrace::mark("window");
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
         for (const QQmlError& error : m_windowComponent->errors())

@@ -76,7 +76,11 @@ private Q_SLOTS:
         QVERIFY2(row, qPrintable(QmlHarness::warnings().join(u'\n')));
         QCOMPARE(
             child(row, "rowStack")->property("anchors").value<QObject*>()->property("rightMargin").toReal(), trailing);
-        QCOMPARE(row->opacity(), opacity);
+        // Faded as one layer that takes the shadows in: a layer at the row's bounds would cut them.
+        QQuickItem* picture = child(row, "cardPicture");
+        QCOMPARE(picture->opacity(), opacity);
+        QCOMPARE(picture->property("layer").value<QObject*>()->property("enabled").toBool(), opacity < 1);
+        QVERIFY(picture->width() > row->width() && picture->height() > row->height());
         QCOMPARE(child(row, "selectionOutline")->isVisible(), outline);
         QCOMPARE(child(row, "selectionGlow")->isVisible(), outline);
         QCOMPARE(child(row, "originButton")->isVisible(), originButton);

@@ -14,8 +14,11 @@ Item {
     property var tint: undefined
 
     readonly property var gradientColors: Theme.cardGradient(Theme.appearance, warm, tint)
+    /// How far the shadows reach beyond the card on every side.
+    readonly property real shadowExtent: shadow.extent
 
     SoftShape {
+        id: shadow
         // Both shadows in one picture. The card is opaque: the wide shadow is left out under it,
         // and the tight one shows only through the card's border and edge.
         anchors.fill: parent

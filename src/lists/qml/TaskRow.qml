@@ -46,186 +46,201 @@ Item {
     }
 
     implicitHeight: stack.implicitHeight + 26
-    // The card fades as one picture, outline included, not child by child.
-    opacity: done ? 0.6 : 1
-    layer.enabled: done
+    readonly property real pictureMargin: Math.ceil(Math.max(card.shadowExtent, glow.extent))
 
-    PorcelainCard {
+    Item {
+        // The card fades as one picture, outline included, not child by child. The picture reaches
+        // past the row by the shadows and the glow: a layer cut at the row's bounds would clip them.
+        objectName: "cardPicture"
         anchors.fill: parent
-        radius: 22
-        tint: row.area === "work" ? Theme.Cool : row.area === "perso" ? Theme.Warm : Theme.Plain
-    }
-    SoftShape {
-        // The outline's glow: its stroke, blurred, under it.
-        objectName: "selectionGlow"
-        anchors.fill: parent
-        anchors.margins: 0.75 - extent
-        visible: row.selected
-        radius: 22 - 0.75
-        strokeWidth: 1.5
-        blur: 8
-        color: Theme.faded(Theme.accent, 0.18)
-    }
-    Rectangle {
-        objectName: "selectionOutline"
-        anchors.fill: parent
-        visible: row.selected
-        radius: 22
-        color: "transparent"
-        border.width: 1.5
-        border.color: Theme.faded(Theme.accent, 0.55)
-    }
-
-    RowLayout {
-        id: stack
-
-        objectName: "rowStack"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.topMargin: 13
-        anchors.leftMargin: 14
-        // Alignment and trailing room follow the link alone, whatever sits at the end.
-        anchors.rightMargin: row.hasLink ? 12 : 14
-        spacing: 12
+        anchors.margins: -row.pictureMargin
+        opacity: row.done ? 0.6 : 1
+        layer.enabled: row.done
 
         Item {
-            Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            Layout.topMargin: row.hasLink ? 0 : 1
-            implicitWidth: 24
-            implicitHeight: 24
+            anchors.fill: parent
+            anchors.margins: row.pictureMargin
 
-            CompletionButton {
-                id: completion
-
-                objectName: "completion"
-                visible: row.picking === undefined
-                done: row.done
-                size: 24
-                // Bound to the id now: the check runs its action after the row may show another task.
-                action: row.completer(row.taskId)
+            PorcelainCard {
+                id: card
+                anchors.fill: parent
+                radius: 22
+                tint: row.area === "work" ? Theme.Cool : row.area === "perso" ? Theme.Warm : Theme.Plain
             }
-            Loader {
-                objectName: "pickMark"
-                anchors.centerIn: parent
-                active: row.picking !== undefined
-                visible: active
-
-                sourceComponent: SymbolImage {
-                    name: row.picking === true ? "checkmark.circle.fill" : "circle"
-                    size: 24
-                    color: row.picking === true ? Theme.accent : Theme.inkFaint
-                }
+            SoftShape {
+                id: glow
+                // The outline's glow: its stroke, blurred, under it.
+                objectName: "selectionGlow"
+                anchors.fill: parent
+                anchors.margins: 0.75 - extent
+                visible: row.selected
+                radius: 22 - 0.75
+                strokeWidth: 1.5
+                blur: 8
+                color: Theme.faded(Theme.accent, 0.18)
             }
-        }
-
-        ColumnLayout {
-            objectName: "textColumn"
-            Layout.fillWidth: true
-            Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            // A column layout keeps the gap before an empty chips line, as the chips rule wants.
-            spacing: 7
-
-            Text {
-                objectName: "title"
-                Layout.fillWidth: true
-                text: row.title
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                font.pixelSize: 16
-                font.weight: Font.DemiBold
-                font.letterSpacing: -0.15
-                font.strikeout: row.done
-                color: row.done ? Theme.inkFaint : Theme.ink
+            Rectangle {
+                objectName: "selectionOutline"
+                anchors.fill: parent
+                visible: row.selected
+                radius: 22
+                color: "transparent"
+                border.width: 1.5
+                border.color: Theme.faded(Theme.accent, 0.55)
             }
-            Text {
-                objectName: "preview"
-                Layout.fillWidth: true
-                Layout.topMargin: -3
-                visible: row.hasPreview
-                // Both parts arrive escaped: nothing the server wrote becomes markup.
-                text: row.hasPreview ? (row.preview.author.length > 0
-                                        ? "<span style=\"color:" + Theme.inkSecondary + "\"><b>" + row.preview.author
-                                          + ": </b></span>" : "") + row.preview.text : ""
-                textFormat: Text.StyledText
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                font.pixelSize: 13
-                color: Theme.inkTertiary
-            }
-            Flow {
-                objectName: "chips"
-                Layout.fillWidth: true
-                visible: row.chipsLine
-                spacing: 6
 
-                Repeater {
-                    model: row.chips
+            RowLayout {
+                id: stack
 
-                    MetaChip {
-                        required property var modelData
+                objectName: "rowStack"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.topMargin: 13
+                anchors.leftMargin: 14
+                // Alignment and trailing room follow the link alone, whatever sits at the end.
+                anchors.rightMargin: row.hasLink ? 12 : 14
+                spacing: 12
 
-                        symbol: modelData.symbol
-                        text: modelData.text
-                        tone: modelData.tone
-                        dot: modelData.dot === 1 ? Theme.work : modelData.dot === 2 ? Theme.personal : undefined
-                        Accessible.name: modelData.accessibleName.length > 0 ? modelData.accessibleName : modelData.text
+                Item {
+                    Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
+                    Layout.topMargin: row.hasLink ? 0 : 1
+                    implicitWidth: 24
+                    implicitHeight: 24
+
+                    CompletionButton {
+                        id: completion
+
+                        objectName: "completion"
+                        visible: row.picking === undefined
+                        done: row.done
+                        size: 24
+                        // Bound to the id now: the check runs its action after the row may show another task.
+                        action: row.completer(row.taskId)
+                    }
+                    Loader {
+                        objectName: "pickMark"
+                        anchors.centerIn: parent
+                        active: row.picking !== undefined
+                        visible: active
+
+                        sourceComponent: SymbolImage {
+                            name: row.picking === true ? "checkmark.circle.fill" : "circle"
+                            size: 24
+                            color: row.picking === true ? Theme.accent : Theme.inkFaint
+                        }
                     }
                 }
-            }
-        }
 
-        // The trailing elements a row may lack are made only when it has them.
-        Loader {
-            objectName: "flag"
-            Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            active: row.important && !row.done
-            visible: active
+                ColumnLayout {
+                    objectName: "textColumn"
+                    Layout.fillWidth: true
+                    Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
+                    // A column layout keeps the gap before an empty chips line, as the chips rule wants.
+                    spacing: 7
 
-            sourceComponent: SymbolImage {
-                name: "flag.fill"
-                size: 12
-                color: Theme.flag
-                Accessible.name: qsTr("Flagged")
-            }
-        }
-
-        Loader {
-            objectName: "originButton"
-            Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
-            active: row.hasOrigin
-            visible: active
-
-            sourceComponent: OriginOpenButton {
-                origin: row.hasOrigin ? row.origin : undefined
-                onClicked: row.originOpenRequested()
-            }
-        }
-
-        Loader {
-            objectName: "linkButton"
-            Layout.alignment: Qt.AlignVCenter
-            active: row.hasLink && !row.hasOrigin
-            visible: active
-
-            sourceComponent: Item {
-                implicitWidth: 52
-                implicitHeight: 52
-                // Only a web address opens; anything else keeps its face and does nothing.
-                readonly property bool opens: row.hasLink && UrlOpener.canOpenWeb(row.link.url)
-                Accessible.role: opens ? Accessible.Button : Accessible.Graphic
-                Accessible.name: opens ? qsTr("Open link") : ""
-
-                PressStyle {
-                    anchors.fill: parent
-                    enabled: parent.opens
-                    contentItem: LinkThumbnail {
-                        link: row.hasLink ? row.link : undefined
-                        size: 52
+                    Text {
+                        objectName: "title"
+                        Layout.fillWidth: true
+                        text: row.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
+                        font.pixelSize: 16
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: -0.15
+                        font.strikeout: row.done
+                        color: row.done ? Theme.inkFaint : Theme.ink
                     }
-                    onClicked: UrlOpener.openWeb(row.link.url)
+                    Text {
+                        objectName: "preview"
+                        Layout.fillWidth: true
+                        Layout.topMargin: -3
+                        visible: row.hasPreview
+                        // Both parts arrive escaped: nothing the server wrote becomes markup.
+                        text: row.hasPreview ? (row.preview.author.length > 0
+                                                ? "<span style=\"color:" + Theme.inkSecondary + "\"><b>" + row.preview.author
+                                                  + ": </b></span>" : "") + row.preview.text : ""
+                        textFormat: Text.StyledText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        color: Theme.inkTertiary
+                    }
+                    Flow {
+                        objectName: "chips"
+                        Layout.fillWidth: true
+                        visible: row.chipsLine
+                        spacing: 6
+
+                        Repeater {
+                            model: row.chips
+
+                            MetaChip {
+                                required property var modelData
+
+                                symbol: modelData.symbol
+                                text: modelData.text
+                                tone: modelData.tone
+                                dot: modelData.dot === 1 ? Theme.work : modelData.dot === 2 ? Theme.personal : undefined
+                                Accessible.name: modelData.accessibleName.length > 0 ? modelData.accessibleName : modelData.text
+                            }
+                        }
+                    }
+                }
+
+                // The trailing elements a row may lack are made only when it has them.
+                Loader {
+                    objectName: "flag"
+                    Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
+                    active: row.important && !row.done
+                    visible: active
+
+                    sourceComponent: SymbolImage {
+                        name: "flag.fill"
+                        size: 12
+                        color: Theme.flag
+                        Accessible.name: qsTr("Flagged")
+                    }
+                }
+
+                Loader {
+                    objectName: "originButton"
+                    Layout.alignment: row.hasLink ? Qt.AlignVCenter : Qt.AlignTop
+                    active: row.hasOrigin
+                    visible: active
+
+                    sourceComponent: OriginOpenButton {
+                        origin: row.hasOrigin ? row.origin : undefined
+                        onClicked: row.originOpenRequested()
+                    }
+                }
+
+                Loader {
+                    objectName: "linkButton"
+                    Layout.alignment: Qt.AlignVCenter
+                    active: row.hasLink && !row.hasOrigin
+                    visible: active
+
+                    sourceComponent: Item {
+                        implicitWidth: 52
+                        implicitHeight: 52
+                        // Only a web address opens; anything else keeps its face and does nothing.
+                        readonly property bool opens: row.hasLink && UrlOpener.canOpenWeb(row.link.url)
+                        Accessible.role: opens ? Accessible.Button : Accessible.Graphic
+                        Accessible.name: opens ? qsTr("Open link") : ""
+
+                        PressStyle {
+                            anchors.fill: parent
+                            enabled: parent.opens
+                            contentItem: LinkThumbnail {
+                                link: row.hasLink ? row.link : undefined
+                                size: 52
+                            }
+                            onClicked: UrlOpener.openWeb(row.link.url)
+                        }
+                    }
                 }
             }
         }
