@@ -231,6 +231,8 @@ private:
     static void freeShell(Node* node);
     static void release(Node* node);
     static Node* rebuilt(Node* from, bool consume, Bitmap dataMap, Bitmap nodeMap, const Edit& edit);
+    // The node with its child at `at` replaced by what a walk wrote there: in place when unique.
+    static Node* withChild(Node* node, bool unique, int at, Node* written, bool childUnique);
     static Node* pair(Entry&& a, Entry&& b, int shift);
     static Node* inserted(Node* node, bool unique, int shift, Entry& entry, bool& added);
     static Node* removed(Node* node, bool unique, int shift, const Key& key, size_t hash, bool& found);

@@ -69,6 +69,20 @@ template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, H
 }
 
 template <typename Key, typename T, typename Hash>
+auto PersistentHash<Key, T, Hash>::withChild(Node* node, bool unique, int at, Node* written, bool childUnique) -> Node*
+{
+    if (unique) {
+        replace(node->children()[at], written, childUnique);
+        return node;
+    }
+    Edit edit;
+    edit.dropChild = at;
+    edit.addChildAt = at;
+    edit.addChild = written;
+    return rebuilt(node, false, node->dataMap, node->nodeMap, edit);
+}
+
+template <typename Key, typename T, typename Hash>
 void PersistentHash<Key, T, Hash>::replace(Node*& slot, Node* written, bool unique)
 {
     // A unique node that was written anew has been consumed by the walk; a shared one keeps its
@@ -206,15 +220,7 @@ auto PersistentHash<Key, T, Hash>::inserted(Node* node, bool unique, int shift, 
         Node* child = node->children()[at];
         const bool childUnique = unique && child->ref.load(std::memory_order_acquire) == 1;
         Node* written = inserted(child, childUnique, shift + levelBits, entry, added);
-        if (unique) {
-            replace(node->children()[at], written, childUnique);
-            return node;
-        }
-        Edit edit;
-        edit.dropChild = at;
-        edit.addChildAt = at;
-        edit.addChild = written;
-        return rebuilt(node, false, node->dataMap, node->nodeMap, edit);
+        return withChild(node, unique, at, written, childUnique);
     }
     added = true;
     Edit edit;
@@ -270,15 +276,7 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
     if (!found)
         return node;
     if (written && !(written->dataCount == 1 && written->nodeCount == 0)) {
-        if (unique) {
-            replace(node->children()[at], written, childUnique);
-            return node;
-        }
-        Edit edit;
-        edit.dropChild = at;
-        edit.addChildAt = at;
-        edit.addChild = written;
-        return rebuilt(node, false, node->dataMap, node->nodeMap, edit);
+        return withChild(node, unique, at, written, childUnique);
     }
 
     // The child is gone, or holds one entry alone: that entry comes up here, so the trie has the
