@@ -233,19 +233,23 @@ template <typename Key, typename T, typename Hash>
 auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, const Key& key, size_t hash, bool& found)
     -> Node*
 {
+    // The node without its entry at `at`; none when that entry was all it held.
+    const auto withoutEntry = [node, unique](int at, Bitmap dataMap, Bitmap nodeMap) -> Node* {
+        if (node->dataCount == 1 && node->nodeCount == 0) {
+            if (unique)
+                release(node);
+            return nullptr;
+        }
+        Edit edit;
+        edit.dropEntry = at;
+        return rebuilt(node, unique, dataMap, nodeMap, edit);
+    };
     if (shift >= hashBits) {
         for (quint32 i = 0; i < node->dataCount; ++i) {
             if (!(node->entries()[i].key == key))
                 continue;
             found = true;
-            if (node->dataCount == 1 && node->nodeCount == 0) {
-                if (unique)
-                    release(node);
-                return nullptr;
-            }
-            Edit edit;
-            edit.dropEntry = int(i);
-            return rebuilt(node, unique, 0, 0, edit);
+            return withoutEntry(int(i), 0, 0);
         }
         return node;
     }
@@ -257,14 +261,7 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
         if (stored.hash != hash || !(stored.key == key))
             return node;
         found = true;
-        if (node->dataCount == 1 && node->nodeCount == 0) {
-            if (unique)
-                release(node);
-            return nullptr;
-        }
-        Edit edit;
-        edit.dropEntry = at;
-        return rebuilt(node, unique, node->dataMap & ~bit, node->nodeMap, edit);
+        return withoutEntry(at, node->dataMap & ~bit, node->nodeMap);
     }
     if (!(node->nodeMap & bit))
         return node;
