@@ -31,7 +31,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
         MainWindowFixture::fill(*Store::shared());
         Theme::instance()->setAppearance(Theme::Appearance::Light);
     }
