@@ -40,9 +40,12 @@ Item {
         return function () { Store.toggleDone(id) }
     }
 
-    /// A reused row starts without the check animation of the task it showed before.
+    /// A reused row starts without the check animation of the task it showed before, and shows
+    /// its pick mark at once.
     function resetState() {
         completion.settle()
+        if (pickMark.item)
+            pickMark.item.settle()
     }
 
     implicitHeight: stack.implicitHeight + 26
@@ -119,6 +122,8 @@ Item {
                         action: row.completer(row.taskId)
                     }
                     Loader {
+                        id: pickMark
+
                         objectName: "pickMark"
                         anchors.centerIn: parent
                         active: row.picking !== undefined
