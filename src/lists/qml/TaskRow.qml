@@ -147,6 +147,9 @@ Item {
                     Text {
                         objectName: "title"
                         Layout.fillWidth: true
+                        // Glyphs from the platform's cache: a distance-field text costs a software
+                        // rasteriser several times as much, and at one size looks the same.
+                        renderType: Text.NativeRendering
                         text: row.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -161,6 +164,7 @@ Item {
                     Text {
                         objectName: "preview"
                         Layout.fillWidth: true
+                        renderType: Text.NativeRendering
                         Layout.topMargin: -3
                         visible: row.hasPreview
                         // Both parts arrive escaped: nothing the server wrote becomes markup.
