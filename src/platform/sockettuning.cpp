@@ -50,6 +50,10 @@ void SocketTuning::setLowDelay(bool on)
 extern "C" __attribute__((visibility("default"))) int connect(int socket, const sockaddr* address, socklen_t size)
 {
     static const auto next = reinterpret_cast<ConnectFunction>(dlsym(RTLD_NEXT, "connect"));
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
     if (SocketTuning::lowDelay())
         setNoDelay(socket, address);
     return next(socket, address, size);
