@@ -124,6 +124,7 @@ private:
     template <typename Read> bool token(Read&& read);
     bool readValue(Next& next);
     bool skipObject();
+    bool skipString();
     bool readString(std::string& out);
     bool readEscape(std::string& out);
     bool readUtf8(std::string& out);
@@ -302,20 +303,33 @@ bool TextEvents::skipObject()
                 return true;
             break;
         case '"':
-            while (m_at < m_end && *m_at != '"') {
-                if (*m_at == '\\' && ++m_at == m_end)
-                    break;
-                ++m_at;
-            }
-            if (m_at == m_end)
+            if (!skipString())
                 return fail(u"unterminated text"_s);
-            ++m_at;
             break;
         default:
             break;
         }
     }
     return fail(u"unexpected end of the text"_s);
+}
+
+// After an opening quote: passes over the text up to its closing quote, the first one that an
+// odd number of backslashes does not escape.
+bool TextEvents::skipString()
+{
+    for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', size_t(m_end - m_at)));
+        if (!quote) {
+            m_at = m_end;
+            return false;
+        }
+        const char* escapes = quote;
+        while (escapes > m_at && escapes[-1] == '\\')
+            --escapes;
+        m_at = quote + 1;
+        if ((quote - escapes) % 2 == 0)
+            return true;
+    }
 }
 
 bool TextEvents::readLiteral(std::string_view word)

@@ -61,7 +61,7 @@ private:
 
     void dispatch();
     void take(Read read);
-    static Read read(const Batch& batch, TextPool* shared, Make make);
+    static Read read(Batch& batch, TextPool* shared, Make make);
 
     // A batch is dispatched once its text is this long; at most `maxPending` batches wait.
     static constexpr qsizetype batchBytes = 1 << 17;
@@ -98,7 +98,8 @@ template <typename Made> void TaskBatches<Made>::drain()
     std::optional<Read> last;
     if (!m_batch.elements.empty()) {
         m_batch.text.append("]}");
-        last = read(std::exchange(m_batch, Batch()), m_pool.get(), m_make);
+        Batch batch = std::exchange(m_batch, Batch());
+        last = read(batch, m_pool.get(), m_make);
     }
     while (!m_pending.empty()) {
         QFuture<Read> oldest = std::move(m_pending.front());
@@ -120,9 +121,9 @@ template <typename Made> void TaskBatches<Made>::drop()
 template <typename Made> void TaskBatches<Made>::dispatch()
 {
     m_batch.text.append("]}");
-    m_pending.push_back(QtConcurrent::run([batch = std::exchange(m_batch, Batch()), pool = m_pool, make = m_make] {
-        return read(batch, pool.get(), make);
-    }));
+    auto batch = std::make_shared<Batch>(std::exchange(m_batch, Batch()));
+    m_pending.push_back(
+        QtConcurrent::run([batch, pool = m_pool, make = m_make] { return read(*batch, pool.get(), make); }));
     // What is done is taken in order; too many batches waiting hold back the reading of more.
     while (!m_pending.empty() && (m_pending.front().isFinished() || m_pending.size() > maxPending)) {
         QFuture<Read> oldest = std::move(m_pending.front());
@@ -140,7 +141,7 @@ template <typename Made> void TaskBatches<Made>::take(Read read)
 }
 
 template <typename Made>
-typename TaskBatches<Made>::Read TaskBatches<Made>::read(const Batch& batch, TextPool* shared, Make make)
+typename TaskBatches<Made>::Read TaskBatches<Made>::read(Batch& batch, TextPool* shared, Make make)
 {
     Read result;
     result.outcomes.reserve(batch.elements.size());
@@ -154,7 +155,7 @@ typename TaskBatches<Made>::Read TaskBatches<Made>::read(const Batch& batch, Tex
     };
     section.objectEnded = [&](const StreamedObject::Element& element) {
         Outcome& outcome = result.outcomes.emplace_back();
-        outcome.element = batch.elements[size_t(element.index)];
+        outcome.element = std::move(batch.elements[size_t(element.index)]);
         try {
             outcome.made.emplace(make(reader.finish()));
         } catch (const DecodeError& error) {
