@@ -1,7 +1,7 @@
 #include "syncpage.h"
 
 #include "jsonstream.h"
-#include "taskbatches.h"
+#include "taskreader.h"
 
 SyncPage SyncPage::fromJson(const Json& json)
 {
@@ -20,6 +20,8 @@ SyncPage SyncPage::decode(QByteArrayView text)
     StreamedObject document;
     for (const char* kept : {"tasks", "comments", "notifications", "users", "cursor", "hasMore"})
         document.keep(kept);
+    TextPool pool;
+    TaskReader reader(&pool);
     QList<TaskItem> tasks;
     // The first bad task in page order, as a document tree reports it.
     std::optional<DecodeError> failure;
@@ -32,32 +34,23 @@ SyncPage SyncPage::decode(QByteArrayView text)
             failure = error.prefixed(element.index).prefixed("tasks");
         }
     };
-    // Task objects are read on other threads; whatever else stands in their place is taken after
-    // the tasks before it.
-    TaskBatches<TaskItem> batches([](TaskItem task) { return task; },
-        [&](TaskBatches<TaskItem>::Outcome& outcome) {
-            take(outcome.element, [&] {
-                if (!outcome.made)
-                    throw *outcome.error;
-                return std::move(*outcome.made);
-            });
-        });
     StreamedObject::Section section;
     section.shape = StreamedObject::Shape::List;
     section.restart = [&] {
-        batches.drop();
         tasks.clear();
         failure.reset();
     };
     section.value = [&](const StreamedObject::Element& element, Json value) {
-        batches.drain();
         take(element, [&] { return TaskItem::fromJson(value); });
     };
-    section.objectText
-        = [&](const StreamedObject::Element& element, QByteArrayView text) { batches.add(element, text); };
+    section.object = [&](const StreamedObject::Element&) {
+        reader.start();
+        return &reader;
+    };
+    section.objectEnded
+        = [&](const StreamedObject::Element& element) { take(element, [&] { return reader.finish(); }); };
     document.addSection("tasks", std::move(section));
     document.parse(text);
-    batches.drain();
 
     const Json& json = document.values();
     SyncPage page;
