@@ -142,6 +142,21 @@ void snapshotReadDecode(benchmark::State& state)
     }
 }
 
+// The load alone, as the app starts: the records are let go outside the measured time.
+void snapshotLoad(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    SnapshotFile::write(folder.path(), makeSnapshot(int(state.range(0)))).waitForFinished();
+    for (auto _ : state) {
+        std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
+        if (!loaded)
+            state.SkipWithError("the snapshot did not load");
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
+    }
+}
+
 // For comparison: the same text read as one document tree, then decoded.
 void snapshotDecodeWholeTree(benchmark::State& state)
 {
@@ -212,6 +227,7 @@ void snapshotDetachOnEdit(benchmark::State& state)
 BENCHMARK(snapshotEncodeWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotEncode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotReadDecode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(snapshotLoad)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotDecodeWholeTree)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotWriteCallingThread)->Arg(50000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotDetachOnEdit)->Arg(10000)->Arg(50000)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,10 @@
 
 #include <charconv>
 #include <clocale>
-#include <locale.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <locale.h>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -58,24 +59,30 @@ void StreamedObject::keep(std::string name)
     m_kept.insert(JsonCodec::toQString(name));
 }
 
-namespace {
-
-// Text held whole, read as the document parser reads it (strict JSON; a leading byte order mark
-// passed over; whole numbers beyond 64 bits read as doubles; a double that overflows refused),
-// and handed to a streamed object as its parse events. Reads spans at a time where the document
-// parser reads and appends character by character.
+// Text read as the document parser reads it (strict JSON; a leading byte order mark passed over;
+// whole numbers beyond 64 bits read as doubles; a double that overflows refused), and handed to a
+// streamed object as its parse events. Reads spans at a time where the document parser reads and
+// appends character by character. The text is held whole, or read from a device a chunk at a
+// time: then only the chunk and the token being read are ever in memory.
 class TextEvents
 {
 public:
     TextEvents(QByteArrayView text, StreamedObject& sink)
         : m_at(text.data())
         , m_end(text.data() + text.size())
+        , m_begin(m_at)
         , m_sink(sink)
     { }
+    TextEvents(QIODevice& device, StreamedObject& sink)
+        : m_sink(sink)
+        , m_device(&device)
+    { }
 
-    // False when the text is malformed (`failure()` says why) or the object stopped the reading.
+    // False when the text is malformed (`failure()` says why), the object stopped the reading, or
+    // the device could not be read (`readFailed()`).
     bool read();
     const QString& failure() const { return m_failure; }
+    bool readFailed() const { return m_readFailed; }
 
 private:
     enum class Next
@@ -85,37 +92,109 @@ private:
         After
     };
 
+    // A number as read, before it is handed over.
+    struct Number
+    {
+        enum
+        {
+            Signed,
+            Unsigned,
+            Float
+        } kind = Signed;
+        qint64 integer = 0;
+        quint64 whole = 0;
+        double real = 0;
+    };
+
     bool fail(const QString& why)
     {
-        m_failure = u"malformed JSON: %1 at byte %2"_s.arg(why).arg(m_at - m_begin);
+        m_failure = u"malformed JSON: %1 at byte %2"_s.arg(why).arg(m_offset + (m_at - m_begin));
         return false;
     }
     void skipSpace()
     {
-        while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
-            ++m_at;
+        for (;;) {
+            while (m_at < m_end && (*m_at == ' ' || *m_at == '\n' || *m_at == '\r' || *m_at == '\t'))
+                ++m_at;
+            if (m_at < m_end || !more(m_at))
+                return;
+        }
     }
+    bool more(const char* keep);
+    template <typename Read> bool token(Read&& read);
     bool readValue(Next& next);
+    bool skipObject();
+    bool skipString();
     bool readString(std::string& out);
     bool readEscape(std::string& out);
     bool readUtf8(std::string& out);
     bool readHex(char32_t& unit);
-    bool readNumber();
+    bool readNumber(Number& number);
     bool readLiteral(std::string_view word);
+    bool emit(const Number& number);
     bool close(bool object);
 
-    const char* m_at;
-    const char* const m_end;
-    const char* const m_begin = m_at;
+    // No token reader looks further than this past the place where it stops or fails for want of
+    // text (a cut escape, character or literal, a number that reaches the end).
+    static constexpr qsizetype tokenReach = 8;
+    static constexpr qsizetype chunk = 1 << 16;
+
+    const char* m_at = nullptr;
+    const char* m_end = nullptr;
+    const char* m_begin = nullptr;
+    // How much of the text lies before `m_begin`, no longer held.
+    qint64 m_offset = 0;
     StreamedObject& m_sink;
+    // Null once it has nothing more to give.
+    QIODevice* m_device = nullptr;
+    QByteArray m_buffer;
+    bool m_readFailed = false;
     // Whether each open container is an object.
     std::vector<bool> m_open;
     std::string m_text;
     QString m_failure;
 };
 
+// Reads the device's next chunk behind the text from `keep` on, which moves to the front of the
+// buffer and becomes the reading position; what lies before it is let go.
+bool TextEvents::more(const char* keep)
+{
+    if (!m_device)
+        return false;
+    const qsizetype kept = m_end - keep;
+    m_offset += keep - m_begin;
+    if (kept > 0)
+        std::memmove(m_buffer.data(), keep, size_t(kept));
+    m_buffer.resize(kept + chunk);
+    const qint64 read = m_device->read(m_buffer.data() + kept, chunk);
+    m_buffer.resize(kept + std::max<qint64>(read, 0));
+    if (read <= 0) {
+        m_readFailed = read < 0;
+        m_device = nullptr;
+    }
+    m_begin = m_buffer.constData();
+    m_at = m_begin;
+    m_end = m_begin + m_buffer.size();
+    return read > 0;
+}
+
+// Reads one token. One that reaches the end of the text held may go on in text not yet read: it is
+// read again from its start once the rest of the text, or the next chunk of it, is held.
+template <typename Read> bool TextEvents::token(Read&& read)
+{
+    for (;;) {
+        const char* const start = m_at;
+        const bool done = read();
+        if (m_end - m_at >= tokenReach || !m_device)
+            return done;
+        more(start);
+        m_failure.clear();
+    }
+}
+
 bool TextEvents::read()
 {
+    while (m_end - m_at < 3 && more(m_at)) { }
     if (m_end - m_at >= 3 && std::string_view(m_at, 3) == "\xEF\xBB\xBF")
         m_at += 3;
     Next next = Next::Value;
@@ -129,7 +208,7 @@ bool TextEvents::read()
         case Next::Key:
             if (m_at == m_end || *m_at != '"')
                 return fail(u"expected a member name"_s);
-            if (!readString(m_text) || !m_sink.key(m_text))
+            if (!token([this] { return readString(m_text); }) || !m_sink.key(m_text))
                 return false;
             skipSpace();
             if (m_at == m_end || *m_at != ':')
@@ -171,6 +250,14 @@ bool TextEvents::readValue(Next& next)
     next = Next::After;
     switch (*m_at) {
     case '{':
+        if (m_sink.takesObjectText()) {
+            const char* from = nullptr;
+            return token([&] {
+                from = m_at;
+                return skipObject();
+            }) && m_sink.objectText(QByteArrayView(from, m_at));
+        }
+        [[fallthrough]];
     case '[': {
         const bool object = *m_at == '{';
         ++m_at;
@@ -186,15 +273,62 @@ bool TextEvents::readValue(Next& next)
         return true;
     }
     case '"':
-        return readString(m_text) && m_sink.string(m_text);
+        return token([this] { return readString(m_text); }) && m_sink.string(m_text);
     case 't':
-        return readLiteral("true") && m_sink.boolean(true);
+        return token([this] { return readLiteral("true"); }) && m_sink.boolean(true);
     case 'f':
-        return readLiteral("false") && m_sink.boolean(false);
+        return token([this] { return readLiteral("false"); }) && m_sink.boolean(false);
     case 'n':
-        return readLiteral("null") && m_sink.null();
-    default:
-        return readNumber();
+        return token([this] { return readLiteral("null"); }) && m_sink.null();
+    default: {
+        Number number;
+        return token([&] { return readNumber(number); }) && emit(number);
+    }
+    }
+}
+
+// Passes over an object by its brackets, skipping strings, without reading it otherwise.
+bool TextEvents::skipObject()
+{
+    int depth = 0;
+    while (m_at < m_end) {
+        switch (*m_at++) {
+        case '{':
+        case '[':
+            ++depth;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0)
+                return true;
+            break;
+        case '"':
+            if (!skipString())
+                return fail(u"unterminated text"_s);
+            break;
+        default:
+            break;
+        }
+    }
+    return fail(u"unexpected end of the text"_s);
+}
+
+// After an opening quote: passes over the text up to its closing quote, the first one that an
+// odd number of backslashes does not escape.
+bool TextEvents::skipString()
+{
+    for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(m_at, '"', size_t(m_end - m_at)));
+        if (!quote) {
+            m_at = m_end;
+            return false;
+        }
+        const char* escapes = quote;
+        while (escapes > m_at && escapes[-1] == '\\')
+            --escapes;
+        m_at = quote + 1;
+        if ((quote - escapes) % 2 == 0)
+            return true;
     }
 }
 
@@ -357,7 +491,7 @@ bool TextEvents::readUtf8(std::string& out)
     return true;
 }
 
-bool TextEvents::readNumber()
+bool TextEvents::readNumber(Number& number)
 {
     const char* const start = m_at;
     const auto digits = [this] {
@@ -390,16 +524,17 @@ bool TextEvents::readNumber()
     }
     if (whole) {
         if (negative) {
-            qint64 value = 0;
-            if (std::from_chars(start, m_at, value).ec == std::errc())
-                return m_sink.number_integer(value);
+            number.kind = Number::Signed;
+            if (std::from_chars(start, m_at, number.integer).ec == std::errc())
+                return true;
         } else {
-            quint64 value = 0;
-            if (std::from_chars(start, m_at, value).ec == std::errc())
-                return m_sink.number_unsigned(value);
+            number.kind = Number::Unsigned;
+            if (std::from_chars(start, m_at, number.whole).ec == std::errc())
+                return true;
         }
     }
-    double value = 0;
+    number.kind = Number::Float;
+    double& value = number.real;
     if (std::from_chars(start, m_at, value).ec == std::errc::result_out_of_range) {
         // Too small reads as the nearest double (zero or a subnormal), as strtod gives it.
         static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
@@ -407,105 +542,49 @@ bool TextEvents::readNumber()
     }
     if (!std::isfinite(value))
         return fail(u"number too large"_s);
-    static const std::string raw;
-    return m_sink.number_float(value, raw);
+    return true;
 }
 
-} // namespace
+bool TextEvents::emit(const Number& number)
+{
+    switch (number.kind) {
+    case Number::Signed:
+        return m_sink.number_integer(number.integer);
+    case Number::Unsigned:
+        return m_sink.number_unsigned(number.whole);
+    case Number::Float:
+        break;
+    }
+    static const std::string raw;
+    return m_sink.number_float(number.real, raw);
+}
 
 void StreamedObject::parse(QByteArrayView text)
 {
     TextEvents events(text, *this);
-    if (!events.read())
+    read(events, nullptr);
+}
+
+void StreamedObject::parse(QIODevice& device)
+{
+    TextEvents events(device, *this);
+    read(events, &device);
+}
+
+void StreamedObject::read(TextEvents& events, QIODevice* device)
+{
+    const bool parsed = events.read();
+    if (events.readFailed())
+        throw DecodeError(u"the file could not be read: "_s + device->errorString());
+    if (!parsed)
         throw DecodeError(!events.failure().isEmpty() ? events.failure()
                 : m_failure.isEmpty()                 ? u"malformed JSON"_s
                                                       : m_failure);
 }
 
-namespace {
-
-// A device's bytes for the parser, read a chunk at a time: the iterators share one buffer, and an
-// iterator is at the end once the device has nothing more to give.
-class DeviceBytes
-{
-public:
-    explicit DeviceBytes(QIODevice& device)
-        : m_device(device)
-    { }
-
-    class iterator
-    {
-    public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
-        iterator() = default;
-        explicit iterator(DeviceBytes* source)
-            : m_source(source)
-        { }
-        reference operator*() const { return m_source->m_buffer[m_source->m_at]; }
-        iterator& operator++()
-        {
-            ++m_source->m_at;
-            return *this;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.atEnd() == b.atEnd(); }
-
-    private:
-        bool atEnd() const { return !m_source || m_source->exhausted(); }
-        DeviceBytes* m_source = nullptr;
-    };
-
-    iterator begin() { return iterator(this); }
-    iterator end() { return iterator(); }
-    bool failed() const { return m_failed; }
-
-private:
-    bool exhausted()
-    {
-        if (m_at < m_buffer.size())
-            return false;
-        if (m_failed)
-            return true;
-        m_buffer.resize(chunk);
-        const qint64 read = m_device.read(m_buffer.data(), chunk);
-        m_failed = read < 0;
-        m_buffer.resize(std::max<qint64>(read, 0));
-        m_at = 0;
-        return m_buffer.isEmpty();
-    }
-
-    static constexpr qsizetype chunk = 1 << 16;
-    QIODevice& m_device;
-    QByteArray m_buffer;
-    qsizetype m_at = 0;
-    bool m_failed = false;
-};
-
-} // namespace
-
-void StreamedObject::parse(QIODevice& device)
-{
-    DeviceBytes bytes(device);
-    const bool parsed = Json::sax_parse(bytes.begin(), bytes.end(), this);
-    if (bytes.failed())
-        throw DecodeError(u"the file could not be read: "_s + device.errorString());
-    if (!parsed)
-        throw DecodeError(m_failure.isEmpty() ? u"malformed JSON"_s : m_failure);
-}
-
 bool StreamedObject::streamed(const std::string& name) const
 {
     return m_streamed.value(JsonCodec::toQString(name), false);
-}
-
-bool StreamedObject::parse_error(std::size_t, const std::string&, const Json::exception& error)
-{
-    m_failure = u"malformed JSON: "_s + QString::fromUtf8(error.what());
-    return false;
 }
 
 bool StreamedObject::key(std::string& name)
@@ -526,6 +605,13 @@ bool StreamedObject::key(std::string& name)
         m_element.key = std::move(name);
     else
         m_member = std::move(name);
+    return true;
+}
+
+bool StreamedObject::objectText(QByteArrayView text)
+{
+    m_section->objectText(m_element, text);
+    elementDone();
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class TextEvents;
+
 /// Documents nested deeper than this are refused whole, as malformed ones are.
 inline constexpr int maxJsonDepth = 64;
 
@@ -81,6 +83,10 @@ public:
         std::function<ObjectReader*(const Element&)> object;
         /// The object read by the reader `object` returned has ended.
         std::function<void(const Element&)> objectEnded;
+        /// When set, an element that is an object is handed over as its text instead, from its
+        /// opening to its closing brace, to be read elsewhere. Only its brackets and strings have
+        /// been matched: whoever reads it must read it strictly, at the depth of an element.
+        std::function<void(const Element&, QByteArrayView)> objectText;
     };
 
     /// Reads the members of one object from its events, after its opening brace; the `close`
@@ -127,7 +133,9 @@ public:
     bool end_object() { return close(); }
     bool end_array() { return close(); }
     bool key(std::string& name);
-    bool parse_error(std::size_t, const std::string&, const Json::exception& error);
+    /// Whether the value about to begin, if an object, is to be handed over as its text.
+    bool takesObjectText() const { return m_mode == Mode::Structure && m_section && m_section->objectText; }
+    bool objectText(QByteArrayView text);
 
 private:
     enum class Mode
@@ -142,6 +150,7 @@ private:
         Skipping
     };
 
+    void read(TextEvents& events, QIODevice* device);
     bool scalar(Json value);
     bool open(bool object);
     bool close();

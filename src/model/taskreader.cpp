@@ -61,7 +61,7 @@ constexpr bool isRequired(int field)
     }
 }
 
-// Texts that tend to repeat from task to task.
+// Texts that tend to repeat from task to task (reminders fall on the same few hours).
 constexpr bool isPooled(int field)
 {
     switch (field) {
@@ -70,6 +70,7 @@ constexpr bool isPooled(int field)
     case Day:
     case ScheduledAt:
     case DueDate:
+    case RemindAt:
     case Source:
         return true;
     default:
@@ -158,33 +159,44 @@ template <typename Visit> void visitField(TaskItem& task, int field, Visit&& vis
     }
 }
 
+// A field that may be absent: a std::optional or any type read like one.
+template <typename T>
+concept Optional = requires(T& value)
+{
+    value.has_value();
+    *value;
+};
+
+// The type a field holds when present.
 template <typename T> struct ValueOf
 {
     using Type = T;
 };
-template <typename T> struct ValueOf<std::optional<T>>
+template <Optional T> struct ValueOf<T>
 {
-    using Type = T;
-};
-template <typename T> struct ValueOf<OptionalRecord<T>>
-{
-    using Type = T;
+    using Type = std::remove_cvref_t<decltype(*std::declval<T&>())>;
 };
 
-template <typename T> struct IsText : std::false_type
-{
-};
-template <> struct IsText<QString> : std::true_type
-{
-};
-template <> struct IsText<std::optional<QString>> : std::true_type
-{
-};
+template <typename T> constexpr bool isText = std::is_same_v<typename ValueOf<T>::Type, QString>;
 
 } // namespace
 
 QString TextPool::text(std::string_view utf8)
 {
+    if (!m_shared)
+        return sharedText(utf8);
+    const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
+    const auto found = m_texts.constFind(key);
+    if (found != m_texts.cend())
+        return *found;
+    const QString text = m_shared->sharedText(utf8);
+    m_texts.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), text);
+    return text;
+}
+
+QString TextPool::sharedText(std::string_view utf8)
+{
+    const QMutexLocker lock(&m_mutex);
     const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
     const auto found = m_texts.constFind(key);
     if (found != m_texts.cend())
@@ -254,7 +266,7 @@ void TaskReader::string(std::string& text)
     bool done = false;
     visitField(m_task, m_field, [&](auto& member) {
         using Member = std::remove_reference_t<decltype(member)>;
-        if constexpr (IsText<Member>::value) {
+        if constexpr (isText<Member>) {
             member = isPooled(m_field) && m_pool ? m_pool->text(text)
                                                  : QString::fromUtf8(text.data(), qsizetype(text.size()));
             // A task never edited was updated when it was made: the two texts are one.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMutex>
 #include <QString>
 #include <array>
 #include <string>
@@ -17,10 +18,21 @@
 class TextPool
 {
 public:
+    TextPool() = default;
+    /// A pool for one thread in front of `shared`, which may serve pools on other threads: the
+    /// shared one is asked only for texts this one has not met yet.
+    explicit TextPool(TextPool* shared)
+        : m_shared(shared)
+    { }
+
     QString text(std::string_view utf8);
 
 private:
+    QString sharedText(std::string_view utf8);
+
     QHash<QByteArray, QString> m_texts;
+    TextPool* m_shared = nullptr;
+    QMutex m_mutex;
 };
 
 /// Reads a task from the parse events of its object, field by field straight into a `TaskItem`,

@@ -1,7 +1,7 @@
 #include "snapshot.h"
 
 #include "model/jsonstream.h"
-#include "model/taskreader.h"
+#include "model/taskbatches.h"
 #include "platform/privatefiles.h"
 
 #include <QDir>
@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <string>
@@ -36,6 +37,16 @@ template <> struct MapOf<TaskItem>
 template <typename Record> QString keyFor(const QString& key, const Record& record)
 {
     return record.id == key ? record.id : key;
+}
+
+// `keyFor` of a key still in its UTF-8 form: made into text only when it is not the id.
+QString sharedKey(const std::string& key, const QString& id)
+{
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && id == QLatin1String(key.data(), qsizetype(key.size())))
+        return id;
+    const QString text = JsonCodec::toQString(key);
+    return text == id ? id : text;
 }
 
 template <typename Record> typename MapOf<Record>::Type decodeMap(const Json& json, std::string_view key)
@@ -200,6 +211,7 @@ public:
     template <typename Source> StoreSnapshot read(Source&& source)
     {
         m_document.parse(source);
+        m_taskBatches.drain();
         const Json& values = m_document.values();
         StoreSnapshot snapshot;
         snapshot.me = JsonCodec::optional<Me>(values, "me");
@@ -236,12 +248,18 @@ private:
             keep(target, name, element.key, [&] { return Record::fromJson(value); });
         };
         if constexpr (std::is_same_v<Record, TaskItem>) {
-            section.object = [this](const StreamedObject::Element&) {
-                m_taskReader.start();
-                return &m_taskReader;
+            // Task objects are read on other threads; whatever else stands in their place is
+            // taken after the tasks before it.
+            section.restart = [this, &target] {
+                m_taskBatches.drop();
+                target = Section<Record>();
             };
-            section.objectEnded = [this, &target, name](const StreamedObject::Element& element) {
-                keep(target, name, element.key, [&] { return m_taskReader.finish(); });
+            section.value = [this, &target, name](const StreamedObject::Element& element, Json value) {
+                m_taskBatches.drain();
+                keep(target, name, element.key, [&] { return Record::fromJson(value); });
+            };
+            section.objectText = [this](const StreamedObject::Element& element, QByteArrayView text) {
+                m_taskBatches.add(element, text);
             };
         }
         m_document.addSection(name, std::move(section));
@@ -262,6 +280,19 @@ private:
         }
     }
 
+    void keepTask(TaskBatches<TaskMap::Record>::Outcome& outcome)
+    {
+        const std::string& key = outcome.element.key;
+        if (outcome.made) {
+            const QString id = sharedKey(key, (*outcome.made)->task.id);
+            m_tasks.records.insert(id, std::move(*outcome.made));
+            m_tasks.failures.erase(key);
+        } else {
+            m_tasks.records.remove(JsonCodec::toQString(key));
+            m_tasks.failures.insert_or_assign(key, outcome.error->prefixed(key).prefixed("tasks"));
+        }
+    }
+
     template <typename Record> typename MapOf<Record>::Type section(Section<Record>& streamed, std::string_view key)
     {
         if (!m_document.streamed(std::string(key)))
@@ -272,9 +303,9 @@ private:
     }
 
     StreamedObject m_document;
-    TextPool m_pool;
-    TaskReader m_taskReader{&m_pool};
     Section<TaskItem> m_tasks;
+    TaskBatches<TaskMap::Record> m_taskBatches{
+        &TaskMap::makeRecord, [this](TaskBatches<TaskMap::Record>::Outcome& outcome) { keepTask(outcome); }};
     Section<Comment> m_comments;
     Section<Member> m_members;
     Section<AppNotification> m_notifications;

@@ -3,9 +3,59 @@
 
 #include "model/jsoncodec.h"
 
+#include <QBuffer>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Gives its bytes a few at a time, so that every token of a text is cut somewhere.
+class Trickle : public QBuffer
+{
+public:
+    // Past `failAt`, every read fails.
+    Trickle(const QByteArray& bytes, qint64 step, qint64 failAt = -1)
+        : m_step(step)
+        , m_failAt(failAt)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (m_failAt >= 0 && pos() >= m_failAt)
+            return -1;
+        return QBuffer::readData(data, qMin(maxSize, m_step));
+    }
+
+private:
+    qint64 m_step;
+    qint64 m_failAt;
+};
+
+// The document's member "x" as the streamed reader reads it from the text, and from a device
+// giving `step` bytes at a time; none when it does not read.
+std::optional<Json> streamedMember(const QByteArray& text, qint64 step = 0)
+{
+    try {
+        StreamedObject document;
+        document.keep("x");
+        if (step > 0) {
+            Trickle device(text, step);
+            document.parse(device);
+        } else {
+            document.parse(QByteArrayView(text));
+        }
+        return document.values().contains("x") ? document.values()["x"] : Json();
+    } catch (const DecodeError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 // Text held whole is read by the streamed reader's own scanner; every text must read as the
 // document parser reads it: the same value, of the same type, or a failure for both.
@@ -78,17 +128,14 @@ private Q_SLOTS:
         try {
             whole = JsonCodec::parse(text)["x"];
         } catch (const DecodeError&) { }
-        std::optional<Json> streamed;
-        try {
-            StreamedObject document;
-            document.keep("x");
-            document.parse(QByteArrayView(text));
-            streamed = document.values()["x"];
-        } catch (const DecodeError&) { }
-        QCOMPARE(bool(streamed), bool(whole));
-        if (whole) {
-            QCOMPARE(streamed->type(), whole->type());
-            QCOMPARE(streamed->dump(), whole->dump());
+        // From a device, cut at every byte and at other places.
+        for (const qint64 step : {0, 1, 2, 3, 5}) {
+            const std::optional<Json> streamed = streamedMember(text, step);
+            QCOMPARE(bool(streamed), bool(whole));
+            if (whole) {
+                QCOMPARE(streamed->type(), whole->type());
+                QCOMPARE(streamed->dump(), whole->dump());
+            }
         }
     }
 
@@ -101,6 +148,7 @@ private Q_SLOTS:
         QTest::newRow("empty") << ""_ba;
         QTest::newRow("space only") << "  \n"_ba;
         QTest::newRow("space around") << "\n {\"a\": 1} \t"_ba;
+        QTest::newRow("number at the very end") << "{\"x\": 1} 2"_ba;
     }
 
     void documentFraming()
@@ -112,15 +160,25 @@ private Q_SLOTS:
         } catch (const DecodeError&) {
             wholeReads = false;
         }
-        bool streamedReads = true;
-        try {
-            StreamedObject document;
-            document.keep("a");
-            document.parse(QByteArrayView(text));
-        } catch (const DecodeError&) {
-            streamedReads = false;
-        }
-        QCOMPARE(streamedReads, wholeReads);
+        for (const qint64 step : {0, 1, 2})
+            QCOMPARE(bool(streamedMember(text, step)), wholeReads);
+    }
+
+    // A device that fails to read fails the document.
+    void readFailure_data()
+    {
+        QTest::addColumn<qint64>("failAt");
+        QTest::newRow("at once") << qint64(0);
+        QTest::newRow("inside the document") << qint64(5);
+    }
+
+    void readFailure()
+    {
+        QFETCH(qint64, failAt);
+        Trickle device("{\"x\": 12}"_ba, 3, failAt);
+        StreamedObject document;
+        document.keep("x");
+        QVERIFY_THROWS_EXCEPTION(DecodeError, document.parse(device));
     }
 };
 

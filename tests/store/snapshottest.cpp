@@ -121,6 +121,49 @@ StoreSnapshot bigSnapshot(int count, qint64 cursor)
     return snapshot;
 }
 
+// A snapshot of `count` tasks written out by hand, so that its tasks object can hold what a
+// document tree cannot: `before` and `after` are members written before and after the tasks.
+QByteArray manyTasks(int count, const QByteArray& before, const QByteArray& after)
+{
+    Json model = fixture()["tasks"]["5f0c3b1e-8d2a-4c6f-9b7e-2a1d4e6f8a90"];
+    QByteArray tasks = before;
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "task-" + std::to_string(i);
+        model["id"] = id;
+        model["title"] = "Task number " + std::to_string(i) + " with a title of ordinary length";
+        if (!tasks.isEmpty())
+            tasks += ',';
+        tasks += QByteArray::fromStdString(Json(id).dump() + ":" + model.dump());
+    }
+    if (!after.isEmpty())
+        tasks += ',' + after;
+    return R"({"me": null, "tasks": {)" + tasks + R"(}, "comments": {}, "members": {}, "cursor": 3, "queue": []})";
+}
+
+// Reads the page as the client does and as a whole document; both must come to the same page or
+// fail at the same place.
+void comparePageReaders(const QByteArray& page)
+{
+    std::optional<SyncPage> streamed;
+    std::optional<QString> streamFailure;
+    try {
+        streamed = SyncPage::decode(page);
+    } catch (const DecodeError& error) {
+        streamFailure = error.path();
+    }
+    std::optional<SyncPage> whole;
+    std::optional<QString> wholeFailure;
+    try {
+        whole = SyncPage::fromJson(JsonCodec::parse(page));
+    } catch (const DecodeError& error) {
+        wholeFailure = error.path();
+    }
+    QCOMPARE(streamFailure, wholeFailure);
+    QCOMPARE(bool(streamed), bool(whole));
+    if (streamed)
+        QCOMPARE(text(streamed->toJson()), text(whole->toJson()));
+}
+
 constexpr int killedWriterTasks = 20000;
 
 // Child mode: writes snapshots with cursors 1, 2, 3 … until it is killed, announcing each write
@@ -318,6 +361,46 @@ private Q_SLOTS:
         QCOMPARE(loaded, loads);
     }
 
+    // Many tasks are read in batches on several threads, and from the file a chunk at a time; the
+    // outcome is the one of reading them in order.
+    void manyTasksReadAsInOrder_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("all good") << QByteArray() << QByteArray() << true;
+        QTest::newRow("a late task that does not decode") << QByteArray() << R"("task-late": {"id": 5})"_ba << false;
+        QTest::newRow("bad tasks far apart, the first key counts") << R"("task-z": {"id": "z"})"_ba
+                                                                   << R"("task-a": {"id": 1})"_ba << false;
+        QTest::newRow("a task given again, bad the second time")
+            << QByteArray() << R"("task-7": {"id": "task-7"})"_ba << false;
+        QTest::newRow("a task given again, good the second time") << R"("task-2990": 1)"_ba << QByteArray() << true;
+        QTest::newRow("a value that is no task among tasks")
+            << QByteArray() << R"("x": [1], "task-3": {"title": 2})"_ba << false;
+        QTest::newRow("a late task that is not JSON") << QByteArray() << R"("task-q": {"id": "\q"})"_ba << false;
+        QTest::newRow("a late task never closed") << QByteArray() << R"("task-open": {"id": "a", "x": [)"_ba << false;
+    }
+
+    void manyTasksReadAsInOrder()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, loads);
+        const QByteArray bytes = manyTasks(3000, before, after);
+        compareReaders(bytes);
+        if (QTest::currentTestFailed())
+            return;
+
+        QTemporaryDir folder;
+        writeFile(SnapshotFile::path(folder.path()), bytes);
+        const std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
+        QCOMPARE(bool(loaded), loads);
+        if (loaded) {
+            QCOMPARE(loaded->tasks.size(), qsizetype(3000));
+            QVERIFY(*loaded == StoreSnapshot::decode(bytes));
+        }
+    }
+
     // The task reader fills records field by field; a snapshot and a sync page read with it must
     // give what the document decoder gives, records and errors alike.
     void taskReadersAgree_data()
@@ -366,24 +449,32 @@ private Q_SLOTS:
                                 R"("status": "done", "bucket": "inbox", "important": true, "source": "web", )"
                                 R"("sortKey": "a", "createdAt": "x", "updatedAt": "y"}, )"
             + task + R"(], "comments": [], "users": [], "cursor": 3, "hasMore": false})";
-        std::optional<SyncPage> streamed;
-        std::optional<QString> streamFailure;
-        try {
-            streamed = SyncPage::decode(page);
-        } catch (const DecodeError& error) {
-            streamFailure = error.path();
+        comparePageReaders(page);
+    }
+
+    void pageOfManyTasks_data()
+    {
+        // Written in place of the 2000th task; empty for none.
+        QTest::addColumn<QByteArray>("element");
+        QTest::newRow("all good") << QByteArray();
+        QTest::newRow("a late task that does not decode") << R"({"id": 5})"_ba;
+        QTest::newRow("a value that is no task") << "7"_ba;
+        QTest::newRow("a late task that is not JSON") << R"({"id": "\q"})"_ba;
+    }
+
+    void pageOfManyTasks()
+    {
+        QFETCH(QByteArray, element);
+        Json model = fixture()["tasks"]["5f0c3b1e-8d2a-4c6f-9b7e-2a1d4e6f8a90"];
+        QByteArray tasks;
+        for (int i = 0; i < 3000; ++i) {
+            model["id"] = "task-" + std::to_string(i);
+            if (i > 0)
+                tasks += ',';
+            tasks += i == 2000 && !element.isEmpty() ? element : QByteArray::fromStdString(model.dump());
         }
-        std::optional<SyncPage> whole;
-        std::optional<QString> wholeFailure;
-        try {
-            whole = SyncPage::fromJson(JsonCodec::parse(page));
-        } catch (const DecodeError& error) {
-            wholeFailure = error.path();
-        }
-        QCOMPARE(streamFailure, wholeFailure);
-        QCOMPARE(bool(streamed), bool(whole));
-        if (streamed)
-            QCOMPARE(text(streamed->toJson()), text(whole->toJson()));
+        comparePageReaders(
+            R"({"tasks": [)" + tasks + R"(], "comments": [], "users": [], "cursor": 3, "hasMore": false})");
     }
 
     // Every id is kept once: the map holds a record under the record's own id text. A record
