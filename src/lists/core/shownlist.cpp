@@ -105,17 +105,6 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
     return result;
 }
 
-QStringList orderedIds(const Rows& rows)
-{
-    QStringList ids;
-    ids.reserve(qsizetype(rows.size()));
-    for (const Row& row : rows) {
-        if (row.kind == RowKind::Task)
-            ids.append(row.task->id);
-    }
-    return ids;
-}
-
 EmptyState emptyState(const ListFilter& list, const ListRefine& refine)
 {
     if (refine.isActive())
