@@ -31,12 +31,12 @@ KeyedRowsModel::PlanPlaces::PlanPlaces(const std::vector<qsizetype>& staying, co
 {
     const qsizetype kept = qsizetype(staying.size());
     for (qsizetype k = 0; k < kept; ++k) {
-        m_keptOf[size_t(staying[size_t(k)] - first)] = k;
+        m_keptOf[size_t(staying[size_t(k)] - first)] = qint32(k);
         m_inPlaceBefore[size_t(k + 1)] = m_inPlaceBefore[size_t(k)] + (inPlace[size_t(k)] ? 1 : 0);
     }
     qsizetype nextInPlace = -1;
     for (qsizetype k = kept - 1; k >= 0; --k) {
-        m_nextInPlace[size_t(k)] = nextInPlace;
+        m_nextInPlace[size_t(k)] = qint32(nextInPlace);
         if (inPlace[size_t(k)])
             nextInPlace = staying[size_t(k)];
     }

@@ -67,16 +67,17 @@ private:
         // Rows still to move among the first `kept` kept rows.
         qsizetype waiting(qsizetype kept) const;
 
+        // Rows fit in an int (the model's row numbers are ints): half the memory to fill.
         qsizetype m_first = 0;
-        std::vector<qsizetype> m_keptOf;
+        std::vector<qint32> m_keptOf;
         // Per kept row: how many kept rows before it stay, and the target of the first one after it
         // that stays (-1: none).
-        std::vector<qsizetype> m_inPlaceBefore;
-        std::vector<qsizetype> m_nextInPlace;
+        std::vector<qint32> m_inPlaceBefore;
+        std::vector<qint32> m_nextInPlace;
         // Per target row from `first`: how many target rows before it move or are new.
-        std::vector<qsizetype> m_placedBefore;
+        std::vector<qint32> m_placedBefore;
         // A Fenwick tree of the kept rows still to move.
-        std::vector<qsizetype> m_waiting;
+        std::vector<qint32> m_waiting;
     };
 };
 
