@@ -45,6 +45,8 @@ struct Window
     ListSummary summary;
     NotificationBellState bell;
     std::unique_ptr<CalendarController> calendar;
+    // The calendar took its day's events and follows the store.
+    bool following = false;
     qsizetype reads = 0;
 
     Window(int count, bool withCalendar)
@@ -81,7 +83,7 @@ struct Window
             calendar = std::make_unique<CalendarController>();
             calendar->setStore(store.get());
             calendar->setDay(benchNow.date());
-            calendar->present(uR"({"events": []})"_s);
+            following = calendar->present(uR"({"events": [], "needsReconnect": []})"_s);
         }
     }
     ~Window()
@@ -116,6 +118,8 @@ struct Window
 void BM_WindowSyncPage(benchmark::State& state)
 {
     Window window(int(state.range(0)), state.range(2) != 0);
+    if (state.range(2) != 0 && !window.following)
+        return state.SkipWithError("the calendar did not take its events");
     const int pageSize = int(state.range(1));
     int revision = 0;
     for (auto _ : state) {

@@ -43,6 +43,22 @@ QHash<QString, TaskItem> parse(const QString& layout)
     return tasks;
 }
 
+// A store with the owner "u-1" signed in.
+struct OwnerStore
+{
+    Container container;
+    Effects effects;
+    Store store{effects.options()};
+
+    OwnerStore()
+    {
+        Me me;
+        me.id = u"u-1"_s;
+        me.role = u"owner"_s;
+        store.setMe(me);
+    }
+};
+
 QStringList rows(const TaskListModel& model)
 {
     QStringList ids;
@@ -97,13 +113,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, moves);
 
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         store.setTasks(parse(before));
 
         TaskListModel model;
@@ -126,13 +137,8 @@ private Q_SLOTS:
 
     void rolesAndDataChanges()
     {
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         store.setTasks(parse(u"a1 b2"_s));
         TaskListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -181,13 +187,8 @@ private Q_SLOTS:
         QFETCH(int, removed);
         QFETCH(int, added);
 
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         // Undated tasks, newest first: a flag moves a task to the top, clearing it moves it back.
         const auto make = [](int i, bool important) {
             TaskItem item = task(u"t%1"_s.arg(i), 1, important);
@@ -244,13 +245,8 @@ private Q_SLOTS:
 
     void manyChangesResetOnce()
     {
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         QHash<QString, TaskItem> tasks;
         for (int i = 0; i < 4 * TaskListModel::maxOperations; ++i)
             tasks.insert(u"t%1"_s.arg(i), task(u"t%1"_s.arg(i), 1 + i % 28));
