@@ -1,9 +1,11 @@
 // Round trips of the server client against a local velnor-server: pushing a batch of mutations
 // and pulling a large account from the start.
 #include "api/apiclient.h"
+#include "platform/sockettuning.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QUuid>
 #include <benchmark/benchmark.h>
@@ -158,13 +160,19 @@ void BM_PullTenThousandTasks(benchmark::State& state)
 }
 BENCHMARK(BM_PullTenThousandTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PushTwoHundredMutations(benchmark::State& state)
+/// Pushes batches over connections opened with the low delay as given, on a manager of their own
+/// so that no connection of another case is reused.
+void pushTwoHundredMutations(benchmark::State& state, bool lowDelay)
 {
     LocalServer& server = LocalServer::instance();
     if (!server.ready()) {
         state.SkipWithError(qPrintable(server.error()));
         return;
     }
+    const bool previous = SocketTuning::lowDelay();
+    SocketTuning::setLowDelay(lowDelay);
+    QNetworkAccessManager manager;
+    APIClient::setNetworkAccessManager(&manager);
     for (auto _ : state) {
         state.PauseTiming();
         QList<Mutation> batch = newTasks(pushBatch, u"Pushed task "_s);
@@ -172,9 +180,23 @@ void BM_PushTwoHundredMutations(benchmark::State& state)
         const QList<QString> saved = await(server.client().sendPushMutations(std::move(batch)));
         benchmark::DoNotOptimize(saved.size());
     }
+    APIClient::setNetworkAccessManager(nullptr);
+    SocketTuning::setLowDelay(previous);
     state.counters["mutations/s"]
         = benchmark::Counter(double(pushBatch) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_PushTwoHundredMutations(benchmark::State& state)
+{
+    pushTwoHundredMutations(state, true);
+}
 BENCHMARK(BM_PushTwoHundredMutations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// With Nagle's algorithm on the client's connections, as before.
+void BM_PushTwoHundredMutations_Before(benchmark::State& state)
+{
+    pushTwoHundredMutations(state, false);
+}
+BENCHMARK(BM_PushTwoHundredMutations_Before)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

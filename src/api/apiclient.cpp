@@ -3,6 +3,7 @@
 #include "api/appgroup.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "platform/sockettuning.h"
 #include "platform/urlopener.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,9 @@ QNetworkAccessManager* APIClient::networkAccessManager()
     if (t_managerOverride)
         return t_managerOverride;
     if (!t_ownManager) {
+        // A request body goes out in several writes; without this its tail waits for the server's
+        // delayed acknowledgement.
+        SocketTuning::setLowDelay(true);
         auto* manager = new QNetworkAccessManager;
         QThread* thread = QThread::currentThread();
         auto* app = QCoreApplication::instance();

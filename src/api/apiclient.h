@@ -162,7 +162,8 @@ public:
     // The transport's settings. Tests set them; the app keeps the defaults.
 
     /// The manager of the calling thread: the one set with `setNetworkAccessManager`, else one
-    /// made for the thread on first use.
+    /// made for the thread on first use. Making one turns on `SocketTuning::setLowDelay`: the
+    /// process's TCP connections go out without Nagle's delay from then on.
     static QNetworkAccessManager* networkAccessManager();
     /// Makes requests from the calling thread go through `manager` (not owned); nullptr restores
     /// the thread's own.

@@ -44,6 +44,7 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
 VelnorApp::~VelnorApp()
 {
     deleteWindows();
+    delete m_mainViewComponent;
     delete m_windowComponent;
 }
 
@@ -77,6 +78,13 @@ QQuickWindow* VelnorApp::createWindow()
     if (!m_windowComponent) {
         m_windowComponent = new QQmlComponent(&engine(), QUrl(windowSource.toString()), this);
         StartTrace::mark("component");
+    }
+    if (!m_mainViewComponent) {
+        // The main view's types (and the QML modules they import) load on the engine's loader
+        // thread while this one makes the window, and the window waits for its first frame and the
+        // store for the keyring: not once the store is ready and the user waits for the rows.
+        m_mainViewComponent
+            = new QQmlComponent(&engine(), QUrl(mainViewSource.toString()), QQmlComponent::Asynchronous, this);
     }
     QObject* object = m_windowComponent->create();
     StartTrace::mark("window");

@@ -39,6 +39,8 @@ public:
     };
 
     static constexpr QStringView windowSource = u"qrc:/qt/qml/Velnor/Main.qml";
+    /// The view a window shows once the store is ready.
+    static constexpr QStringView mainViewSource = u"qrc:/qt/qml/Velnor/SplitRoot.qml";
 
     /// Takes the store and the router, installs the notification responder and registers the
     /// reminder category, in this order.
@@ -90,6 +92,8 @@ private:
     QPointer<Router> m_router;
     std::unique_ptr<QQmlEngine> m_engine;
     QQmlComponent* m_windowComponent = nullptr;
+    // Compiled ahead, kept so that the engine keeps the compiled types.
+    QQmlComponent* m_mainViewComponent = nullptr;
     QList<QPointer<QQuickWindow>> m_windows;
     // Each open window's place: the lowest one free when it opened.
     QHash<const QQuickWindow*, int> m_places;

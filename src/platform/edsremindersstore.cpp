@@ -2,234 +2,36 @@
 
 #include "import/core/vtodo.h"
 #include "model/environment.h"
+#include "platform/edssession.h"
+#include "platform/platformmodule.h"
 
 #include <QCoroFuture>
-#include <QHash>
-#include <QLoggingCategory>
 #include <QThread>
-#include <algorithm>
-#include <libecal/libecal.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcReminders, "velnor.reminders")
-
-// What the store answers for open tasks: those without a completion time. Cancelled ones still
-// come, and the reading drops them.
-constexpr const char* openTasksQuery = "(not (is-completed?))";
-
-void logFailure(const char* what, GError*& error)
+// Without its module the store gives no access, no lists, no items and saves nothing.
+class UnreachableSession : public EdsSession
 {
-    qCInfo(lcReminders, "%s: %s", what, error ? error->message : "unknown error");
-    g_clear_error(&error);
-}
+public:
+    bool access() override { return false; }
+    QList<List> lists() override { return {}; }
+    QList<Reminder> incompleteItems(const QStringList&) override { return {}; }
+    std::optional<Reminder> item(const QString&) override { return std::nullopt; }
+    void stage(const QString&, const QByteArray&, bool) override { m_staged = true; }
+    bool commit() override { return !std::exchange(m_staged, false); }
 
-struct SourceList
-{
-    GList* sources = nullptr;
-    ~SourceList() { g_list_free_full(sources, g_object_unref); }
+private:
+    bool m_staged = false;
 };
 
 } // namespace
 
-// The EDS objects of the store, on its worker thread.
-class EdsRemindersStore::Session
-{
-public:
-    ~Session()
-    {
-        dropClients();
-        if (m_registry)
-            g_object_unref(m_registry);
-    }
-
-    bool access()
-    {
-        ESourceRegistry* registry = this->registry();
-        if (!registry)
-            return false;
-        const SourceList lists{e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_TASK_LIST)};
-        return lists.sources != nullptr;
-    }
-
-    QList<List> lists()
-    {
-        // A load starts afresh: lists may have come, gone or moved to another backend since.
-        dropClients();
-        QList<List> result;
-        ESourceRegistry* registry = this->registry();
-        if (!registry)
-            return result;
-        const SourceList lists{e_source_registry_list_enabled(registry, E_SOURCE_EXTENSION_TASK_LIST)};
-        for (GList* node = lists.sources; node; node = node->next) {
-            auto* source = static_cast<ESource*>(node->data);
-            result.append(
-                {QString::fromUtf8(e_source_get_uid(source)), QString::fromUtf8(e_source_get_display_name(source))});
-        }
-        std::sort(result.begin(), result.end(), [](const List& a, const List& b) {
-            const int byTitle = a.title.compare(b.title, Qt::CaseInsensitive);
-            return byTitle != 0 ? byTitle < 0 : a.id < b.id;
-        });
-        return result;
-    }
-
-    QList<Reminder> incompleteItems(const QStringList& listIds)
-    {
-        QList<Reminder> result;
-        for (const QString& listId : listIds) {
-            ECalClient* client = this->client(listId);
-            if (!client)
-                continue;
-            GSList* components = nullptr;
-            GError* error = nullptr;
-            if (!e_cal_client_get_object_list_sync(client, openTasksQuery, &components, nullptr, &error)) {
-                logFailure("reading a task list", error);
-                continue;
-            }
-            for (GSList* node = components; node; node = node->next) {
-                auto* component = static_cast<ICalComponent*>(node->data);
-                // A changed occurrence of a repeating task: the series itself is the one imported.
-                if (ICalProperty* occurrence
-                    = i_cal_component_get_first_property(component, I_CAL_RECURRENCEID_PROPERTY)) {
-                    g_object_unref(occurrence);
-                    continue;
-                }
-                if (i_cal_component_isa(component) != I_CAL_VTODO_COMPONENT)
-                    continue;
-                result.append(reminder(listId, component));
-            }
-            g_slist_free_full(components, g_object_unref);
-        }
-        return result;
-    }
-
-    std::optional<Reminder> item(const QString& id)
-    {
-        const qsizetype slash = id.indexOf(u'/');
-        if (slash <= 0)
-            return std::nullopt;
-        const QString listId = id.left(slash);
-        ECalClient* client = this->client(listId);
-        if (!client)
-            return std::nullopt;
-        ICalComponent* component = nullptr;
-        GError* error = nullptr;
-        if (!e_cal_client_get_object_sync(
-                client, id.mid(slash + 1).toUtf8().constData(), nullptr, &component, nullptr, &error)) {
-            g_clear_error(&error);
-            return std::nullopt;
-        }
-        Reminder found = reminder(listId, component);
-        g_object_unref(component);
-        found.id = id;
-        if (!Vtodo::parse(found.ical))
-            return std::nullopt;
-        return found;
-    }
-
-    bool setCompleted(const Reminder& reminder)
-    {
-        const auto todo = Vtodo::parse(reminder.ical);
-        if (!todo || reminder.listId.isEmpty())
-            return false;
-        m_staged.append({reminder.listId, todo->completed(Environment::now()), !todo->recurrenceRules().isEmpty()});
-        return true;
-    }
-
-    bool commit()
-    {
-        bool written = true;
-        const QList<Change> staged = std::exchange(m_staged, {});
-        for (const Change& change : staged) {
-            ECalClient* client = this->client(change.listId);
-            ICalComponent* component = i_cal_component_new_from_string(change.ical.constData());
-            GError* error = nullptr;
-            // The whole series of a repeating task is done: Velnor repeats it from now on.
-            const ECalObjModType scope = change.repeating ? E_CAL_OBJ_MOD_ALL : E_CAL_OBJ_MOD_THIS;
-            if (!client || !component) {
-                written = false;
-            } else if (!e_cal_client_modify_object_sync(
-                           client, component, scope, E_CAL_OPERATION_FLAG_NONE, nullptr, &error)) {
-                logFailure("completing a task", error);
-                written = false;
-            }
-            if (component)
-                g_object_unref(component);
-        }
-        return written;
-    }
-
-private:
-    struct Change
-    {
-        QString listId;
-        QByteArray ical;
-        bool repeating = false;
-    };
-
-    static Reminder reminder(const QString& listId, ICalComponent* component)
-    {
-        gchar* text = i_cal_component_as_ical_string(component);
-        const char* uid = i_cal_component_get_uid(component);
-        Reminder result{listId + u'/' + QString::fromUtf8(uid ? uid : ""), listId, QByteArray(text)};
-        g_free(text);
-        return result;
-    }
-
-    ESourceRegistry* registry()
-    {
-        if (!m_registry) {
-            GError* error = nullptr;
-            m_registry = e_source_registry_new_sync(nullptr, &error);
-            if (!m_registry)
-                logFailure("reaching the source registry", error);
-        }
-        return m_registry;
-    }
-
-    ECalClient* client(const QString& listId)
-    {
-        if (ECalClient* known = m_clients.value(listId))
-            return known;
-        ESourceRegistry* registry = this->registry();
-        if (!registry)
-            return nullptr;
-        ESource* source = e_source_registry_ref_source(registry, listId.toUtf8().constData());
-        if (!source)
-            return nullptr;
-        EClient* client = nullptr;
-        if (e_source_has_extension(source, E_SOURCE_EXTENSION_TASK_LIST) && e_source_get_enabled(source)) {
-            GError* error = nullptr;
-            // No wait for a remote list to come online: its cached tasks are what it holds.
-            client = e_cal_client_connect_sync(source, E_CAL_CLIENT_SOURCE_TYPE_TASKS, guint32(-1), nullptr, &error);
-            if (!client)
-                logFailure("opening a task list", error);
-        }
-        g_object_unref(source);
-        if (!client)
-            return nullptr;
-        m_clients.insert(listId, E_CAL_CLIENT(client));
-        return E_CAL_CLIENT(client);
-    }
-
-    void dropClients()
-    {
-        for (ECalClient* client : std::as_const(m_clients))
-            g_object_unref(client);
-        m_clients.clear();
-    }
-
-    ESourceRegistry* m_registry = nullptr;
-    QHash<QString, ECalClient*> m_clients;
-    QList<Change> m_staged;
-};
-
 EdsRemindersStore::EdsRemindersStore()
     : m_thread(new QThread)
     , m_context(new QObject)
-    , m_session(new Session)
 {
     // The thread's Qt event loop runs on its own GLib main context, where the EDS objects made
     // there deliver their signals between jobs.
@@ -240,27 +42,34 @@ EdsRemindersStore::EdsRemindersStore()
 
 EdsRemindersStore::~EdsRemindersStore()
 {
-    Session* session = m_session;
     QMetaObject::invokeMethod(
-        m_context, [session] { delete session; }, Qt::BlockingQueuedConnection);
+        m_context, [this] { m_session.reset(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_context;
     delete m_thread;
 }
 
-template <typename Job>
-QFuture<std::invoke_result_t<Job&, EdsRemindersStore::Session&>> EdsRemindersStore::onWorker(Job job)
+EdsSession& EdsRemindersStore::session()
 {
-    using Result = std::invoke_result_t<Job&, Session&>;
+    if (!m_session) {
+        const auto create = PlatformModule::factory<EdsSession::Factory>("eds", EdsSession::factoryName);
+        m_session.reset(create ? create() : new UnreachableSession);
+    }
+    return *m_session;
+}
+
+template <typename Job> QFuture<std::invoke_result_t<Job&, EdsSession&>> EdsRemindersStore::onWorker(Job job)
+{
+    using Result = std::invoke_result_t<Job&, EdsSession&>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
     promise->start();
-    Session* session = m_session;
+    // The jobs queued before the destructor's run before it deletes the session.
     QMetaObject::invokeMethod(
         m_context,
-        [promise, session, job = std::move(job)]() mutable {
-            promise->addResult(job(*session));
+        [this, promise, job = std::move(job)]() mutable {
+            promise->addResult(job(session()));
             promise->finish();
         },
         Qt::QueuedConnection);
@@ -269,36 +78,47 @@ QFuture<std::invoke_result_t<Job&, EdsRemindersStore::Session&>> EdsRemindersSto
 
 QCoro::Task<bool> EdsRemindersStore::requestAccess()
 {
-    auto asking = onWorker([](Session& session) { return session.access(); });
+    auto asking = onWorker([](EdsSession& session) { return session.access(); });
     co_return co_await std::move(asking);
 }
 
 QCoro::Task<QList<RemindersStore::List>> EdsRemindersStore::lists()
 {
-    auto listing = onWorker([](Session& session) { return session.lists(); });
+    auto listing = onWorker([](EdsSession& session) { return session.lists(); });
     co_return co_await std::move(listing);
 }
 
 QCoro::Task<QList<RemindersStore::Reminder>> EdsRemindersStore::incompleteItems(QStringList listIds)
 {
-    auto reading = onWorker([listIds](Session& session) { return session.incompleteItems(listIds); });
+    auto reading = onWorker([listIds](EdsSession& session) { return session.incompleteItems(listIds); });
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::optional<RemindersStore::Reminder>> EdsRemindersStore::item(QString id)
 {
-    auto finding = onWorker([id](Session& session) { return session.item(id); });
+    auto finding = onWorker([id](EdsSession& session) -> std::optional<Reminder> {
+        auto found = session.item(id);
+        if (found && !Vtodo::parse(found->ical))
+            return std::nullopt;
+        return found;
+    });
     co_return co_await std::move(finding);
 }
 
 QCoro::Task<bool> EdsRemindersStore::setCompleted(Reminder reminder)
 {
-    auto staging = onWorker([reminder](Session& session) { return session.setCompleted(reminder); });
+    auto staging = onWorker([reminder](EdsSession& session) {
+        const auto todo = Vtodo::parse(reminder.ical);
+        if (!todo || reminder.listId.isEmpty())
+            return false;
+        session.stage(reminder.listId, todo->completed(Environment::now()), !todo->recurrenceRules().isEmpty());
+        return true;
+    });
     co_return co_await std::move(staging);
 }
 
 QCoro::Task<bool> EdsRemindersStore::commit()
 {
-    auto committing = onWorker([](Session& session) { return session.commit(); });
+    auto committing = onWorker([](EdsSession& session) { return session.commit(); });
     co_return co_await std::move(committing);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <type_traits>
 
+class EdsSession;
 class QThread;
 
 /// The task lists of Evolution Data Server, the desktop's shared calendar and task store (GNOME's
@@ -16,7 +17,9 @@ class QThread;
 /// libecal's calls block, so they all run on one worker thread of this store, which owns every
 /// EDS object and runs the GLib main context those objects report to; results come back to the
 /// caller's thread through futures. Lists are ordered by title, as the store itself has no order.
-/// An item's id is the list's source UID and the task's UID joined by "/".
+/// An item's id is the list's source UID and the task's UID joined by "/". The libecal calls are
+/// in a module of their own (`EdsSession`), loaded by the first operation: a store that cannot load
+/// it is one that cannot be reached.
 class EdsRemindersStore : public RemindersStore
 {
 public:
@@ -30,15 +33,14 @@ public:
     QCoro::Task<bool> setCompleted(Reminder reminder) override;
     QCoro::Task<bool> commit() override;
 
-    class Session;
-
 private:
     // Runs `job` with the session on the worker thread.
-    template <typename Job> QFuture<std::invoke_result_t<Job&, Session&>> onWorker(Job job);
+    template <typename Job> QFuture<std::invoke_result_t<Job&, EdsSession&>> onWorker(Job job);
 
     QThread* m_thread = nullptr;
     // Lives on the worker thread: the receiver of the jobs.
     QObject* m_context = nullptr;
-    // Touched only on the worker thread.
-    Session* m_session = nullptr;
+    // Made by the first job; touched only on the worker thread.
+    EdsSession& session();
+    std::unique_ptr<EdsSession> m_session;
 };

@@ -1,9 +1,7 @@
 #include "qtaudioinput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QMediaDevices>
+#include "platform/audiocapture.h"
+#include "platform/platformmodule.h"
 
 QtAudioInput::QtAudioInput(QObject* parent)
     : AudioInput(parent)
@@ -17,64 +15,43 @@ QtAudioInput::~QtAudioInput()
 AudioInput::StartResult QtAudioInput::start()
 {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull())
-        return StartResult::NoDevice;
-    QAudioFormat format;
-    format.setSampleRate(sampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return StartResult::Failed;
-
-    auto* source = new QAudioSource(device, format, this);
-    QIODevice* stream = source->start();
-    if (!stream || source->error() != QAudio::NoError || source->state() == QAudio::StoppedState) {
-        delete source;
-        return StartResult::Failed;
+    if (!m_capture) {
+        const auto create = PlatformModule::factory<AudioCapture::Factory>("dictation", AudioCapture::factoryName);
+        if (!create)
+            return StartResult::Failed;
+        m_capture.reset(create());
     }
-    m_source = source;
-    m_device = stream;
-    connect(stream, &QIODevice::readyRead, this, &QtAudioInput::read);
-    connect(source, &QAudioSource::stateChanged, this, &QtAudioInput::sourceStateChanged);
-    return StartResult::Started;
+    const StartResult result
+        = m_capture->start([this](const QByteArray& samples) { received(samples); }, [this] { broke(); });
+    m_running = result == StartResult::Started;
+    return result;
 }
 
 void QtAudioInput::stop()
 {
     m_pending.clear();
-    if (!m_source)
+    if (!m_running)
         return;
-    QAudioSource* source = m_source;
-    m_source = nullptr;
-    m_device = nullptr;
-    source->disconnect(this);
-    source->stop();
-    // Stopping may be asked from inside one of the source's own signals.
-    source->deleteLater();
+    m_running = false;
+    m_capture->stop();
 }
 
-void QtAudioInput::read()
+void QtAudioInput::received(const QByteArray& samples)
 {
-    if (!m_device)
-        return;
-    m_pending.append(m_device->readAll());
+    m_pending.append(samples);
     qsizetype used = 0;
-    while (m_source && m_pending.size() - used >= blockBytes) {
-        Q_EMIT samples(m_pending.mid(used, blockBytes));
+    while (m_running && m_pending.size() - used >= blockBytes) {
+        Q_EMIT this->samples(m_pending.mid(used, blockBytes));
         used += blockBytes;
     }
     // A receiver may have stopped the input, which empties the pending samples.
-    if (m_source)
+    if (m_running)
         m_pending.remove(0, used);
 }
 
-void QtAudioInput::sourceStateChanged(QAudio::State state)
+void QtAudioInput::broke()
 {
-    // The pipe or device delivering nothing for a while is no failure; only an error ends the
-    // recording.
-    if (state != QAudio::StoppedState || !m_source || m_source->error() == QAudio::NoError)
-        return;
-    stop();
+    m_running = false;
+    m_pending.clear();
     Q_EMIT failed();
 }

@@ -2,12 +2,13 @@
 
 #include "platform/audioinput.h"
 
-#include <QAudioSource>
-#include <QIODevice>
-#include <QPointer>
+#include <memory>
+
+class AudioCapture;
 
 /// The default audio input through Qt Multimedia (PulseAudio, or PipeWire's PulseAudio server),
-/// read on the main thread as it arrives and cut into blocks.
+/// read on the main thread as it arrives and cut into blocks. Qt Multimedia is called from the
+/// module "dictation", loaded by the first `start`; without it the input fails to start.
 class QtAudioInput : public AudioInput
 {
     Q_OBJECT
@@ -18,14 +19,14 @@ public:
 
     StartResult start() override;
     void stop() override;
-    bool isRunning() const override { return m_source != nullptr; }
+    bool isRunning() const override { return m_running; }
 
 private:
-    void read();
-    void sourceStateChanged(QAudio::State state);
+    void received(const QByteArray& samples);
+    void broke();
 
-    QPointer<QAudioSource> m_source;
-    QPointer<QIODevice> m_device;
+    std::unique_ptr<AudioCapture> m_capture;
+    bool m_running = false;
     /// Samples read but not yet a whole block.
     QByteArray m_pending;
 };

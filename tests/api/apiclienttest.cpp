@@ -4,6 +4,7 @@
 #include "model/environment.h"
 #include "testlib/coro.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -13,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -27,6 +32,8 @@ struct CapturedRequest
     QByteArray target;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    /// The client's end of the connection.
+    quint16 clientPort = 0;
 
     QList<QByteArray> values(const QByteArray& name) const
     {
@@ -118,6 +125,7 @@ private:
         if (buffer.size() < headerEnd + 4 + length)
             return;
         request.body = buffer.mid(headerEnd + 4, length);
+        request.clientPort = socket->peerPort();
         m_buffers.remove(socket);
         requests.append(request);
 
@@ -218,6 +226,29 @@ quint16 closedPort()
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+/// Whether the TCP socket of this process bound to the local `port` has Nagle's algorithm off;
+/// nullopt when no such socket is open.
+std::optional<bool> noDelayAtLocalPort(quint16 port)
+{
+    const QDir descriptors(u"/proc/self/fd"_s);
+    for (const QString& name : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const int descriptor = name.toInt();
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            continue;
+        const quint16 bound = address.ss_family == AF_INET
+            ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port)
+            : address.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port)
+                                            : 0;
+        int noDelay = 0;
+        socklen_t optionSize = sizeof noDelay;
+        if (bound == port && getsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &noDelay, &optionSize) == 0)
+            return noDelay != 0;
+    }
+    return std::nullopt;
 }
 
 /// Calls one endpoint with fixed arguments and describes what it returned or threw, so that
@@ -847,6 +878,18 @@ private Q_SLOTS:
         QCOMPARE(result.outcome, Outcome::Server);
         QCOMPARE(result.status, qint64(0));
         QCOMPARE(result.message, u"not from a server"_s);
+    }
+
+    // Nagle's algorithm would hold a body's last piece back until the server acknowledged the
+    // piece before, which a server waiting for the whole request delays.
+    void connectionsGoWithoutNaglesDelay()
+    {
+        APIClient::setRequestDeadline(1s);
+        m_server->enqueue({.silent = true});
+        auto pending = client().sendPushMutations({{u"task"_s, u"t1"_s, u"delete"_s, {}}});
+        QTRY_COMPARE(m_server->requests.size(), 1);
+        QCOMPARE(noDelayAtLocalPort(m_server->requests[0].clientPort), std::optional<bool>(true));
+        QCOMPARE(outcomeOf([&] { Coro::waitFor(std::move(pending)); }).outcome, Outcome::Transport);
     }
 
     void usesTheInjectedManager()

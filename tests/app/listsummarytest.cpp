@@ -52,10 +52,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
-    }
+    void initTestCase() { m_pin = MainWindowFixture::pinClock(); }
 
     void line_data()
     {

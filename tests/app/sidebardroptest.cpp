@@ -1,5 +1,4 @@
 // test-labels: qml
-#include "design/theme.h"
 #include "mainwindowfixture.h"
 #include "model/jsoncodec.h"
 #include "store/listfilter.h"
@@ -26,13 +25,15 @@ class SidebarDropTest : public QObject
 
 private:
     std::unique_ptr<Environment::Pin> m_pin;
-    std::unique_ptr<QmlHarness> m_qml;
-    QQuickItem* m_root = nullptr;
+    MainWindowFixture::Window m_main;
 
-    QQuickItem* row(const QString& identity) const { return QmlHarness::findItem(m_root, u"sidebarRow:"_s + identity); }
+    QQuickItem* row(const QString& identity) const
+    {
+        return QmlHarness::findItem(m_main.root(), u"sidebarRow:"_s + identity);
+    }
     QString hovered() const
     {
-        return m_root->property("windowState").value<QObject*>()->property("dropTargetIdentity").toString();
+        return m_main.root()->property("windowState").value<QObject*>()->property("dropTargetIdentity").toString();
     }
     QPoint centreOf(const QString& identity) const
     {
@@ -43,7 +44,7 @@ private:
     // The drag comes from elsewhere and offers a move as well: the drop must still be a copy.
     static constexpr Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
 
-    void send(QEvent& event) { QCoreApplication::sendEvent(&m_qml->window(), &event); }
+    void send(QEvent& event) { QCoreApplication::sendEvent(&m_main.window(), &event); }
 
     // The row the drag hovered just before its last drop.
     QString m_hoveredAtDrop;
@@ -68,25 +69,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
     }
 
     void init()
     {
         MainWindowFixture::fillAfresh(*Store::shared());
-        Theme::instance()->setAppearance(Theme::Appearance::Light);
-        m_qml = std::make_unique<QmlHarness>();
-        m_qml->window().resize(1100, 720);
-        m_root = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
-        QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
-        QVERIFY(m_qml->show());
+        m_main.open();
     }
 
-    void cleanup()
-    {
-        m_root = nullptr;
-        m_qml.reset();
-    }
+    void cleanup() { m_main.close(); }
 
     // Each accepting list's effect on the dropped tasks, as one change; unknown ids are skipped.
     void effects_data()

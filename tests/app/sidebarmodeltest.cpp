@@ -54,10 +54,7 @@ private:
     std::unique_ptr<Environment::Pin> m_pin;
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
-    }
+    void initTestCase() { m_pin = MainWindowFixture::pinClock(); }
 
     void rowsFollowTheUserAndTheSources_data()
     {

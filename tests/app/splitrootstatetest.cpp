@@ -26,7 +26,7 @@ private Q_SLOTS:
         QCoreApplication::setOrganizationName(u"VelnorTests"_s);
         QCoreApplication::setApplicationName(u"splitrootstatetest"_s);
         QSettings().clear();
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
     }
 
     void startsOnAllWithNothingOpen()

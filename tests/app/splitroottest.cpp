@@ -24,18 +24,17 @@ class SplitRootTest : public QObject
 
 private:
     std::unique_ptr<Environment::Pin> m_pin;
-    std::unique_ptr<QmlHarness> m_qml;
-    QQuickItem* m_root = nullptr;
+    MainWindowFixture::Window m_main;
 
-    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_root, name); }
+    QQuickItem* item(const QString& name) const { return QmlHarness::findItem(m_main.root(), name); }
 
-    QObject* windowState() const { return m_root->property("windowState").value<QObject*>(); }
+    QObject* windowState() const { return m_main.root()->property("windowState").value<QObject*>(); }
 
     void click(QQuickItem* target)
     {
         QVERIFY(target);
         const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre);
+        QTest::mouseClick(&m_main.window(), Qt::LeftButton, {}, centre);
     }
 
     // The task rows of the pane, headers and the brief card aside.
@@ -62,27 +61,19 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
         MainWindowFixture::fill(*Store::shared());
     }
 
     void init()
     {
-        Theme::instance()->setAppearance(Theme::Appearance::Light);
         resetRouter();
-        m_qml = std::make_unique<QmlHarness>();
-        m_qml->window().resize(1100, 720);
-        m_root = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
-        QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
-        QVERIFY(m_qml->show());
-        m_qml->window().requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&m_qml->window()));
+        m_main.open();
     }
 
     void cleanup()
     {
-        m_root = nullptr;
-        m_qml.reset();
+        m_main.close();
         resetRouter();
     }
 
@@ -139,12 +130,12 @@ private Q_SLOTS:
         QTRY_COMPARE(paneRows(), 2);
         QCOMPARE(headerTitle(), u"Tobias Lind"_s);
 
-        QTest::keyClick(&m_qml->window(), Qt::Key_5, Qt::ControlModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_5, Qt::ControlModifier);
         QTRY_COMPARE(paneRows(), 4);
         QCOMPARE(headerTitle(), u"Flagged"_s);
 
         // The calendar replaces the list; no list row shows selected until one is chosen again.
-        QTest::keyClick(&m_qml->window(), Qt::Key_8, Qt::ControlModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_8, Qt::ControlModifier);
         QTRY_VERIFY(item(u"CalendarView"_s) && item(u"CalendarView"_s)->isVisible());
         QCOMPARE(windowState()->property("selectedIdentity").toString(), QString());
         click(item(u"sidebarRow:flagged"_s));
@@ -156,13 +147,13 @@ private Q_SLOTS:
 
     void searchShortcutKeepsTheText()
     {
-        QTest::keyClick(&m_qml->window(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_K, Qt::ControlModifier);
         QTRY_VERIFY(windowState()->property("searchFocused").toBool());
         for (const char key : {'b', 'o', 'a', 'r', 'd'})
-            QTest::keyClick(&m_qml->window(), key);
+            QTest::keyClick(&m_main.window(), key);
         QCOMPARE(windowState()->property("search").toString(), u"board"_s);
-        QTest::keyClick(&m_qml->window(), Qt::Key_Home);
-        QTest::keyClick(&m_qml->window(), Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_Home);
+        QTest::keyClick(&m_main.window(), Qt::Key_K, Qt::ControlModifier);
         QCOMPARE(windowState()->property("search").toString(), u"board"_s);
         VERIFY_NO_QML_WARNINGS();
     }
@@ -218,7 +209,7 @@ private Q_SLOTS:
     void sheetRequestedBeforeTheWindowShowsAtOnce()
     {
         Router::shared()->setShowBrief(true);
-        QQuickItem* second = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
+        QQuickItem* second = m_main.qml().create(MainWindowFixture::windowSource);
         QVERIFY(second);
         QObject* brief = second->findChild<QObject*>(u"briefSheet"_s);
         QVERIFY(brief);
@@ -230,7 +221,7 @@ private Q_SLOTS:
 
     void settingsSheetHoldsTheSettings()
     {
-        QObject* sheet = m_root->findChild<QObject*>(u"settingsSheet"_s);
+        QObject* sheet = m_main.root()->findChild<QObject*>(u"settingsSheet"_s);
         QVERIFY(sheet);
         QMetaObject::invokeMethod(windowState(), "openSettings");
         QTRY_VERIFY(sheet->property("opened").toBool());
@@ -251,7 +242,7 @@ private Q_SLOTS:
         // Escape closes it too.
         QMetaObject::invokeMethod(windowState(), "openSettings");
         QTRY_VERIFY(sheet->property("opened").toBool());
-        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!windowState()->property("showSettings").toBool());
         VERIFY_NO_QML_WARNINGS();
     }
@@ -264,45 +255,45 @@ private Q_SLOTS:
         QCOMPARE(windowState()->property("selection").toString(), u"t-03"_s);
         QVERIFY(!Router::shared()->openTaskId());
 
-        QObject* review = m_root->findChild<QObject*>(u"reviewSheet"_s);
+        QObject* review = m_main.root()->findChild<QObject*>(u"reviewSheet"_s);
         QVERIFY(review);
-        QTest::keyClick(&m_qml->window(), Qt::Key_9, Qt::ControlModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_9, Qt::ControlModifier);
         QVERIFY(Router::shared()->showReview());
         QTRY_VERIFY(review->property("opened").toBool());
-        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!Router::shared()->showReview());
 
         // The settings open the import over themselves through the router.
         auto source = std::make_shared<RemindersFixtures::MemoryRemindersStore>();
         source->access = false;
         RemindersStore::setSharedOverride(source);
-        QObject* import = m_root->findChild<QObject*>(u"importRemindersSheet"_s);
+        QObject* import = m_main.root()->findChild<QObject*>(u"importRemindersSheet"_s);
         QVERIFY(import);
         Router::shared()->setShowImportReminders(true);
         QTRY_VERIFY(import->property("opened").toBool());
         QCOMPARE(import->property("width").toReal(), 460.0);
         QCOMPARE(import->property("height").toReal(), 560.0);
-        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!Router::shared()->showImportReminders());
         QTRY_VERIFY(!import->property("visible").toBool());
         RemindersStore::setSharedOverride(nullptr);
 
-        QObject* reader = m_root->findChild<QObject*>(u"readerSheet"_s);
+        QObject* reader = m_main.root()->findChild<QObject*>(u"readerSheet"_s);
         Router::shared()->setReaderTaskId(u"t-20"_s);
         QTRY_VERIFY(reader->property("opened").toBool());
         Router::shared()->setReaderTaskId(std::nullopt);
         QTRY_VERIFY(!reader->property("visible").toBool());
 
-        QObject* popover = m_root->findChild<QObject*>(u"notificationsPopover"_s);
+        QObject* popover = m_main.root()->findChild<QObject*>(u"notificationsPopover"_s);
         QVERIFY(popover);
-        QTest::keyClick(&m_qml->window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(popover->property("opened").toBool());
-        QTest::keyClick(&m_qml->window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(!popover->property("visible").toBool());
         QVERIFY(!windowState()->property("showNotifications").toBool());
         click(item(u"NotificationBell"_s));
         QTRY_VERIFY(popover->property("opened").toBool());
-        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!windowState()->property("showNotifications").toBool());
         VERIFY_NO_QML_WARNINGS();
     }

@@ -39,7 +39,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
     }
 
     void init()
@@ -90,18 +90,16 @@ private Q_SLOTS:
     // selection, Select All over the whole list, and Escape.
     void bulkBarInTheMainWindow()
     {
-        QmlHarness qml;
-        qml.window().resize(1100, 720);
-        QQuickItem* root = qml.create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
-        QVERIFY2(root, qPrintable(QmlHarness::warnings().join(u'\n')));
-        QVERIFY(qml.show());
-        qml.window().requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&qml.window()));
+        MainWindowFixture::Window main;
+        main.open();
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem* root = main.root();
         QObject* state = root->property("windowState").value<QObject*>();
         const auto tile = [root](const QString& id) { return QmlHarness::findItem(root, u"bulkTile:"_s + id); };
-        const auto click = [&qml](QQuickItem* target) {
+        const auto click = [&main](QQuickItem* target) {
             QVERIFY(target);
-            QTest::mouseClick(&qml.window(), Qt::LeftButton, {},
+            QTest::mouseClick(&main.window(), Qt::LeftButton, {},
                 target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
         };
 
@@ -127,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(!picked.contains(u"t-27"_s));
         QVERIFY(picked.contains(u"t-18"_s));
 
-        QTest::keyClick(&qml.window(), Qt::Key_Escape);
+        QTest::keyClick(&main.window(), Qt::Key_Escape);
         QTRY_VERIFY(state->property("picked").toStringList().isEmpty());
         VERIFY_NO_QML_WARNINGS();
     }

@@ -2,7 +2,6 @@
 #include "app/mainwindowfixture.h"
 #include "app/router.h"
 #include "app/splitrootstate.h"
-#include "design/theme.h"
 #include "lists/shownlistmodel.h"
 #include "model/jsoncodec.h"
 #include "testlib/qmlharness.h"
@@ -28,13 +27,12 @@ class RowGesturesTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<Environment::Pin> m_pin;
-    std::unique_ptr<QmlHarness> m_qml;
-    QQuickItem* m_root = nullptr;
+    MainWindowFixture::Window m_main;
 
-    QQuickWindow& window() { return m_qml->window(); }
-    QQuickItem* pane() const { return QmlHarness::findItem(m_root, u"listPane"_s); }
+    QQuickWindow& window() { return m_main.window(); }
+    QQuickItem* pane() const { return QmlHarness::findItem(m_main.root(), u"listPane"_s); }
     ShownListModel* model() const { return qobject_cast<ShownListModel*>(pane()->property("model").value<QObject*>()); }
-    SplitRootState* state() const { return m_root->property("windowState").value<SplitRootState*>(); }
+    SplitRootState* state() const { return m_main.root()->property("windowState").value<SplitRootState*>(); }
     QQuickItem* rowOf(const QString& id) const { return QmlHarness::findItem(pane(), u"taskRow-"_s + id); }
     // The gestures around the row: the card's parent.
     QObject* swipeOf(const QString& id) const
@@ -78,27 +76,16 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        m_pin = std::make_unique<Environment::Pin>(MainWindowFixture::now(), MainWindowFixture::zone());
+        m_pin = MainWindowFixture::pinClock();
     }
 
     void init()
     {
         MainWindowFixture::fillAfresh(*Store::shared());
-        Theme::instance()->setAppearance(Theme::Appearance::Light);
-        m_qml = std::make_unique<QmlHarness>();
-        window().resize(1100, 720);
-        m_root = m_qml->create("import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }");
-        QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
-        QVERIFY(m_qml->show());
-        window().requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(&window()));
+        m_main.open();
     }
 
-    void cleanup()
-    {
-        m_root = nullptr;
-        m_qml.reset();
-    }
+    void cleanup() { m_main.close(); }
 
     // Horizontal wheel events move the row; where the gesture ends decides what happens. X11
     // sends no phases (the gesture ends after an idle time), Wayland begins and ends it.
@@ -254,7 +241,7 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QVERIFY(!firstTask().isEmpty());
         const QString id = model()->orderedIds().value(2);
-        auto* menu = m_root->findChild<QObject*>(u"rowMenu"_s);
+        auto* menu = m_main.root()->findChild<QObject*>(u"rowMenu"_s);
         QVERIFY(menu);
 
         // Nothing selected: nothing opens.
@@ -281,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 2);
         state()->setPicked({ids[0], ids[1]});
         QTRY_VERIFY(rowOf(ids[0]));
-        auto* menu = m_root->findChild<QObject*>(u"rowMenu"_s);
+        auto* menu = m_main.root()->findChild<QObject*>(u"rowMenu"_s);
         QTest::mouseClick(&window(), Qt::RightButton, {}, titleOf(ids[0]));
         QTRY_VERIFY(menu->property("opened").toBool());
         QTest::keyClick(&window(), Qt::Key_Escape);

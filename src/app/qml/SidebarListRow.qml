@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 // One list of the sidebar: its icon, title, colour dot and count chip. It shows selected while its
@@ -130,24 +129,24 @@ PressStyle {
                     Rectangle {
                         id: disc
 
+                        // A gradient from the square's top left corner to its bottom right one:
+                        // the disc's own top-to-bottom gradient turned an eighth to the left, its
+                        // ends taking the colours where the diagonal crosses the disc's edge.
+                        readonly property color startColor: Qt.rgba(0.65, 0.55, 0.94, 1)
+                        // Where the edge meets the diagonal, as a fraction of it: (1 - 1/√2) / 2.
+                        readonly property real edge: 0.1464
+
                         anchors.fill: parent
                         radius: width / 2
-                        color: Theme.delegate
-                        visible: false
-                    }
-                    LinearGradient {
-                        anchors.fill: parent
-                        source: disc
-                        start: Qt.point(0, 0)
-                        end: Qt.point(width, height)
+                        rotation: -45
                         gradient: Gradient {
                             GradientStop {
                                 position: 0
-                                color: Qt.rgba(0.65, 0.55, 0.94, 1)
+                                color: Qt.tint(disc.startColor, Theme.faded(Theme.delegate, disc.edge))
                             }
                             GradientStop {
                                 position: 1
-                                color: Theme.delegate
+                                color: Qt.tint(disc.startColor, Theme.faded(Theme.delegate, 1 - disc.edge))
                             }
                         }
                     }

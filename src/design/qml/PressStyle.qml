@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Templates as T
-import Qt5Compat.GraphicalEffects
 import Velnor
 
 // A button drawn as its content item alone, with the pressed feedback of every custom button:
@@ -30,7 +29,9 @@ T.AbstractButton {
     layer.enabled: brightness < -0.0005
     layer.sourceRect: Qt.rect(-24, -24, width + 48, height + 48)
     layer.smooth: true
-    layer.effect: BrightnessContrast {
-        brightness: control.brightness
+    layer.effect: ShaderEffect {
+        readonly property real brightness: control.brightness
+
+        fragmentShader: "qrc:/qt/qml/Velnor/shaders/darken.frag.qsb"
     }
 }
