@@ -24,6 +24,19 @@ QString areaName(const TaskItem& task)
     return *task.area == Area::Work ? u"work"_s : u"perso"_s;
 }
 
+// Whether the edit leaves the chips line and the preview as they were: it changed nothing but the
+// title, the flag and the time of the change, which neither reads. Most of a page of the server's
+// changes is renamed tasks: a view then only sets the new titles instead of making every shown
+// row's chips again.
+bool keepsChipsAndPreview(const TaskItem& shown, const TaskItem& latest)
+{
+    TaskItem unchanged = latest;
+    unchanged.title = shown.title;
+    unchanged.important = shown.important;
+    unchanged.updatedAt = shown.updatedAt;
+    return unchanged == shown;
+}
+
 // The roles of a task row that an edit from `shown` to `latest` changes.
 QList<int> changedRoles(const TaskItem& shown, const TaskItem& latest)
 {
@@ -42,7 +55,8 @@ QList<int> changedRoles(const TaskItem& shown, const TaskItem& latest)
     if (shown.origin != latest.origin)
         roles << R::OriginRole;
     // Everything else a row shows of a task comes through its chips and its preview.
-    roles << R::ChipsRole << R::ChipsLineRole << R::PreviewRole;
+    if (!keepsChipsAndPreview(shown, latest))
+        roles << R::ChipsRole << R::ChipsLineRole << R::PreviewRole;
     return roles;
 }
 

@@ -155,7 +155,7 @@ private:
     ShownList::Tasks m_keyed;
     QString m_needle;
     ShownList::Tasks m_searched;
-    ShownList::Rows m_rows;
+    ChunkedRows<ShownList::Row> m_rows;
     // Made when first asked for after a change: few changes need them.
     mutable std::optional<QStringList> m_orderedIds;
     qsizetype m_taskCount = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/chunkedrows.h"
+
 #include <QAbstractListModel>
 #include <QHash>
 #include <QList>
@@ -27,7 +29,7 @@ protected:
     /// Brings `rows` into the key order of `next`. Rows that stay keep their old value: the
     /// caller compares and replaces them afterwards. `keyOf(row)` gives a QStringView.
     template <typename Row, typename KeyOf>
-    void applyKeyedOrder(std::vector<Row>& rows, std::span<const Row> next, KeyOf keyOf);
+    void applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf);
 
 private:
     // What a row is, cheap to hash: rows of the same shared record, or of the same key text, are
@@ -36,14 +38,51 @@ private:
     // For the rows `first`..`rowsEnd` of `rows`, their row in `next` (between `first` and
     // `targetEnd`), or -1.
     template <typename Row, typename KeyOf>
-    static std::vector<qsizetype> targetsOf(const std::vector<Row>& rows, std::span<const Row> next, qsizetype first,
+    static std::vector<qsizetype> targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next, qsizetype first,
         qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf);
     // Positions (in `sequence`) of one longest strictly increasing subsequence of `sequence`.
     static std::vector<bool> longestIncreasing(const std::vector<qsizetype>& sequence);
+
+    // Where rows stand while a plan is carried out. The plan leaves the rows that stay in place
+    // where they are and goes through the target rows in order, putting each moved or new row
+    // right after the row of the target before it. So every row already placed stands in order,
+    // each run of them right after a row that stays, and the rows still to move keep their order
+    // among the rows that stay: a row's place is a count, kept without reading the rows.
+    class PlanPlaces
+    {
+    public:
+        // `staying`: the target of each kept row, in the rows' order; `inPlace`: whether it stays;
+        // `settled`: per target row from `first`, 1 in place, 2 moved, 0 new.
+        PlanPlaces(const std::vector<qsizetype>& staying, const std::vector<bool>& inPlace,
+            const std::vector<char>& settled, qsizetype first);
+        // The kept row that goes to target row `i`, by its order among the kept rows.
+        qsizetype keptOf(qsizetype i) const { return m_keptOf[size_t(i - m_first)]; }
+        // Where the row for target `i` goes: right after target `i - 1`'s, where `lastInPlace` is
+        // the last kept row that stays before `i` (-1: none).
+        qsizetype after(qsizetype i, qsizetype lastInPlace) const;
+        // Where the moving row for target `i` stands now; it counts as placed from then on.
+        qsizetype take(qsizetype i);
+
+    private:
+        // Rows still to move among the first `kept` kept rows.
+        qsizetype waiting(qsizetype kept) const;
+
+        // Rows fit in an int (the model's row numbers are ints): half the memory to fill.
+        qsizetype m_first = 0;
+        std::vector<qint32> m_keptOf;
+        // Per kept row: how many kept rows before it stay, and the target of the first one after it
+        // that stays (-1: none).
+        std::vector<qint32> m_inPlaceBefore;
+        std::vector<qint32> m_nextInPlace;
+        // Per target row from `first`: how many target rows before it move or are new.
+        std::vector<qint32> m_placedBefore;
+        // A Fenwick tree of the kept rows still to move.
+        std::vector<qint32> m_waiting;
+    };
 };
 
 template <typename Row, typename KeyOf>
-void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row> next, KeyOf keyOf)
+void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf)
 {
     const qsizetype targetSize = qsizetype(next.size());
     // Rows that point at the same shared record need not read it to compare their keys.
@@ -74,11 +113,7 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
     // Moves one row to before the row at `to` (as `beginMoveRows` counts).
     const auto move = [this, &rows](qsizetype from, qsizetype to) {
         beginMoveRows({}, int(from), int(from), {}, int(to));
-        const auto at = rows.begin();
-        if (from < to)
-            std::rotate(at + from, at + from + 1, at + to);
-        else
-            std::rotate(at + to, at + from, at + from + 1);
+        rows.move(size_t(from), size_t(to));
         endMoveRows();
     };
     // An edit that changes one task's place moves one row: it stands at one end of the rows
@@ -107,7 +142,7 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         const void* identity = identityOf(a, keyOf);
         return identity ? identity == identityOf(b, keyOf) : sameKey(a, b);
     };
-    const auto missing = [&sameRow](auto longer, qsizetype longerEnd, auto shorter, qsizetype shorterEnd,
+    const auto missing = [&sameRow](const auto& longer, qsizetype longerEnd, const auto& shorter, qsizetype shorterEnd,
                              qsizetype from) -> std::optional<Ranges> {
         Ranges ranges;
         qsizetype kept = from;
@@ -127,24 +162,23 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         endResetModel();
     };
     if (targetEnd < rowsEnd) {
-        if (const std::optional<Ranges> removed = missing(rows.data(), rowsEnd, next.data(), targetEnd, head)) {
+        if (const std::optional<Ranges> removed = missing(rows, rowsEnd, next, targetEnd, head)) {
             if (removed->size() > maxOperations)
                 return reset();
             for (auto range = removed->crbegin(); range != removed->crend(); ++range) {
                 beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
-                const auto from = rows.begin() + range->first;
-                rows.erase(from, from + range->second);
+                rows.erase(size_t(range->first), size_t(range->second));
                 endRemoveRows();
             }
             return;
         }
     } else if (targetEnd > rowsEnd) {
-        if (const std::optional<Ranges> added = missing(next.data(), targetEnd, rows.data(), rowsEnd, head)) {
+        if (const std::optional<Ranges> added = missing(next, targetEnd, rows, rowsEnd, head)) {
             if (added->size() > maxOperations)
                 return reset();
             for (const auto& [first, count] : *added) {
                 beginInsertRows({}, int(first), int(first + count - 1));
-                rows.insert(rows.begin() + first, next.begin() + first, next.begin() + first + count);
+                rows.insert(size_t(first), next.begin() + first, next.begin() + first + count);
                 endInsertRows();
             }
             return;
@@ -171,39 +205,6 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         }
     }
     const std::vector<bool> inPlace = longestIncreasing(staying);
-    // What stands in `rows`, while the plan is carried out, for each target row from `head`: the
-    // row that goes there, or the new one.
-    std::vector<const void*> placed(size_t(targetEnd - head), nullptr);
-    for (qsizetype row = head; row < rowsEnd; ++row) {
-        if (target[size_t(row - head)] >= 0)
-            placed[size_t(target[size_t(row - head)] - head)] = identityOf(rows[size_t(row)], keyOf);
-    }
-    // Where the row for target row `i` is now. Rows move little between two lists, so look
-    // outward from where it is expected.
-    const auto rowOf = [&](qsizetype i) -> qsizetype {
-        if (i < head)
-            return i;
-        const void* identity = placed[size_t(i - head)];
-        if (!identity)
-            identity = identityOf(next[size_t(i)], keyOf);
-        const QStringView key = identity ? QStringView() : keyOf(next[size_t(i)]);
-        const auto holds = [&](qsizetype at) {
-            return identity ? identityOf(rows[size_t(at)], keyOf) == identity : keyOf(rows[size_t(at)]) == key;
-        };
-        const qsizetype size = qsizetype(rows.size());
-        const qsizetype hint = std::clamp<qsizetype>(i, 0, size ? size - 1 : 0);
-        for (qsizetype distance = 0; distance < size; ++distance) {
-            const qsizetype after = hint + distance;
-            const qsizetype before = hint - distance;
-            if (after < size && holds(after))
-                return after;
-            if (before >= 0 && holds(before))
-                return before;
-            if (after >= size && before < 0)
-                break;
-        }
-        return -1;
-    };
     // By target row from `head`; 1: in place, 2: present but moves, 0: new.
     std::vector<char> settled(size_t(targetEnd - head), 0);
     const auto settledAt = [&settled, head](qsizetype i) -> char& { return settled[size_t(i - head)]; };
@@ -219,17 +220,20 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
 
     for (auto range = removals.crbegin(); range != removals.crend(); ++range) {
         beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
-        const auto from = rows.begin() + range->first;
-        rows.erase(from, from + range->second);
+        rows.erase(size_t(range->first), size_t(range->second));
         endRemoveRows();
     }
 
+    PlanPlaces places(staying, inPlace, settled, head);
+    qsizetype lastInPlace = -1;
     for (qsizetype i = head; i < targetEnd; ++i) {
-        if (settledAt(i) == 1)
+        if (settledAt(i) == 1) {
+            lastInPlace = places.keptOf(i);
             continue;
-        const qsizetype to = i == 0 ? 0 : rowOf(i - 1) + 1;
+        }
+        const qsizetype to = places.after(i, lastInPlace);
         if (settledAt(i) == 2) {
-            const qsizetype from = rowOf(i);
+            const qsizetype from = places.take(i);
             if (from != to && from + 1 != to)
                 move(from, to);
             continue;
@@ -238,7 +242,7 @@ void KeyedRowsModel::applyKeyedOrder(std::vector<Row>& rows, std::span<const Row
         while (last + 1 < targetEnd && settledAt(last + 1) == 0)
             ++last;
         beginInsertRows({}, int(to), int(to + last - i));
-        rows.insert(rows.begin() + to, next.begin() + i, next.begin() + last + 1);
+        rows.insert(size_t(to), next.begin() + i, next.begin() + last + 1);
         endInsertRows();
         i = last;
     }
@@ -257,7 +261,7 @@ template <typename Row, typename KeyOf> const void* KeyedRowsModel::identityOf(c
 }
 
 template <typename Row, typename KeyOf>
-std::vector<qsizetype> KeyedRowsModel::targetsOf(const std::vector<Row>& rows, std::span<const Row> next,
+std::vector<qsizetype> KeyedRowsModel::targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next,
     qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf)
 {
     std::vector<qsizetype> target(size_t(rowsEnd - first), -1);

@@ -67,5 +67,5 @@ private:
     TaskList m_list;
     // The rows shown: the rows of `m_list`, except while a change is applied, when rows not yet
     // updated still point into the list before it.
-    std::vector<const TaskItem*> m_rows;
+    ChunkedRows<const TaskItem*> m_rows;
 };

@@ -224,6 +224,37 @@ private Q_SLOTS:
         QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::SelectedRole).toBool());
     }
 
+    // A view makes a row's chips again whenever it is told they changed: a rename must not tell it.
+    void anEditNamesTheChipsOnlyWhenTheyMayChange_data()
+    {
+        QTest::addColumn<QString>("field");
+        // Empty: the flag, set.
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("chips");
+
+        QTest::newRow("title") << u"title"_s << u"Renamed"_s << false;
+        QTest::newRow("flag") << u"important"_s << QString() << false;
+        QTest::newRow("reminder") << u"remindAt"_s << u"2025-03-20T09:00:00.000Z"_s << true;
+        QTest::newRow("deadline") << u"dueDate"_s << u"2025-03-20"_s << true;
+        QTest::newRow("tag") << u"area"_s << u"work"_s << true;
+    }
+
+    void anEditNamesTheChipsOnlyWhenTheyMayChange()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, chips);
+
+        Fixture fixture({task(u"a"_s, 1)});
+        QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+        fixture.store.update(u"a"_s, {{field, value.isEmpty() ? JSONValue(true) : JSONValue(value)}});
+        QCOMPARE(changed.size(), 1);
+        const auto roles = changed.first().at(2).value<QList<int>>();
+        QCOMPARE(roles.contains(ShownListModel::ChipsRole), chips);
+        QCOMPARE(roles.contains(ShownListModel::ChipsLineRole), chips);
+        QCOMPARE(roles.contains(ShownListModel::PreviewRole), chips);
+    }
+
     void previewIsEscaped()
     {
         Fixture fixture(

@@ -2,6 +2,7 @@
 #include "store/tasklistmodel.h"
 
 #include "model/environment.h"
+#include "model/isodates.h"
 #include "store/storelists.h"
 #include "storetesting.h"
 
@@ -41,6 +42,22 @@ QHash<QString, TaskItem> parse(const QString& layout)
     }
     return tasks;
 }
+
+// A store with the owner "u-1" signed in.
+struct OwnerStore
+{
+    Container container;
+    Effects effects;
+    Store store{effects.options()};
+
+    OwnerStore()
+    {
+        Me me;
+        me.id = u"u-1"_s;
+        me.role = u"owner"_s;
+        store.setMe(me);
+    }
+};
 
 QStringList rows(const TaskListModel& model)
 {
@@ -96,13 +113,8 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, moves);
 
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         store.setTasks(parse(before));
 
         TaskListModel model;
@@ -125,13 +137,8 @@ private Q_SLOTS:
 
     void rolesAndDataChanges()
     {
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         store.setTasks(parse(u"a1 b2"_s));
         TaskListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -159,15 +166,87 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
     }
 
+    // A view follows the rows only through the signals: replaying them on its own copy of the ids
+    // must give the model's rows, also when a change moves rows a long way through a long list.
+    void signalsReplayToTheRows_data()
+    {
+        QTest::addColumn<int>("flagged");
+        QTest::addColumn<int>("unflagged");
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<int>("added");
+
+        QTest::newRow("flags set far down") << 40 << 0 << 0 << 0;
+        QTest::newRow("flags cleared") << 0 << 40 << 0 << 0;
+        QTest::newRow("flags both ways, removals and new tasks") << 30 << 20 << 50 << 40;
+    }
+
+    void signalsReplayToTheRows()
+    {
+        QFETCH(int, flagged);
+        QFETCH(int, unflagged);
+        QFETCH(int, removed);
+        QFETCH(int, added);
+
+        OwnerStore owner;
+        Store& store = owner.store;
+        // Undated tasks, newest first: a flag moves a task to the top, clearing it moves it back.
+        const auto make = [](int i, bool important) {
+            TaskItem item = task(u"t%1"_s.arg(i), 1, important);
+            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * i));
+            return item;
+        };
+        constexpr int count = 1500;
+        QHash<QString, TaskItem> tasks;
+        for (int i = 0; i < count; ++i)
+            tasks.insert(u"t%1"_s.arg(i), make(i, i % 37 == 5 && i / 37 < unflagged));
+        store.setTasks(tasks);
+        TaskListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setStore(&store);
+
+        QStringList mirror = rows(model);
+        const auto idAt = [&model](int row) { return model.data(model.index(row), TaskListModel::IdRole).toString(); };
+        connect(&model, &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                mirror.insert(row, idAt(row));
+        });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first, int last) { mirror.remove(first, last - first + 1); });
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+            [&](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                const QStringList moving = mirror.mid(first, last - first + 1);
+                mirror.remove(first, moving.size());
+                const int at = to > first ? to - int(moving.size()) : to;
+                for (int i = 0; i < moving.size(); ++i)
+                    mirror.insert(at + i, moving.at(i));
+            });
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+        for (int i = 0; i < flagged; ++i)
+            tasks[u"t%1"_s.arg(i * 31 + 100)].important = true;
+        for (int i = 0; i < unflagged; ++i)
+            tasks[u"t%1"_s.arg(i * 37 + 5)].important = false;
+        for (int i = 0; i < removed; ++i)
+            tasks.remove(u"t%1"_s.arg(i * 29 + 11));
+        for (int i = 0; i < added; ++i) {
+            TaskItem item = make(count + i, false);
+            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * (i * 35 + 3) - 30));
+            tasks.insert(item.id, item);
+        }
+        store.setTasks(tasks);
+
+        QCOMPARE(resets.size(), 0);
+        QStringList expected;
+        for (const TaskItem& item : StoreLists::listTasks(store, ListFilter()))
+            expected.append(item.id);
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(mirror, expected);
+    }
+
     void manyChangesResetOnce()
     {
-        Container container;
-        Effects effects;
-        Store store(effects.options());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store.setMe(me);
+        OwnerStore owner;
+        Store& store = owner.store;
         QHash<QString, TaskItem> tasks;
         for (int i = 0; i < 4 * TaskListModel::maxOperations; ++i)
             tasks.insert(u"t%1"_s.arg(i), task(u"t%1"_s.arg(i), 1 + i % 28));

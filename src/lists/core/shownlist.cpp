@@ -77,7 +77,11 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
     if (splitsLate(list, refine)) {
         const TaskKeys::Clock clock = TaskKeys::clockAt(now);
         late.resize(refined.size());
+        // Each row's keys lie in their own allocation: ask for those a few rows ahead meanwhile.
+        constexpr size_t ahead = 16;
         for (size_t i = 0; i < refined.size(); ++i) {
+            if (i + ahead < refined.size())
+                __builtin_prefetch(refined[i + ahead].keys);
             late[i] = refined[i].keys->isLate(clock.now, clock.today) ? 1 : 0;
             lateCount += size_t(late[i]);
         }
@@ -103,17 +107,6 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
         section(false);
     }
     return result;
-}
-
-QStringList orderedIds(const Rows& rows)
-{
-    QStringList ids;
-    ids.reserve(qsizetype(rows.size()));
-    for (const Row& row : rows) {
-        if (row.kind == RowKind::Task)
-            ids.append(row.task->id);
-    }
-    return ids;
 }
 
 EmptyState emptyState(const ListFilter& list, const ListRefine& refine)

@@ -62,8 +62,17 @@ bool splitsLate(const ListFilter& list, const ListRefine& refine);
 
 /// The rows for the refined tasks, split at `now`.
 Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now);
-/// The task ids of the rows in screen order.
-QStringList orderedIds(const Rows& rows);
+/// The task ids of the rows in screen order; `rows` is any sequence of `Row`s read by place.
+template <typename RowSequence> QStringList orderedIds(const RowSequence& rows)
+{
+    QStringList ids;
+    ids.reserve(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::Task)
+            ids.append(rows[i].task->id);
+    }
+    return ids;
+}
 
 /// What the pane says when it shows no task.
 struct EmptyState
