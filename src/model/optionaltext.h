@@ -7,6 +7,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QVariant>
+#include <compare>
 #include <optional>
 #include <utility>
 
@@ -64,6 +65,13 @@ public:
         return a.has_value() == b.has_value() && (!b || a.m_text == *b);
     }
     friend bool operator==(const OptionalText& a, const QString& b) { return a && a.m_text == b; }
+    /// Orders as the plain optional does: absent first, then the texts as QString orders them.
+    friend std::strong_ordering operator<=>(const OptionalText& a, const OptionalText& b)
+    {
+        if (!a || !b)
+            return a.has_value() <=> b.has_value();
+        return a.m_text.compare(b.m_text) <=> 0;
+    }
 
 private:
     // A null text would read as absent: a present one that is null becomes the empty text that is not.

@@ -113,6 +113,10 @@ private Q_SLOTS:
         QCOMPARE(qHash(empty, 7), qHash(nullText, 7));
         QVERIFY(qHash(absent, 7) != qHash(empty, 7));
         QVERIFY(qHash(OptionalText(u"a"_s), 7) != qHash(OptionalText(u"b"_s), 7));
+
+        // Absent first, then by text, as the plain optional orders.
+        QVERIFY(absent < empty && empty < OptionalText(u"a"_s) && OptionalText(u"a"_s) < OptionalText(u"b"_s));
+        QVERIFY(!(absent < OptionalText()) && !(empty < nullText) && OptionalText(u"b"_s) > absent);
     }
 
     void compactTypesTakeNoExtraWord()
