@@ -219,7 +219,7 @@ private Q_SLOTS:
             const Json written = task.toJson();
             QCOMPARE(written.contains(key.toStdString()), present);
             if (present)
-                QCOMPARE(written.at(key.toStdString()), JsonCodec::parse(value));
+                QVERIFY(written.at(key.toStdString()) == JsonCodec::parse(value));
             QCOMPARE(gadgetProperty(task, key).isValid(), present);
         }
     }
