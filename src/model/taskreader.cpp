@@ -170,6 +170,14 @@ template <typename T> struct ValueOf<OptionalRecord<T>>
 {
     using Type = T;
 };
+template <typename T> struct ValueOf<PackedOptional<T>>
+{
+    using Type = T;
+};
+template <> struct ValueOf<OptionalText>
+{
+    using Type = QString;
+};
 
 template <typename T> struct IsText : std::false_type
 {
@@ -178,6 +186,9 @@ template <> struct IsText<QString> : std::true_type
 {
 };
 template <> struct IsText<std::optional<QString>> : std::true_type
+{
+};
+template <> struct IsText<OptionalText> : std::true_type
 {
 };
 
