@@ -109,6 +109,12 @@ QByteArray snapshotText(int count)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+bool writeSnapshot(const QString& folder, int count)
+{
+    QFile file(SnapshotFile::path(folder));
+    return file.open(QIODevice::WriteOnly) && file.write(snapshotText(count)) >= 0;
+}
+
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -143,12 +149,9 @@ void BM_AccountMemory(benchmark::State& state)
     const int count = int(state.range(0));
     const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
     QTemporaryDir folder;
-    {
-        QFile file(SnapshotFile::path(folder.path()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(snapshotText(count)) < 0) {
-            state.SkipWithError("the snapshot could not be written");
-            return;
-        }
+    if (!writeSnapshot(folder.path(), count)) {
+        state.SkipWithError("the snapshot could not be written");
+        return;
     }
     QStandardPaths::setTestModeEnabled(true);
     AppGroup::setContainerOverride(folder.path());
@@ -204,12 +207,9 @@ void BM_TaskFieldHeap(benchmark::State& state)
     const int count = int(state.range(0));
     const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
     QTemporaryDir folder;
-    {
-        QFile file(SnapshotFile::path(folder.path()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(snapshotText(count)) < 0) {
-            state.SkipWithError("the snapshot could not be written");
-            return;
-        }
+    if (!writeSnapshot(folder.path(), count)) {
+        state.SkipWithError("the snapshot could not be written");
+        return;
     }
     using Clear = std::function<void(TaskItem&)>;
     const std::pair<const char*, Clear> groups[] = {
