@@ -1,7 +1,12 @@
 // Frame times of the task list pane while the All list of 50,000 tasks scrolls: the list is moved
 // by a fixed step each frame and the time between frames is recorded. Run under xvfb-run; prints
-// the median, the 99th percentile and the worst frame in milliseconds, then what a task row
-// costs: its items, and the area its soft shapes fill each frame.
+// the median, the 99th percentile and the worst frame in milliseconds, then how much of a frame
+// the GUI thread spends moving the list (making and reusing rows), then what a task row costs:
+// its items, and the area its soft shapes fill each frame.
+//
+// Arguments: task count, frames, and optionally a QML file whose root item stands in for the
+// pane (a copy of it to try a change on without a rebuild). VELNOR_PROBE_GRAB=<file.png> saves
+// the last frame.
 
 #include "api/appgroup.h"
 #include "benchtasks.h"
@@ -20,6 +25,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -71,9 +77,12 @@ int main(int argc, char** argv)
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(720, 900);
     QQmlComponent component(view.engine());
-    component.setData(
-        "import QtQuick\nimport Velnor\nSplitRootListPane { windowState: SplitRootState { store: Store } }",
-        QUrl(QStringLiteral("qrc:/probe/Probe.qml")));
+    if (argc > 3)
+        component.loadUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[3])));
+    else
+        component.setData(
+            "import QtQuick\nimport Velnor\nSplitRootListPane { windowState: SplitRootState { store: Store } }",
+            QUrl(QStringLiteral("qrc:/probe/Probe.qml")));
     auto* pane = qobject_cast<QQuickItem*>(component.create());
     if (!pane) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
@@ -84,28 +93,54 @@ int main(int argc, char** argv)
     view.show();
 
     std::vector<double> times;
+    std::vector<double> steps;
     QElapsedTimer clock;
+    QElapsedTimer step;
+    // The CPU time of the measured frames, rasteriser threads included: steadier than frame times
+    // on a loaded machine.
+    const auto cpuTime = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    };
+    double cpuAtStart = 0;
+    double cpuAtEnd = 0;
     int frame = -30; // the first frames build the rows and warm the caches
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
         if (frame >= 0 && clock.isValid())
             times.push_back(clock.nsecsElapsed() / 1e6);
+        if (frame == -1)
+            cpuAtStart = cpuTime();
         clock.restart();
         if (++frame >= frames) {
+            cpuAtEnd = cpuTime();
+            if (const QByteArray grab = qgetenv("VELNOR_PROBE_GRAB"); !grab.isEmpty())
+                view.grabWindow().save(QString::fromLocal8Bit(grab));
             QTimer::singleShot(0, &app, &QGuiApplication::quit);
             return;
         }
         // 37 points a frame: a brisk flick of about 2,200 points a second at 60 frames.
+        step.start();
         pane->setProperty("contentY", pane->property("contentY").toReal() + 37);
+        if (frame >= 0)
+            steps.push_back(step.nsecsElapsed() / 1e6);
         view.update();
     });
     app.exec();
 
-    std::sort(times.begin(), times.end());
-    if (times.empty())
+    if (times.empty() || steps.empty())
         return 1;
-    const auto at = [&times](double share) { return times[std::min(times.size() - 1, size_t(share * times.size()))]; };
-    std::printf("tasks %d frames %zu median %.2f ms p99 %.2f ms worst %.2f ms\n", count, times.size(), at(0.5),
-        at(0.99), times.back());
+    std::sort(times.begin(), times.end());
+    std::sort(steps.begin(), steps.end());
+    const auto at = [](const std::vector<double>& sorted, double share) {
+        return sorted[std::min(sorted.size() - 1, size_t(share * sorted.size()))];
+    };
+    std::printf("tasks %d frames %zu median %.2f ms p99 %.2f ms worst %.2f ms\n", count, times.size(), at(times, 0.5),
+        at(times, 0.99), times.back());
+    std::printf("moving the list (GUI thread): median %.2f ms p99 %.2f ms worst %.2f ms\n", at(steps, 0.5),
+        at(steps, 0.99), steps.back());
+    std::printf("CPU per frame (this process, all threads): %.2f ms\n", (cpuAtEnd - cpuAtStart) / times.size());
 
     // The task rows built now, pooled ones left out.
     RowCost total;

@@ -126,9 +126,23 @@ void SoftShape::setContactOffsetY(qreal offset)
     assign(m_contactOffsetY, offset);
 }
 
+void SoftShape::setBottomColor(const QColor& color)
+{
+    assign(m_bottomColor, color);
+}
+void SoftShape::setBorderColor(const QColor& color)
+{
+    assign(m_borderColor, color);
+}
+
 bool SoftShape::hasContact() const
 {
     return m_contactColor.alpha() > 0;
+}
+
+bool SoftShape::hasGradient() const
+{
+    return m_bottomColor.isValid() && m_strokeWidth <= 0;
 }
 
 qreal SoftShape::blurReach() const
@@ -150,7 +164,7 @@ QImage SoftShape::render(qreal devicePixelRatio) const
     return renderAt(QSizeF(width(), height()), devicePixelRatio);
 }
 
-QImage SoftShape::layer(const QSizeF& size, qreal devicePixelRatio, const QColor& color, qreal strokeWidth, qreal blur,
+QImage SoftShape::layer(const QSizeF& size, qreal devicePixelRatio, const QBrush& brush, qreal strokeWidth, qreal blur,
     const QPointF& offset) const
 {
     const QSize pixels(qCeil(size.width() * devicePixelRatio), qCeil(size.height() * devicePixelRatio));
@@ -162,11 +176,19 @@ QImage SoftShape::layer(const QSizeF& size, qreal devicePixelRatio, const QColor
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath moved = shapePath(shape.translated(offset), m_radius);
+        QRectF filled = shape.translated(offset);
+        qreal radius = m_radius;
+        if (m_borderColor.alpha() > 0 && strokeWidth <= 0) {
+            // A translucent border shows what lies behind the shape, not the fill, as a
+            // rectangle's border does: the fill stops where the border begins.
+            filled.adjust(1, 1, -1, -1);
+            radius = m_radius < 0 ? m_radius : qMax<qreal>(0, m_radius - 1);
+        }
+        const QPainterPath moved = shapePath(filled, radius);
         if (strokeWidth > 0)
-            painter.strokePath(moved, QPen(color, strokeWidth));
+            painter.strokePath(moved, QPen(brush, strokeWidth));
         else
-            painter.fillPath(moved, color);
+            painter.fillPath(moved, brush);
     }
     blurImage(image, blur * devicePixelRatio);
     return image;
@@ -185,8 +207,15 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
         image.fill(Qt::transparent);
         return image;
     }
-    QImage image = layer(size, devicePixelRatio, m_color, m_strokeWidth, m_blur, QPointF(m_offsetX, m_offsetY));
-    if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact()) {
+    QBrush brush(m_color);
+    if (hasGradient()) {
+        QLinearGradient gradient(0, shape.top() + m_offsetY, 0, shape.bottom() + m_offsetY);
+        gradient.setColorAt(0, m_color);
+        gradient.setColorAt(1, m_bottomColor);
+        brush = QBrush(gradient);
+    }
+    QImage image = layer(size, devicePixelRatio, brush, m_strokeWidth, m_blur, QPointF(m_offsetX, m_offsetY));
+    if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact() || m_borderColor.alpha() > 0) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath unmoved = shapePath(shape, m_radius);
@@ -217,6 +246,13 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
             painter.fillPath(shapePath(shape.adjusted(covered, covered, -covered, -covered),
                                  m_radius < 0 ? m_radius : qMax<qreal>(0, m_radius - covered)),
                 Qt::black);
+        }
+        if (m_borderColor.alpha() > 0) {
+            // Inside the edge, around the fill, as a rectangle's border lies.
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.strokePath(shapePath(shape.adjusted(0.5, 0.5, -0.5, -0.5),
+                                   m_radius < 0 ? m_radius : qMax<qreal>(0, m_radius - 0.5)),
+                QPen(m_borderColor, 1));
         }
         if (m_fadeToCentre) {
             QLinearGradient fade(0, shape.top(), 0, shape.center().y());
@@ -266,8 +302,9 @@ bool SoftShape::stretchesAcross() const
 
 bool SoftShape::stretchesDown() const
 {
-    // A fade follows the height: those are drawn at their own height.
-    return !m_fadeToCentre && height() > 2 * patchCorner() + 1 && (m_radius >= 0 || height() >= width());
+    // A fade or a gradient follows the height: those are drawn at their own height.
+    return !m_fadeToCentre && !hasGradient() && height() > 2 * patchCorner() + 1
+        && (m_radius >= 0 || height() >= width());
 }
 
 bool SoftShape::stretches() const
@@ -315,9 +352,10 @@ SoftShape::Cut SoftShape::cut(qreal length, bool stretch) const
 
 QString SoftShape::patchKey(const QSizeF& patch, qreal devicePixelRatio) const
 {
-    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %g %g %g", m_radius, m_color.rgba(),
+    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %08x %08x %g %g %g", m_radius, m_color.rgba(),
         m_strokeWidth, m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), int(m_fadeToCentre),
-        m_contactColor.rgba(), m_contactBlur, m_contactOffsetY, patch.width(), patch.height(), devicePixelRatio);
+        m_contactColor.rgba(), m_contactBlur, m_contactOffsetY, hasGradient() ? m_bottomColor.rgba() : 0u,
+        m_borderColor.rgba(), patch.width(), patch.height(), devicePixelRatio);
 }
 
 namespace {

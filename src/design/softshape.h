@@ -39,6 +39,11 @@ class SoftShape : public QQuickItem
     Q_PROPERTY(QColor contactColor READ contactColor WRITE setContactColor NOTIFY shapeChanged)
     Q_PROPERTY(qreal contactBlur READ contactBlur WRITE setContactBlur NOTIFY shapeChanged)
     Q_PROPERTY(qreal contactOffsetY READ contactOffsetY WRITE setContactOffsetY NOTIFY shapeChanged)
+    /// A filled shape's colour at its bottom edge, from `color` at its top (invalid for a flat fill).
+    /// The picture then keeps its height: a stretched middle would flatten the gradient.
+    Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY shapeChanged)
+    /// A one-point line just inside the shape's edge, over the fill (transparent for none).
+    Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
     Q_PROPERTY(qreal extent READ extent NOTIFY shapeChanged)
 
 public:
@@ -68,6 +73,10 @@ public:
     void setContactBlur(qreal blur);
     qreal contactOffsetY() const { return m_contactOffsetY; }
     void setContactOffsetY(qreal offset);
+    QColor bottomColor() const { return m_bottomColor; }
+    void setBottomColor(const QColor& color);
+    QColor borderColor() const { return m_borderColor; }
+    void setBorderColor(const QColor& color);
     qreal extent() const;
 
     /// The rendered image at `devicePixelRatio` (exposed for tests).
@@ -115,10 +124,11 @@ private:
 
     template <typename T> void assign(T& member, const T& value);
     bool hasContact() const;
+    bool hasGradient() const;
     /// How far the blur and the offset of the shadows carry colour from the shape's edge.
     qreal blurReach() const;
     /// One layer of the picture: the shape, moved, filled or stroked, and blurred.
-    QImage layer(const QSizeF& size, qreal devicePixelRatio, const QColor& color, qreal strokeWidth, qreal blur,
+    QImage layer(const QSizeF& size, qreal devicePixelRatio, const QBrush& brush, qreal strokeWidth, qreal blur,
         const QPointF& offset) const;
     qreal patchCorner() const;
     qreal edgeBand() const;
@@ -155,4 +165,6 @@ private:
     QColor m_contactColor = Qt::transparent;
     qreal m_contactBlur = 0;
     qreal m_contactOffsetY = 0;
+    QColor m_bottomColor;
+    QColor m_borderColor = Qt::transparent;
 };

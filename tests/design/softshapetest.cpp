@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 int alphaAt(const QImage& image, QPointF point)
@@ -204,6 +205,57 @@ private Q_SLOTS:
         const qreal inside = (card.width() - 2 * (22 + 3)) * (card.height() - 2 * 3);
         QVERIFY2(
             both.drawnArea() <= both.width() * both.height() - inside, qPrintable(QString::number(both.drawnArea())));
+    }
+
+    // The card's face: a vertical gradient under a hairline border, stretched across only, so a
+    // tall card keeps its whole gradient instead of a flat middle.
+    void aFaceKeepsItsGradientAndBorder_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::newRow("row card") << QSizeF(640, 96);
+        QTest::newRow("tall card") << QSizeF(300, 400);
+    }
+
+    void aFaceKeepsItsGradientAndBorder()
+    {
+        QFETCH(QSizeF, size);
+        const QColor top(0xF0, 0xF4, 0xFF);
+        const QColor bottom(0xFF, 0xFF, 0xFF);
+        const QColor border(0x20, 0x20, 0x20);
+        SoftShape face;
+        face.setRadius(22);
+        face.setColor(top);
+        face.setBottomColor(bottom);
+        face.setBorderColor(border);
+        face.setSize(size);
+        QVERIFY(face.stretches());
+
+        QImage shared(face.render(1).size(), QImage::Format_ARGB32_Premultiplied);
+        shared.fill(Qt::transparent);
+        QPainter painter(&shared);
+        face.paint(&painter);
+        painter.end();
+        const QImage whole = face.render(1);
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = whole.pixel(x, y);
+                const QRgb b = shared.pixel(x, y);
+                worst = std::max(
+                    {worst, qAbs(qRed(a) - qRed(b)), qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+
+        const int middle = int(size.width() / 2);
+        const auto near = [](QRgb pixel, const QColor& colour) {
+            return qAbs(qRed(pixel) - colour.red()) <= 3 && qAbs(qBlue(pixel) - colour.blue()) <= 3;
+        };
+        QVERIFY(near(whole.pixel(middle, 1), top));
+        QVERIFY(near(whole.pixel(middle, int(size.height()) - 2), bottom));
+        QVERIFY(qRed(whole.pixel(middle, int(size.height() / 2))) > top.red() + 3);
+        QVERIFY(near(whole.pixel(middle, 0), border));
+        QVERIFY(near(whole.pixel(0, int(size.height() / 2)), border));
     }
 
     void aKnockoutLeavesTheShapeClear()

@@ -89,6 +89,36 @@ private Q_SLOTS:
         QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
     }
 
+    // The pick mark swaps its symbol with the replace effect on a row that stays; a row reused for
+    // another task shows the new mark at once instead of fading it in while the list scrolls.
+    void pickMarkChange_data()
+    {
+        QTest::addColumn<bool>("reused");
+        QTest::addColumn<bool>("fading");
+        QTest::newRow("the row stays") << false << true;
+        QTest::newRow("the row is reused") << true << false;
+    }
+
+    void pickMarkChange()
+    {
+        QFETCH(bool, reused);
+        QFETCH(bool, fading);
+        QmlHarness qml;
+        QQuickItem* row
+            = qml.create("import QtQuick\nimport Velnor\nTaskRow { width: 500; title: 'A'; picking: false }");
+        QVERIFY2(row, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* mark = child(row, "pickMark")->property("item").value<QQuickItem*>();
+        QVERIFY(mark);
+        QCOMPARE(mark->property("name").toString(), u"circle"_s);
+
+        row->setProperty("picking", true);
+        if (reused)
+            QVERIFY(QMetaObject::invokeMethod(row, "resetState"));
+        QCOMPARE(mark->property("name").toString(), u"checkmark.circle.fill"_s);
+        QCOMPARE(child(mark, "previousGlyph")->property("active").toBool(), fading);
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
     void previewStaysText()
     {
         QmlHarness qml;

@@ -75,6 +75,8 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             textFormat: Text.PlainText
+            // Chips stand in every row of a list: see the task row's title.
+            renderType: Text.NativeRendering
             wrapMode: Text.NoWrap
             maximumLineCount: 1
             // Qt Quick sets fonts in whole pixels: 11.5 points round to 12.

@@ -32,21 +32,15 @@ Item {
         contactBlur: 1.5
         contactOffsetY: 1
     }
-    Rectangle {
+    SoftShape {
+        // The face as a picture stretched across: a rounded rectangle is cut into many thin
+        // slivers along its corners, which cost a software rasteriser far more than their area.
+        objectName: "cardFace"
         anchors.fill: parent
-        radius: Math.min(card.radius, Math.min(width, height) / 2)
-        border.width: 1
-        border.color: Theme.hairline
-        gradient: Gradient {
-            GradientStop {
-                position: 0
-                color: card.gradientColors[0]
-            }
-            GradientStop {
-                position: 1
-                color: card.gradientColors[1]
-            }
-        }
+        radius: card.radius
+        color: card.gradientColors[0]
+        bottomColor: card.gradientColors[1]
+        borderColor: Theme.hairline
     }
     SoftShape {
         anchors.fill: parent

@@ -31,6 +31,12 @@ Item {
         replace.restart()
     }
 
+    /// Shows the current symbol at once. The replace effect is for a change on an item that stays;
+    /// a list delegate reused for another row calls this, or it would fade in while it scrolls.
+    function settle() {
+        replace.complete()
+    }
+
     // The glyph alone, in most cases: a symbol is drawn in lists of thousands of rows.
     component Glyph: Text {
         id: glyph
@@ -88,6 +94,7 @@ Item {
     Loader {
         id: previousGlyph
 
+        objectName: "previousGlyph"
         // Only while the replace effect plays.
         anchors.fill: parent
         active: replace.running

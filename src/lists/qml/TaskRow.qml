@@ -40,9 +40,12 @@ Item {
         return function () { Store.toggleDone(id) }
     }
 
-    /// A reused row starts without the check animation of the task it showed before.
+    /// A reused row starts without the check animation of the task it showed before, and shows
+    /// its pick mark at once.
     function resetState() {
         completion.settle()
+        if (pickMark.item)
+            pickMark.item.settle()
     }
 
     implicitHeight: stack.implicitHeight + 26
@@ -119,6 +122,8 @@ Item {
                         action: row.completer(row.taskId)
                     }
                     Loader {
+                        id: pickMark
+
                         objectName: "pickMark"
                         anchors.centerIn: parent
                         active: row.picking !== undefined
@@ -142,6 +147,9 @@ Item {
                     Text {
                         objectName: "title"
                         Layout.fillWidth: true
+                        // Glyphs from the platform's cache: a distance-field text costs a software
+                        // rasteriser several times as much, and at one size looks the same.
+                        renderType: Text.NativeRendering
                         text: row.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
@@ -156,6 +164,7 @@ Item {
                     Text {
                         objectName: "preview"
                         Layout.fillWidth: true
+                        renderType: Text.NativeRendering
                         Layout.topMargin: -3
                         visible: row.hasPreview
                         // Both parts arrive escaped: nothing the server wrote becomes markup.
