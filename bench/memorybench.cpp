@@ -12,8 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 // What a signed-in account costs in memory per task, step by step as the app starts: the stored
 // file decoded into records, the list index built beside them, then the store holding them and
@@ -107,6 +109,12 @@ QByteArray snapshotText(int count)
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
+bool writeSnapshot(const QString& folder, int count)
+{
+    QFile file(SnapshotFile::path(folder));
+    return file.open(QIODevice::WriteOnly) && file.write(snapshotText(count)) >= 0;
+}
+
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -141,12 +149,9 @@ void BM_AccountMemory(benchmark::State& state)
     const int count = int(state.range(0));
     const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
     QTemporaryDir folder;
-    {
-        QFile file(SnapshotFile::path(folder.path()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(snapshotText(count)) < 0) {
-            state.SkipWithError("the snapshot could not be written");
-            return;
-        }
+    if (!writeSnapshot(folder.path(), count)) {
+        state.SkipWithError("the snapshot could not be written");
+        return;
     }
     QStandardPaths::setTestModeEnabled(true);
     AppGroup::setContainerOverride(folder.path());
@@ -186,9 +191,86 @@ void BM_AccountMemory(benchmark::State& state)
         report(state, "4shown", stored, shownAll, count);
         report(state, "total", start, shownAll, count);
         state.counters["tasks"] = count;
+        state.counters["record_B"] = double(sizeof(TaskItem));
     }
     AppGroup::setContainerOverride(std::nullopt);
 }
 BENCHMARK(BM_AccountMemory)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where the decoded records' text goes, per task: the heap each group of fields holds on its own,
+// found by emptying that group in every task and counting what the allocator takes back. A text
+// that several tasks share (or that something else keeps) is freed only with its last holder, so
+// a shared text costs its tasks close to nothing. What no group frees is the record itself
+// (`record_B`), here in a plain array.
+void BM_TaskFieldHeap(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
+    QTemporaryDir folder;
+    if (!writeSnapshot(folder.path(), count)) {
+        state.SkipWithError("the snapshot could not be written");
+        return;
+    }
+    using Clear = std::function<void(TaskItem&)>;
+    const std::pair<const char*, Clear> groups[] = {
+        {"id", [](TaskItem& task) { task.id = QString(); }},
+        {"ownerId", [](TaskItem& task) { task.ownerId = QString(); }},
+        {"title", [](TaskItem& task) { task.title = QString(); }},
+        {"notes", [](TaskItem& task) { task.notes = QString(); }},
+        {"source", [](TaskItem& task) { task.source = QString(); }},
+        {"sortKey", [](TaskItem& task) { task.sortKey = QString(); }},
+        {"timestamps",
+            [](TaskItem& task) {
+                task.createdAt = QString();
+                task.updatedAt = QString();
+                task.completedAt = std::nullopt;
+                task.deletedAt = std::nullopt;
+            }},
+        {"dates",
+            [](TaskItem& task) {
+                task.day = std::nullopt;
+                task.scheduledAt = std::nullopt;
+                task.dueDate = std::nullopt;
+                task.remindAt = std::nullopt;
+            }},
+        {"assignee", [](TaskItem& task) { task.assigneeId = std::nullopt; }},
+        {"aiSummary", [](TaskItem& task) { task.aiSummary = std::nullopt; }},
+        {"parts",
+            [](TaskItem& task) {
+                task.repeat.reset();
+                task.origin.reset();
+                task.reading.reset();
+                task.link.reset();
+            }},
+    };
+    malloc_trim(0);
+    for (auto _ : state) {
+        const Step start;
+        std::vector<TaskItem> tasks;
+        {
+            std::optional<StoreSnapshot> snapshot = SnapshotFile::load(folder.path());
+            if (!snapshot) {
+                state.SkipWithError("the snapshot did not load");
+                break;
+            }
+            tasks.reserve(size_t(count));
+            for (const TaskItem& task : snapshot->tasks)
+                tasks.push_back(task);
+        }
+        const Step loaded;
+        report(state, "0loaded", start, loaded, count);
+        Step before = loaded;
+        for (const auto& [name, clear] : groups) {
+            for (TaskItem& task : tasks)
+                clear(task);
+            const Step after;
+            state.counters[std::string("field_") + name + "_B"] = (double(before.heap) - double(after.heap)) / count;
+            before = after;
+        }
+        state.counters["record_B"] = double(sizeof(TaskItem));
+        state.counters["tasks"] = count;
+    }
+}
+BENCHMARK(BM_TaskFieldHeap)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

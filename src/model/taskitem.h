@@ -7,7 +7,9 @@
 #include "jsoncodec.h"
 #include "linkpreview.h"
 #include "optionalrecord.h"
+#include "optionaltext.h"
 #include "origin.h"
+#include "packedoptional.h"
 #include "reading.h"
 #include "recordsupport.h"
 #include "repeatrule.h"
@@ -53,50 +55,56 @@ class TaskItem
     Q_PROPERTY(QVariant deletedAt READ qmlDeletedAt)
 
 public:
+    // The fields sit by size, largest first, so that the record has no padding: at 50,000 tasks
+    // every byte of it is 50 kB.
+
     /// The task's identity; lowercase UUID text when made here.
     QString id;
     /// The account owner the task belongs to.
     QString ownerId;
-    /// The member the task is delegated to.
-    std::optional<QString> assigneeId;
     QString title;
     /// Empty when there are none.
     QString notes;
-    TaskStatus status = TaskStatus::Open;
-    std::optional<DelegationStatus> delegationStatus;
-    /// Set by the server; tasks made here start in the inbox.
-    Bucket bucket = Bucket::Inbox;
+    /// How the task came in: "manual", "web", "voice", "shortcut", "granola" or any other text.
+    QString source;
+    /// The server's ordering key.
+    QString sortKey;
+    QString createdAt;
+    QString updatedAt;
+
+    /// The member the task is delegated to.
+    OptionalText assigneeId;
     /// A day the server assigns.
-    std::optional<QString> day;
+    OptionalText day;
     /// A time the server schedules the task for.
-    std::optional<QString> scheduledAt;
+    OptionalText scheduledAt;
     /// The deadline, "yyyy-MM-dd".
-    std::optional<QString> dueDate;
+    OptionalText dueDate;
     /// The reminder, ISO-8601 with or without fractional seconds.
-    std::optional<QString> remindAt;
+    OptionalText remindAt;
+    /// Written by the server.
+    OptionalText aiSummary;
+    OptionalText completedAt;
+    /// A task that has one is deleted.
+    OptionalText deletedAt;
+
     // The rarer, larger parts sit behind a pointer: a task without them stays small.
     OptionalRecord<RepeatRule> repeat;
     OptionalRecord<Origin> origin;
+    OptionalRecord<Reading> reading;
+    OptionalRecord<LinkPreview> link;
+
+    TaskStatus status = TaskStatus::Open;
+    /// Set by the server; tasks made here start in the inbox.
+    Bucket bucket = Bucket::Inbox;
+    /// Expected length in minutes, set by the server.
+    PackedOptional<qint64> durationMin;
+    PackedOptional<DelegationStatus> delegationStatus;
+    PackedOptional<Area> area;
     /// A link saved for reading later; absent means not saved.
     std::optional<bool> readLater;
-    OptionalRecord<Reading> reading;
-    /// Expected length in minutes, set by the server.
-    std::optional<qint64> durationMin;
     /// The flag.
     bool important = false;
-    std::optional<Area> area;
-    /// How the task came in: "manual", "web", "voice", "shortcut", "granola" or any other text.
-    QString source;
-    OptionalRecord<LinkPreview> link;
-    /// Written by the server.
-    std::optional<QString> aiSummary;
-    /// The server's ordering key.
-    QString sortKey;
-    std::optional<QString> completedAt;
-    QString createdAt;
-    QString updatedAt;
-    /// A task that has one is deleted.
-    std::optional<QString> deletedAt;
 
     /// "Tomorrow 9:00 AM": the reminder's day and short time, or none when there is no readable reminder.
     std::optional<QString> reminderLabel() const;

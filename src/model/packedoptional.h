@@ -1,0 +1,117 @@
+#pragma once
+
+#include "jsoncodec.h"
+#include "recordsupport.h"
+
+#include <QDebug>
+#include <QHashFunctions>
+#include <QVariant>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
+/// An optional small value without the padding of `std::optional`: the value and a presence byte,
+/// unaligned, so that a record can line several of them up end to end. An enumeration is kept in
+/// one byte (a `std::optional` of one takes eight). Reads like `std::optional` but hands the value
+/// out by copy.
+template <typename T>
+requires(std::is_trivially_copyable_v<T> && (!std::is_enum_v<T> || JsonEnum<T>)) class [[gnu::packed]] PackedOptional
+{
+    using Stored = std::conditional_t<std::is_enum_v<T>, std::uint8_t, T>;
+
+public:
+    using value_type = T;
+
+    constexpr PackedOptional() noexcept = default;
+    constexpr PackedOptional(std::nullopt_t) noexcept { }
+    constexpr PackedOptional(T value) noexcept
+        : m_value(stored(value))
+        , m_present(true)
+    { }
+    constexpr PackedOptional(const std::optional<T>& value) noexcept
+        : m_value(value ? stored(*value) : Stored{})
+        , m_present(value.has_value())
+    { }
+
+    constexpr bool has_value() const noexcept { return m_present; }
+    constexpr explicit operator bool() const noexcept { return m_present; }
+
+    constexpr T operator*() const noexcept { return T(m_value); }
+    constexpr T value() const
+    {
+        if (!m_present)
+            throw std::bad_optional_access();
+        return **this;
+    }
+    constexpr T value_or(T fallback) const noexcept { return m_present ? **this : fallback; }
+    constexpr void reset() noexcept { *this = PackedOptional(); }
+
+    /// For the functions that take the plain optional.
+    constexpr operator std::optional<T>() const noexcept { return m_present ? std::optional(**this) : std::nullopt; }
+
+    friend constexpr bool operator==(const PackedOptional& a, const PackedOptional& b) noexcept
+    {
+        return a.m_present == b.m_present && (!a.m_present || *a == *b);
+    }
+    friend constexpr bool operator==(const PackedOptional& a, std::nullopt_t) noexcept { return !a.m_present; }
+    friend constexpr bool operator==(const PackedOptional& a, const std::optional<T>& b) noexcept
+    {
+        return a.m_present == b.has_value() && (!b || *a == *b);
+    }
+    friend constexpr bool operator==(const PackedOptional& a, T b) noexcept { return a.m_present && *a == b; }
+
+private:
+    static constexpr bool casesFitInStored()
+    {
+        if constexpr (std::is_enum_v<T>) {
+            for (const auto& [value, name] : JsonEnumNames<T>::values) {
+                const auto number = std::underlying_type_t<T>(value);
+                if (number < 0 || number > 255)
+                    return false;
+            }
+        }
+        return true;
+    }
+    static_assert(casesFitInStored(), "every case of the enumeration must fit in one byte");
+
+    static constexpr Stored stored(T value) noexcept { return Stored(value); }
+
+    Stored m_value{};
+    bool m_present = false;
+};
+
+/// A marker of presence, then the value, as for the plain optional.
+template <typename T> size_t qHash(const PackedOptional<T>& value, size_t seed = 0)
+{
+    seed = QtPrivate::QHashCombine{}(seed, value.has_value());
+    if (value)
+        seed = QtPrivate::QHashCombine{}(seed, *value);
+    return seed;
+}
+
+template <typename T> QDebug operator<<(QDebug debug, const PackedOptional<T>& value)
+{
+    if (!value)
+        return debug << "nullopt";
+    return debug << *value;
+}
+
+namespace RecordSupport {
+
+template <typename T> QVariant toVariant(const PackedOptional<T>& value)
+{
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+
+} // namespace RecordSupport
+
+namespace JsonCodec {
+
+/// Writes the value when present; an absent one leaves the key out.
+template <typename T> void put(Json& object, std::string_view key, const PackedOptional<T>& value)
+{
+    if (value)
+        object[std::string(key)] = encode(*value);
+}
+
+} // namespace JsonCodec

@@ -1,0 +1,229 @@
+#include "model/optionaltext.h"
+#include "model/packedoptional.h"
+#include "model/syncpage.h"
+#include "model/taskitem.h"
+#include "testlib/fixtures.h"
+
+#include <QMetaProperty>
+#include <QTest>
+#include <functional>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Fixtures::fixture;
+
+// A way to make a text field, and what it must read as afterwards.
+using MakeText = std::function<OptionalText()>;
+
+QVariant gadgetProperty(const TaskItem& task, const QByteArray& name)
+{
+    const QMetaObject& meta = TaskItem::staticMetaObject;
+    return meta.property(meta.indexOfProperty(name.constData())).readOnGadget(&task);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MakeText)
+
+class CompactOptionalTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The null string is how absence is kept: a present text must never be one, however it came.
+    void textKeepsAbsentAndEmptyApart_data()
+    {
+        QTest::addColumn<MakeText>("make");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("default") << MakeText([] { return OptionalText(); }) << false << QString();
+        QTest::newRow("nullopt") << MakeText([] { return OptionalText(std::nullopt); }) << false << QString();
+        QTest::newRow("empty optional") << MakeText([] { return OptionalText(std::optional<QString>()); }) << false
+                                        << QString();
+        QTest::newRow("null string") << MakeText([] { return OptionalText(QString()); }) << true << QString();
+        QTest::newRow("optional of a null string")
+            << MakeText([] { return OptionalText(std::optional<QString>(QString())); }) << true << QString();
+        QTest::newRow("empty string") << MakeText([] { return OptionalText(u""_s); }) << true << QString();
+        QTest::newRow("text") << MakeText([] { return OptionalText(u"2024-06-12"_s); }) << true << u"2024-06-12"_s;
+        QTest::newRow("assigned null string") << MakeText([] {
+            OptionalText text = u"x"_s;
+            text = QString();
+            return text;
+        }) << true << QString();
+        QTest::newRow("reset") << MakeText([] {
+            OptionalText text = u"x"_s;
+            text.reset();
+            return text;
+        }) << false << QString();
+        QTest::newRow("copy of an empty text") << MakeText([] {
+            const OptionalText text = QString();
+            OptionalText copy = text;
+            return copy;
+        }) << true << QString();
+        QTest::newRow("moved empty text") << MakeText([] {
+            OptionalText text = QString();
+            return OptionalText(std::move(text));
+        }) << true << QString();
+    }
+    void textKeepsAbsentAndEmptyApart()
+    {
+        QFETCH(MakeText, make);
+        QFETCH(bool, present);
+        QFETCH(QString, text);
+        const OptionalText value = make();
+        const std::optional<QString> expected = present ? std::optional(text) : std::nullopt;
+
+        QCOMPARE(value.has_value(), present);
+        QCOMPARE(bool(value), present);
+        QVERIFY(value == expected);
+        QCOMPARE(std::optional<QString>(value), expected);
+        QCOMPARE(value == std::nullopt, !present);
+        QCOMPARE(value == text, present);
+        QCOMPARE(value.value_or(u"none"_s), present ? text : u"none"_s);
+        if (present)
+            QCOMPARE(value.value(), text);
+        else
+            QVERIFY_THROWS_EXCEPTION(std::bad_optional_access, value.value());
+
+        const QVariant variant = RecordSupport::toVariant(value);
+        QCOMPARE(variant.isValid(), present);
+        if (present)
+            QCOMPARE(variant.toString(), text);
+
+        Json object = Json::object();
+        JsonCodec::put(object, "day", value);
+        QCOMPARE(object.contains("day"), present);
+        if (present)
+            QCOMPARE(JsonCodec::toQString(object["day"].get<std::string>()), text);
+    }
+
+    void absentAndEmptyTextsDifferInEqualityAndHash()
+    {
+        const OptionalText absent;
+        const OptionalText empty = u""_s;
+        const OptionalText nullText = QString();
+        QVERIFY(!(absent == empty));
+        QVERIFY(!(empty == std::optional<QString>()));
+        QVERIFY(!(absent == std::optional<QString>(QString())));
+        QVERIFY(!(absent == QString()));
+        QVERIFY(empty == nullText);
+        QCOMPARE(qHash(empty, 7), qHash(nullText, 7));
+        QVERIFY(qHash(absent, 7) != qHash(empty, 7));
+        QVERIFY(qHash(OptionalText(u"a"_s), 7) != qHash(OptionalText(u"b"_s), 7));
+
+        // Absent first, then by text, as the plain optional orders.
+        QVERIFY(absent < empty && empty < OptionalText(u"a"_s) && OptionalText(u"a"_s) < OptionalText(u"b"_s));
+        QVERIFY(!(absent < OptionalText()) && !(empty < nullText) && OptionalText(u"b"_s) > absent);
+    }
+
+    void compactTypesTakeNoExtraWord()
+    {
+        QCOMPARE(sizeof(OptionalText), sizeof(QString));
+        QCOMPARE(sizeof(PackedOptional<qint64>), sizeof(qint64) + 1);
+        QCOMPARE(sizeof(PackedOptional<Area>), size_t(2));
+        QCOMPARE(alignof(PackedOptional<qint64>), size_t(1));
+    }
+
+    void packedValueKeepsItsValue_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("absent") << false << qint64(0);
+        QTest::newRow("zero") << true << qint64(0);
+        QTest::newRow("minus one") << true << qint64(-1);
+        QTest::newRow("smallest") << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("largest") << true << std::numeric_limits<qint64>::max();
+    }
+    void packedValueKeepsItsValue()
+    {
+        QFETCH(bool, present);
+        QFETCH(qint64, number);
+        const std::optional<qint64> value = present ? std::optional(number) : std::nullopt;
+        const PackedOptional<qint64> packed = value;
+        QCOMPARE(std::optional<qint64>(packed), value);
+        QVERIFY(packed == value);
+        QCOMPARE(packed.has_value(), value.has_value());
+        QCOMPARE(packed.value_or(42), value.value_or(42));
+        QCOMPARE(packed == PackedOptional<qint64>(std::nullopt), !value);
+        QCOMPARE(RecordSupport::toVariant(packed), RecordSupport::toVariant(value));
+        QCOMPARE(qHash(packed, 3), qHash(PackedOptional<qint64>(value), 3));
+        if (value) {
+            QCOMPARE(*packed, *value);
+            QVERIFY(!(packed == PackedOptional<qint64>(*value ^ 1)));
+            QVERIFY(qHash(packed, 3) != qHash(PackedOptional<qint64>(std::nullopt), 3));
+        }
+    }
+
+    void packedEnumKeepsEveryCase()
+    {
+        for (const auto& [area, name] : JsonEnumNames<Area>::values) {
+            const PackedOptional<Area> packed = area;
+            QCOMPARE(*packed, area);
+            QVERIFY(packed == area);
+            QCOMPARE(RecordSupport::toVariant(packed), QVariant::fromValue(area));
+        }
+        for (const auto& [status, name] : JsonEnumNames<DelegationStatus>::values) {
+            const PackedOptional<DelegationStatus> packed = std::optional(status);
+            QCOMPARE(std::optional<DelegationStatus>(packed), std::optional(status));
+            QVERIFY(!(packed == std::nullopt));
+        }
+        PackedOptional<Area> area = Area::Perso;
+        area.reset();
+        QVERIFY(!area && area == std::nullopt && !(area == Area::Work));
+        QVERIFY(!RecordSupport::toVariant(area).isValid());
+    }
+
+    // Both task readers and the writer agree on every compact field: present, empty, absent.
+    void taskFieldsRoundTripThroughEveryReader_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value"); // empty: the key is left out
+        const QByteArray texts[]
+            = {"assigneeId", "day", "scheduledAt", "dueDate", "remindAt", "aiSummary", "completedAt", "deletedAt"};
+        for (const QByteArray& key : texts) {
+            QTest::addRow("%s empty", key.constData()) << key << QByteArray("\"\"");
+            QTest::addRow("%s absent", key.constData()) << key << QByteArray();
+            QTest::addRow("%s null", key.constData()) << key << QByteArray("null");
+        }
+        QTest::newRow("durationMin zero") << QByteArray("durationMin") << QByteArray("0");
+        QTest::newRow("durationMin largest") << QByteArray("durationMin") << QByteArray("9223372036854775807");
+        QTest::newRow("durationMin smallest") << QByteArray("durationMin") << QByteArray("-9223372036854775808");
+        QTest::newRow("durationMin absent") << QByteArray("durationMin") << QByteArray();
+        QTest::newRow("area perso") << QByteArray("area") << QByteArray("\"perso\"");
+        QTest::newRow("area absent") << QByteArray("area") << QByteArray();
+        QTest::newRow("delegation done") << QByteArray("delegationStatus") << QByteArray("\"done\"");
+        QTest::newRow("delegation absent") << QByteArray("delegationStatus") << QByteArray();
+    }
+    void taskFieldsRoundTripThroughEveryReader()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        Json document = fixture(u"task-full.json"_s);
+        if (value.isEmpty())
+            document.erase(key.toStdString());
+        else
+            document[key.toStdString()] = JsonCodec::parse(value);
+        const bool present = !value.isEmpty() && value != "null";
+
+        const TaskItem fromTree = TaskItem::fromJson(document);
+        const Json page = {{"tasks", Json::array({document})}, {"comments", Json::array()}, {"users", Json::array()},
+            {"cursor", 1}, {"hasMore", false}};
+        const SyncPage streamed = SyncPage::decode(JsonCodec::serialize(page));
+        QCOMPARE(streamed.tasks.size(), 1);
+        QVERIFY(streamed.tasks[0] == fromTree);
+
+        for (const TaskItem& task : {fromTree, streamed.tasks[0]}) {
+            const Json written = task.toJson();
+            QCOMPARE(written.contains(key.toStdString()), present);
+            if (present)
+                QVERIFY(written.at(key.toStdString()) == JsonCodec::parse(value));
+            QCOMPARE(gadgetProperty(task, key).isValid(), present);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(CompactOptionalTest)
+#include "compactoptionaltest.moc"
