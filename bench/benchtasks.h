@@ -1,11 +1,22 @@
 #pragma once
 
 #include "model/isodates.h"
+#include "store/store.h"
 #include "store/taskmap.h"
 
 #include <QDateTime>
 
 namespace BenchTasks {
+
+// A store that neither pushes, persists nor runs side effects while a benchmark measures it.
+inline StoreOptions quietOptions()
+{
+    StoreOptions options;
+    options.pushDelay = std::chrono::hours(1);
+    options.persistDelay = std::chrono::hours(1);
+    options.sideEffectsDelay = std::chrono::hours(1);
+    return options;
+}
 
 // The same busy account as the list benchmarks: every tenth task done, dates around now, tags,
 // flags, origins; titles "Follow up about order <n>".

@@ -1,5 +1,6 @@
 #include "api/appgroup.h"
 #include "app/sidebarmodel.h"
+#include "benchtasks.h"
 #include "lists/core/bulkbar.h"
 #include "model/environment.h"
 #include "model/isodates.h"
@@ -53,11 +54,7 @@ struct PickedInWindow
     PickedInWindow(int count, int pickedCount)
     {
         AppGroup::setContainerOverride(dir.path());
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(BenchTasks::quietOptions());
         Me me;
         me.id = u"u-1"_s;
         me.role = u"owner"_s;

@@ -1,4 +1,5 @@
 #include "api/appgroup.h"
+#include "benchtasks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "model/taskorder.h"
@@ -85,11 +86,7 @@ struct BenchStore
     explicit BenchStore(int count)
     {
         AppGroup::setContainerOverride(dir.path());
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(BenchTasks::quietOptions());
         store->setMe(owner());
         store->setTasks(makeTasks(count));
     }

@@ -1,6 +1,7 @@
 #include "api/appgroup.h"
 #include "app/router.h"
 #include "app/splitrootstate.h"
+#include "benchtasks.h"
 #include "lists/shownlistmodel.h"
 #include "model/environment.h"
 #include "model/jsoncodec.h"
@@ -167,11 +168,7 @@ void BM_AccountMemory(benchmark::State& state)
         auto index = std::make_shared<const ListMembership>(
             snapshot->tasks, snapshot->me, Environment::now(), Environment::timeZone());
         const Step indexed;
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        auto store = std::make_unique<Store>(options);
+        auto store = std::make_unique<Store>(BenchTasks::quietOptions());
         store->setMe(snapshot->me);
         store->setTasks(snapshot->tasks);
         store->listCache().setIndex(index);

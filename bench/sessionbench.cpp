@@ -5,6 +5,7 @@
 
 #include "api/appgroup.h"
 #include "app/listsummary.h"
+#include "benchtasks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "model/me.h"
@@ -71,11 +72,7 @@ struct Session
     {
         AppGroup::setContainerOverride(dir.path());
         Environment::setNowOverride(sessionNow);
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(BenchTasks::quietOptions());
         Me me;
         me.id = ownerId;
         me.role = u"owner"_s;

@@ -39,11 +39,7 @@ struct Pane
     {
         QStandardPaths::setTestModeEnabled(true);
         AppGroup::setContainerOverride(dir.path());
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(BenchTasks::quietOptions());
         Me me;
         me.id = QStringLiteral("u-1");
         me.role = QStringLiteral("owner");

@@ -53,11 +53,7 @@ struct Window
     {
         QStandardPaths::setTestModeEnabled(true);
         AppGroup::setContainerOverride(dir.path());
-        StoreOptions options;
-        options.pushDelay = std::chrono::hours(1);
-        options.persistDelay = std::chrono::hours(1);
-        options.sideEffectsDelay = std::chrono::hours(1);
-        store = std::make_unique<Store>(options);
+        store = std::make_unique<Store>(BenchTasks::quietOptions());
         Me me;
         me.id = u"u-1"_s;
         me.role = u"owner"_s;
