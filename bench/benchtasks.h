@@ -18,6 +18,15 @@ inline StoreOptions quietOptions()
     return options;
 }
 
+// The account owner the benchmark tasks belong to ("u-1").
+inline Me owner()
+{
+    Me me;
+    me.id = QStringLiteral("u-1");
+    me.role = QStringLiteral("owner");
+    return me;
+}
+
 // The same busy account as the list benchmarks: every tenth task done, dates around now, tags,
 // flags, origins; titles "Follow up about order <n>".
 inline TaskMap make(int count, const QDateTime& benchNow)

@@ -55,10 +55,7 @@ struct PickedInWindow
     {
         AppGroup::setContainerOverride(dir.path());
         store = std::make_unique<Store>(BenchTasks::quietOptions());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store->setMe(me);
+        store->setMe(BenchTasks::owner());
         store->setTasks(makeTasks(count));
         list.setFilter(ListFilter::all());
         list.setStore(store.get());

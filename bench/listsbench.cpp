@@ -61,14 +61,6 @@ TaskMap makeTasks(int count)
     return tasks;
 }
 
-Me owner()
-{
-    Me me;
-    me.id = QStringLiteral("u-1");
-    me.role = QStringLiteral("owner");
-    return me;
-}
-
 QList<ListFilter> everyList()
 {
     QList<ListFilter> lists = ListFilter::fixedLists();
@@ -87,7 +79,7 @@ struct BenchStore
     {
         AppGroup::setContainerOverride(dir.path());
         store = std::make_unique<Store>(BenchTasks::quietOptions());
-        store->setMe(owner());
+        store->setMe(BenchTasks::owner());
         store->setTasks(makeTasks(count));
     }
     ~BenchStore() { AppGroup::setContainerOverride(std::nullopt); }
@@ -135,7 +127,7 @@ void BM_AllListsFromIndex(benchmark::State& state)
     const TaskMap tasks = makeTasks(int(state.range(0)));
     const QList<ListFilter> lists = everyList();
     for (auto _ : state) {
-        const ListMembership membership(tasks, owner(), benchNow, QTimeZone("Europe/Paris"));
+        const ListMembership membership(tasks, BenchTasks::owner(), benchNow, QTimeZone("Europe/Paris"));
         qsizetype total = 0;
         for (const ListFilter& list : lists)
             total += membership.tasks(list).size() + membership.count(list);
@@ -151,7 +143,8 @@ void BM_OneListComputed(benchmark::State& state)
     Environment::Pin pin(benchNow, QTimeZone("Europe/Paris"));
     const TaskMap tasks = makeTasks(int(state.range(0)));
     for (auto _ : state) {
-        const TaskList today = computeList(tasks, ListFilter::today(), owner(), benchNow, QTimeZone("Europe/Paris"));
+        const TaskList today
+            = computeList(tasks, ListFilter::today(), BenchTasks::owner(), benchNow, QTimeZone("Europe/Paris"));
         benchmark::DoNotOptimize(today.size());
     }
 }

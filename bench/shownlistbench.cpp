@@ -40,10 +40,7 @@ struct Pane
         QStandardPaths::setTestModeEnabled(true);
         AppGroup::setContainerOverride(dir.path());
         store = std::make_unique<Store>(BenchTasks::quietOptions());
-        Me me;
-        me.id = QStringLiteral("u-1");
-        me.role = QStringLiteral("owner");
-        store->setMe(me);
+        store->setMe(BenchTasks::owner());
         store->setTasks(BenchTasks::make(count, benchNow));
         state.setStore(store.get());
         state.setRefineRaw(QString());

@@ -54,10 +54,7 @@ struct Window
         QStandardPaths::setTestModeEnabled(true);
         AppGroup::setContainerOverride(dir.path());
         store = std::make_unique<Store>(BenchTasks::quietOptions());
-        Me me;
-        me.id = u"u-1"_s;
-        me.role = u"owner"_s;
-        store->setMe(me);
+        store->setMe(BenchTasks::owner());
         stored = BenchTasks::make(count, benchNow);
         store->setTasks(stored);
         state.setStore(store.get());
