@@ -93,15 +93,6 @@ template <typename T> size_t qHash(const OptionalRecord<T>& value, size_t seed =
     return seed;
 }
 
-namespace RecordSupport {
-
-template <typename T> QVariant toVariant(const OptionalRecord<T>& value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
-} // namespace RecordSupport
-
 namespace JsonCodec {
 
 /// Writes the record when present; an absent one leaves the key out.

@@ -101,15 +101,6 @@ inline QDebug operator<<(QDebug debug, const OptionalText& text)
     return debug << *text;
 }
 
-namespace RecordSupport {
-
-inline QVariant toVariant(const OptionalText& text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
-} // namespace RecordSupport
-
 namespace JsonCodec {
 
 /// Writes the text when present; an absent one leaves the key out.

@@ -96,15 +96,6 @@ template <typename T> QDebug operator<<(QDebug debug, const PackedOptional<T>& v
     return debug << *value;
 }
 
-namespace RecordSupport {
-
-template <typename T> QVariant toVariant(const PackedOptional<T>& value)
-{
-    return value ? QVariant::fromValue(*value) : QVariant();
-}
-
-} // namespace RecordSupport
-
 namespace JsonCodec {
 
 /// Writes the value when present; an absent one leaves the key out.

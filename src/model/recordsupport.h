@@ -41,8 +41,14 @@ requires JsonEnum<E> size_t hashEnum(E value, size_t seed)
     return qHash(QLatin1StringView(name.data(), qsizetype(name.size())), seed);
 }
 
-/// An absent value reaches QML as undefined.
-template <typename T> QVariant toVariant(const std::optional<T>& value)
+/// An absent value reaches QML as undefined: a std::optional or any type read like one.
+template <typename O>
+requires requires(const O& value)
+{
+    value.has_value();
+    *value;
+}
+QVariant toVariant(const O& value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
