@@ -1,17 +1,16 @@
 #include "softshape.h"
 
+#include "sharedpicture.h"
+
 #include <QHash>
 #include <QLinearGradient>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGImageNode>
-#include <QSGTexture>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -58,6 +57,17 @@ void boxLine(uchar* line, int count, int step, int radius, std::vector<int>& sum
             line[i * step + c] = uchar((sum + width / 2) / width);
         }
     }
+}
+
+// Keeps what is drawn at full strength at the shape's top edge, fading it to nothing at its
+// vertical centre.
+void fadeDownToCentre(QPainter& painter, const QRectF& shape, const QSizeF& size)
+{
+    QLinearGradient fade(0, shape.top(), 0, shape.center().y());
+    fade.setColorAt(0, Qt::black);
+    fade.setColorAt(1, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(QRectF(QPointF(0, 0), size), fade);
 }
 
 } // namespace
@@ -134,6 +144,10 @@ void SoftShape::setBorderColor(const QColor& color)
 {
     assign(m_borderColor, color);
 }
+void SoftShape::setHighlightColor(const QColor& color)
+{
+    assign(m_highlightColor, color);
+}
 
 bool SoftShape::hasContact() const
 {
@@ -155,8 +169,13 @@ qreal SoftShape::extent() const
 {
     if (m_clipToShape)
         return 0;
-    const qreal reach = 3 * m_blur + m_strokeWidth / 2 + qMax(qAbs(m_offsetX), qAbs(m_offsetY));
-    return std::ceil(hasContact() ? qMax(reach, 3 * m_contactBlur + qAbs(m_contactOffsetY)) : reach);
+    qreal reach = 3 * m_blur + m_strokeWidth / 2 + qMax(qAbs(m_offsetX), qAbs(m_offsetY));
+    if (hasContact())
+        reach = qMax(reach, 3 * m_contactBlur + qAbs(m_contactOffsetY));
+    // The highlight's outer half lies beyond the edge.
+    if (m_highlightColor.alpha() > 0)
+        reach = qMax<qreal>(reach, 0.5);
+    return std::ceil(reach);
 }
 
 QImage SoftShape::render(qreal devicePixelRatio) const
@@ -215,7 +234,8 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
         brush = QBrush(gradient);
     }
     QImage image = layer(size, devicePixelRatio, brush, m_strokeWidth, m_blur, QPointF(m_offsetX, m_offsetY));
-    if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact() || m_borderColor.alpha() > 0) {
+    if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact() || m_borderColor.alpha() > 0
+        || m_highlightColor.alpha() > 0) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath unmoved = shapePath(shape, m_radius);
@@ -254,13 +274,18 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
                                    m_radius < 0 ? m_radius : qMax<qreal>(0, m_radius - 0.5)),
                 QPen(m_borderColor, 1));
         }
-        if (m_fadeToCentre) {
-            QLinearGradient fade(0, shape.top(), 0, shape.center().y());
-            fade.setColorAt(0, Qt::black);
-            fade.setColorAt(1, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            painter.fillRect(QRectF(QPointF(0, 0), size), fade);
+        if (m_highlightColor.alpha() > 0) {
+            // Stroked apart and faded, then laid over: a pen with a gradient antialiases the curves
+            // differently.
+            QImage highlight = layer(size, devicePixelRatio, m_highlightColor, 1, 0, {});
+            QPainter highlightPainter(&highlight);
+            fadeDownToCentre(highlightPainter, shape, size);
+            highlightPainter.end();
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.drawImage(QPointF(0, 0), highlight);
         }
+        if (m_fadeToCentre)
+            fadeDownToCentre(painter, shape, size);
     }
     return image;
 }
@@ -303,7 +328,7 @@ bool SoftShape::stretchesAcross() const
 bool SoftShape::stretchesDown() const
 {
     // A fade or a gradient follows the height: those are drawn at their own height.
-    return !m_fadeToCentre && !hasGradient() && height() > 2 * patchCorner() + 1
+    return !m_fadeToCentre && !hasGradient() && m_highlightColor.alpha() == 0 && height() > 2 * patchCorner() + 1
         && (m_radius >= 0 || height() >= width());
 }
 
@@ -352,26 +377,56 @@ SoftShape::Cut SoftShape::cut(qreal length, bool stretch) const
 
 QString SoftShape::patchKey(const QSizeF& patch, qreal devicePixelRatio) const
 {
-    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %08x %08x %g %g %g", m_radius, m_color.rgba(),
-        m_strokeWidth, m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout), int(m_fadeToCentre),
-        m_contactColor.rgba(), m_contactBlur, m_contactOffsetY, hasGradient() ? m_bottomColor.rgba() : 0u,
-        m_borderColor.rgba(), patch.width(), patch.height(), devicePixelRatio);
+    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %08x %08x %08x %g %g %g", m_radius,
+        m_color.rgba(), m_strokeWidth, m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout),
+        int(m_fadeToCentre), m_contactColor.rgba(), m_contactBlur, m_contactOffsetY,
+        hasGradient() ? m_bottomColor.rgba() : 0u, m_borderColor.rgba(), m_highlightColor.rgba(), patch.width(),
+        patch.height(), devicePixelRatio);
 }
 
 namespace {
 
-bool inkedWithin(const QImage& image, const QRectF& area)
+// The pixels within `area` that hold any colour: their bounding box, empty for none.
+QRect inkedWithin(const QImage& image, const QRectF& area)
 {
     const QRect pixels = QRect(QPoint(int(std::floor(area.left())), int(std::floor(area.top()))),
         QPoint(int(std::ceil(area.right())) - 1, int(std::ceil(area.bottom())) - 1))
                              .intersected(image.rect());
+    QRect inked;
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = pixels.left(); x <= pixels.right(); ++x)
-            if (qAlpha(line[x]) != 0)
-                return true;
+        int x = pixels.left();
+        while (x <= pixels.right() && qAlpha(line[x]) == 0)
+            ++x;
+        if (x > pixels.right())
+            continue;
+        int last = pixels.right();
+        while (qAlpha(line[last]) == 0)
+            --last;
+        inked |= QRect(QPoint(x, y), QPoint(last, y));
     }
-    return false;
+    return inked;
+}
+
+// One side of a piece: where it is drawn, in points, and what it shows of the picture, in pixels.
+struct Span
+{
+    qreal targetFrom;
+    qreal targetTo;
+    qreal sourceFrom;
+    qreal sourceTo;
+};
+
+// The span narrowed to the pixels from `inkedFrom` to `inkedTo`, drawn where they were. A
+// stretched span keeps its length: its pixels are not drawn one for one.
+Span trimmed(const Span& span, int inkedFrom, int inkedTo, qreal devicePixelRatio)
+{
+    if (qAbs((span.targetTo - span.targetFrom) * devicePixelRatio - (span.sourceTo - span.sourceFrom)) > 1e-6)
+        return span;
+    const qreal from = qMax<qreal>(span.sourceFrom, inkedFrom);
+    const qreal to = qMin<qreal>(span.sourceTo, inkedTo + 1);
+    return {span.targetFrom + (from - span.sourceFrom) / devicePixelRatio,
+        span.targetTo - (span.sourceTo - to) / devicePixelRatio, from, to};
 }
 
 } // namespace
@@ -394,10 +449,11 @@ SoftShape::Patch SoftShape::sharedPatch(const Cut& across, const Cut& down, qrea
     patch.image = renderAt(QSizeF(across.patch, down.patch), devicePixelRatio);
     for (int column = 0; column < across.pieces; ++column)
         for (int row = 0; row < down.pieces; ++row)
-            patch.inked.append(!patch.image.isNull()
-                && inkedWithin(patch.image,
-                    QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
-                        QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)));
+            patch.inked.append(patch.image.isNull()
+                    ? QRect()
+                    : inkedWithin(patch.image,
+                        QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
+                            QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)));
     return *patches.insert(*key, patch);
 }
 
@@ -408,14 +464,22 @@ SoftShape::Drawing SoftShape::drawing(qreal devicePixelRatio) const
     Drawing drawing;
     drawing.image = sharedPatch(across, down, devicePixelRatio, &drawing.key);
     int index = 0;
+    // Each piece is drawn only over the pixels of it that hold colour: a shadow's soft edge fades
+    // to nothing well before the picture ends.
     for (int column = 0; column < across.pieces; ++column) {
         for (int row = 0; row < down.pieces; ++row) {
-            if (!drawing.image.inked.value(index++))
+            const QRect inked = drawing.image.inked.value(index++);
+            if (inked.isEmpty())
                 continue;
-            drawing.pieces.append({QRectF(QPointF(across.target[column], down.target[row]),
-                                       QPointF(across.target[column + 1], down.target[row + 1])),
-                QRectF(QPointF(across.source[column], down.source[row]) * devicePixelRatio,
-                    QPointF(across.source[column + 1], down.source[row + 1]) * devicePixelRatio)});
+            const qreal dpr = devicePixelRatio;
+            const Span x = trimmed({across.target[column], across.target[column + 1], across.source[column] * dpr,
+                                       across.source[column + 1] * dpr},
+                inked.left(), inked.right(), dpr);
+            const Span y
+                = trimmed({down.target[row], down.target[row + 1], down.source[row] * dpr, down.source[row + 1] * dpr},
+                    inked.top(), inked.bottom(), dpr);
+            drawing.pieces.append({QRectF(QPointF(x.targetFrom, y.targetFrom), QPointF(x.targetTo, y.targetTo)),
+                QRectF(QPointF(x.sourceFrom, y.sourceFrom), QPointF(x.sourceTo, y.sourceTo))});
         }
     }
     return drawing;
@@ -429,6 +493,14 @@ qreal SoftShape::drawnArea() const
     return area;
 }
 
+QList<QRectF> SoftShape::drawnPieces() const
+{
+    QList<QRectF> pieces;
+    for (const Piece& piece : drawing(window() ? window()->effectiveDevicePixelRatio() : 1.0).pieces)
+        pieces.append(piece.target);
+    return pieces;
+}
+
 void SoftShape::paint(QPainter* painter) const
 {
     const Drawing shown = drawing(window() ? window()->effectiveDevicePixelRatio() : 1.0);
@@ -436,130 +508,11 @@ void SoftShape::paint(QPainter* painter) const
         painter->drawImage(piece.target, shown.image.image, piece.source);
 }
 
-namespace {
-
-// The textures of the shared pictures, one per look and window, alive while a node shows them.
-// Nodes are made, changed and destroyed on the render thread; the lock covers several windows.
-class SharedTextures
-{
-public:
-    static QSGTexture* acquire(QQuickWindow* window, const QString& key, const std::function<QImage()>& render)
-    {
-        const QMutexLocker locker(&lock());
-        Entry& entry = entries()[window][key];
-        if (!entry.texture) {
-            const QImage image = render();
-            if (image.isNull()) {
-                entries()[window].remove(key);
-                return nullptr;
-            }
-            entry.texture = window->createTextureFromImage(image);
-        }
-        ++entry.users;
-        return entry.texture;
-    }
-
-    static void release(QQuickWindow* window, const QString& key)
-    {
-        const QMutexLocker locker(&lock());
-        const auto perWindow = entries().find(window);
-        if (perWindow == entries().end())
-            return;
-        const auto entry = perWindow->find(key);
-        if (entry == perWindow->end() || --entry->users > 0)
-            return;
-        delete entry->texture;
-        perWindow->erase(entry);
-        if (perWindow->isEmpty())
-            entries().erase(perWindow);
-    }
-
-private:
-    struct Entry
-    {
-        QSGTexture* texture = nullptr;
-        int users = 0;
-    };
-    static QMutex& lock()
-    {
-        static QMutex mutex;
-        return mutex;
-    }
-    static QHash<QQuickWindow*, QHash<QString, Entry>>& entries()
-    {
-        static QHash<QQuickWindow*, QHash<QString, Entry>> map;
-        return map;
-    }
-};
-
-// The pieces of one item, all cut from one shared texture.
-class PatchNode : public QSGNode
-{
-public:
-    explicit PatchNode(QQuickWindow* window)
-        : window(window)
-    { }
-    ~PatchNode() override
-    {
-        // The pieces go first: they show the texture until they are gone.
-        while (QSGNode* piece = firstChild())
-            delete piece;
-        show({}, nullptr);
-    }
-
-    void show(const QString& newKey, QSGTexture* newTexture)
-    {
-        if (texture)
-            SharedTextures::release(window, key);
-        key = newKey;
-        texture = newTexture;
-    }
-
-    QQuickWindow* const window;
-    QString key;
-    QSGTexture* texture = nullptr;
-};
-
-} // namespace
-
 QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<PatchNode*>(oldNode);
     const Drawing shown = drawing(window()->effectiveDevicePixelRatio());
-    if (!node || node->key != shown.key) {
-        QSGTexture* texture = SharedTextures::acquire(window(), shown.key, [&] { return shown.image.image; });
-        if (!texture) {
-            delete node;
-            return nullptr;
-        }
-        if (!node)
-            node = new PatchNode(window());
-        // The pieces go before the old texture may: a renderer would read it through them.
-        while (QSGNode* piece = node->firstChild())
-            delete piece;
-        node->show(shown.key, texture);
-    }
-
-    const int pieces = int(shown.pieces.size());
-    while (node->childCount() > pieces)
-        delete node->lastChild();
-    while (node->childCount() < pieces) {
-        QSGImageNode* piece = window()->createImageNode();
-        piece->setFlag(QSGNode::OwnedByParent);
-        piece->setOwnsTexture(false);
-        piece->setFiltering(QSGTexture::Linear);
-        // The software renderer reads the texture as soon as the piece joins the tree.
-        piece->setTexture(node->texture);
-        node->appendChildNode(piece);
-    }
-    auto* imageNode = static_cast<QSGImageNode*>(node->firstChild());
-    for (const Piece& piece : shown.pieces) {
-        imageNode->setTexture(node->texture);
-        imageNode->setRect(piece.target);
-        imageNode->setSourceRect(piece.source);
-        imageNode = static_cast<QSGImageNode*>(imageNode->nextSibling());
-    }
-    return node;
+    return SharedPicture::updateNode(
+        window(), oldNode, shown.key, [&] { return shown.image.image; }, shown.pieces);
 }
 
 void SoftShape::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sharedpicture.h"
+
 #include <QColor>
 #include <QImage>
 #include <QQuickItem>
@@ -44,6 +46,9 @@ class SoftShape : public QQuickItem
     Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY shapeChanged)
     /// A one-point line just inside the shape's edge, over the fill (transparent for none).
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
+    /// A one-point line centred on the shape's edge, over the fill and the border, fading from the
+    /// top edge to nothing at the vertical centre (transparent for none): a raised face's highlight.
+    Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY shapeChanged)
     Q_PROPERTY(qreal extent READ extent NOTIFY shapeChanged)
 
 public:
@@ -77,6 +82,8 @@ public:
     void setBottomColor(const QColor& color);
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor& color);
+    QColor highlightColor() const { return m_highlightColor; }
+    void setHighlightColor(const QColor& color);
     qreal extent() const;
 
     /// The rendered image at `devicePixelRatio` (exposed for tests).
@@ -90,6 +97,8 @@ public:
     /// The area, in points, that the pieces of the shared picture cover: what the item costs to
     /// fill each frame.
     qreal drawnArea() const;
+    /// Where the pieces of the shared picture are drawn, in the item's points.
+    QList<QRectF> drawnPieces() const;
     /// A Gaussian blur of a premultiplied image (three box passes), transparent beyond its edges.
     static void blurImage(QImage& image, qreal sigma);
 
@@ -115,11 +124,12 @@ private:
         /// The length of the shared picture along this side.
         qreal patch = 0;
     };
-    /// The shared picture and, piece by piece (column by column), whether it holds any colour.
+    /// The shared picture and, piece by piece (column by column), the pixels of it that hold
+    /// any colour (empty for none).
     struct Patch
     {
         QImage image;
-        QList<bool> inked;
+        QList<QRect> inked;
     };
 
     template <typename T> void assign(T& member, const T& value);
@@ -138,12 +148,7 @@ private:
     QString patchKey(const QSizeF& patch, qreal devicePixelRatio) const;
     /// The shared picture for the cuts, and its key.
     Patch sharedPatch(const Cut& across, const Cut& down, qreal devicePixelRatio, QString* key) const;
-    struct Piece
-    {
-        QRectF target;
-        /// In the picture's pixels.
-        QRectF source;
-    };
+    using Piece = SharedPicture::Piece;
     /// What the item draws at its size: the shared picture and the pieces of it that hold colour.
     struct Drawing
     {
@@ -167,4 +172,5 @@ private:
     qreal m_contactOffsetY = 0;
     QColor m_bottomColor;
     QColor m_borderColor = Qt::transparent;
+    QColor m_highlightColor = Qt::transparent;
 };

@@ -1,5 +1,6 @@
 #include "design/softshape.h"
 
+#include "design/emptycircleface.h"
 #include "model/environment.h"
 
 #include <QPainter>
@@ -12,6 +13,40 @@ int alphaAt(const QImage& image, QPointF point)
 {
     const qreal dpr = image.devicePixelRatio();
     return qAlpha(image.pixel((point * dpr).toPoint()));
+}
+
+bool inkedWithin(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+// The largest difference of any channel between two pictures of one size.
+int worstChannel(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q)),
+                qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    }
+    return worst;
+}
+
+// The shape as the scene graph shows it: its shared picture, cut and stretched.
+QImage painted(const SoftShape& shape)
+{
+    QImage image(shape.render(1).size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    shape.paint(&painter);
+    return image;
 }
 } // namespace
 
@@ -150,6 +185,23 @@ private Q_SLOTS:
                 worst = qMax(worst, qAbs(qAlpha(whole.pixel(x, y)) - qAlpha(shared.pixel(x, y))));
         }
         QVERIFY2(worst <= 1, qPrintable(QString::number(worst)));
+
+        // Each piece is drawn only as far as its picture holds colour: no row or column along
+        // its edges is empty.
+        const QRect all = whole.rect();
+        for (const QRectF& piece : shape.drawnPieces()) {
+            const QRect pixels = piece.toAlignedRect();
+            QVERIFY(all.contains(pixels));
+            const QString where = QStringLiteral("piece %1,%2 %3x%4")
+                                      .arg(pixels.x())
+                                      .arg(pixels.y())
+                                      .arg(pixels.width())
+                                      .arg(pixels.height());
+            QVERIFY2(inkedWithin(whole, QRect(pixels.topLeft(), QSize(pixels.width(), 1))), qPrintable(where));
+            QVERIFY2(inkedWithin(whole, QRect(pixels.bottomLeft(), QSize(pixels.width(), 1))), qPrintable(where));
+            QVERIFY2(inkedWithin(whole, QRect(pixels.topLeft(), QSize(1, pixels.height()))), qPrintable(where));
+            QVERIFY2(inkedWithin(whole, QRect(pixels.topRight(), QSize(1, pixels.height()))), qPrintable(where));
+        }
     }
 
     // The card's two shadows in one picture: around the card they look like the two drawn one
@@ -258,6 +310,56 @@ private Q_SLOTS:
         QVERIFY(near(whole.pixel(0, int(size.height() / 2)), border));
     }
 
+    // The highlight drawn in the face's picture looks as it did over the face, as a shape of its
+    // own: its outer half pixel included, translucent or not.
+    void aFaceTakesItsHighlightIn_data()
+    {
+        QTest::addColumn<QSizeF>("size");
+        QTest::addColumn<QColor>("highlight");
+        QTest::addColumn<QColor>("border");
+        QTest::newRow("light row card") << QSizeF(640, 96) << QColor(Qt::white) << QColor(0x14, 0x19, 0x28, 15);
+        QTest::newRow("dark row card") << QSizeF(640, 96) << QColor(255, 255, 255, 20) << QColor(255, 255, 255, 18);
+        QTest::newRow("dark tall card") << QSizeF(300, 400) << QColor(255, 255, 255, 20) << QColor(255, 255, 255, 18);
+    }
+
+    void aFaceTakesItsHighlightIn()
+    {
+        QFETCH(QSizeF, size);
+        QFETCH(QColor, highlight);
+        QFETCH(QColor, border);
+        const auto face = [&](SoftShape& shape) {
+            shape.setRadius(22);
+            shape.setColor(QColor(0x2A, 0x2C, 0x33));
+            shape.setBottomColor(QColor(0x22, 0x24, 0x2A));
+            shape.setBorderColor(border);
+        };
+        SoftShape plain;
+        face(plain);
+        plain.setSize(size);
+        SoftShape stroke;
+        stroke.setRadius(22);
+        stroke.setColor(highlight);
+        stroke.setStrokeWidth(1);
+        stroke.setFadeToCentre(true);
+        const qreal extent = stroke.extent();
+        stroke.setSize(size + QSizeF(2 * extent, 2 * extent));
+        QImage apart = stroke.render(1);
+        apart.fill(Qt::transparent);
+        QPainter painter(&apart);
+        painter.drawImage(QPointF(extent, extent), plain.render(1));
+        painter.drawImage(QPointF(0, 0), stroke.render(1));
+        painter.end();
+
+        SoftShape joined;
+        face(joined);
+        joined.setHighlightColor(highlight);
+        QCOMPARE(joined.extent(), extent);
+        joined.setSize(size + QSizeF(2 * extent, 2 * extent));
+        QVERIFY(joined.stretches());
+        const int worst = worstChannel(painted(joined), apart);
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+    }
+
     void aKnockoutLeavesTheShapeClear()
     {
         SoftShape shadow;
@@ -289,6 +391,51 @@ private Q_SLOTS:
             for (int x = 0; x < image.width(); ++x)
                 QCOMPARE(qAlpha(image.pixel(x, y)), 0);
         QVERIFY(alphaAt(image, QPointF(extent, extent + 25)) > 0);
+    }
+
+    // The completion circle's empty face in one picture: the rim under its lower edge, the
+    // gradient, the inner shadow along the top only, and nothing outside the circle.
+    void anEmptyCircleFaceHoldsItsLayers_data()
+    {
+        QTest::addColumn<qreal>("devicePixelRatio");
+        QTest::newRow("1x") << 1.0;
+        QTest::newRow("2x") << 2.0;
+    }
+
+    void anEmptyCircleFaceHoldsItsLayers()
+    {
+        QFETCH(qreal, devicePixelRatio);
+        const QColor top(0xE4, 0xE7, 0xEE);
+        const QColor bottom(0xFF, 0xFF, 0xFF);
+        EmptyCircleFace face;
+        face.setSize(QSizeF(24, 24));
+        face.setTopColor(top);
+        face.setBottomColor(bottom);
+        face.setRimColor(QColor(0xFF, 0x00, 0x00));
+        face.setBorderColor(QColor(0, 0, 0, 40));
+        const QImage flat = face.render(devicePixelRatio);
+        face.setShadowColor(QColor(0, 0, 0, 72));
+        const QImage shaded = face.render(devicePixelRatio);
+        QCOMPARE(shaded.size(), QSize(24, 25) * devicePixelRatio);
+        const auto at = [&](const QImage& image, QPointF point) {
+            return image.pixel(int(point.x() * devicePixelRatio), int(point.y() * devicePixelRatio));
+        };
+
+        QCOMPARE(qAlpha(at(shaded, QPointF(0.5, 0.5))), 0);
+        QCOMPARE(qAlpha(at(shaded, QPointF(23.5, 24.5))), 0);
+        // The rim shows below the circle, not above it.
+        QVERIFY(qRed(at(shaded, QPointF(12, 24.5))) > 0 && qGreen(at(shaded, QPointF(12, 24.5))) == 0);
+        QVERIFY(qRed(at(shaded, QPointF(12, 0.6))) <= qGreen(at(shaded, QPointF(12, 0.6))));
+        // The gradient runs from the top colour down to the bottom one.
+        const QRgb middle = at(flat, QPointF(12, 12));
+        QCOMPARE(qAlpha(middle), 255);
+        QVERIFY(qBlue(at(flat, QPointF(12, 3))) < qBlue(at(flat, QPointF(12, 21))));
+        QVERIFY(qRed(middle) > top.red() && qRed(middle) < bottom.red());
+        // The shadow darkens inside the top edge and is gone below the middle.
+        QVERIFY(qRed(at(shaded, QPointF(12, 2))) < qRed(at(flat, QPointF(12, 2))));
+        QCOMPARE(at(shaded, QPointF(12, 18)), at(flat, QPointF(12, 18)));
+        // The border darkens the edge.
+        QVERIFY(qRed(at(flat, QPointF(23.75, 12))) < qRed(at(flat, QPointF(22, 12))));
     }
 
     void blurKeepsTheAmountOfColour()

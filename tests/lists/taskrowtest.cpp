@@ -119,6 +119,45 @@ private Q_SLOTS:
         QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
     }
 
+    // Likewise the completion circle: its face springs over when the task on a row that stays is
+    // completed or reopened, and shows the new state at once on a row reused for another task.
+    void completionFaceChange_data()
+    {
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<bool>("reused");
+        QTest::newRow("completed, the row stays") << true << false;
+        QTest::newRow("reopened, the row stays") << false << false;
+        QTest::newRow("completed, the row is reused") << true << true;
+        QTest::newRow("reopened, the row is reused") << false << true;
+    }
+
+    void completionFaceChange()
+    {
+        QFETCH(bool, done);
+        QFETCH(bool, reused);
+        QmlHarness qml;
+        QQuickItem* row = qml.create("import QtQuick\nimport Velnor\nTaskRow { width: 500; title: 'A'; done: "
+            + QByteArray(done ? "false" : "true") + " }");
+        QVERIFY2(row, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* completion = child(row, "completion");
+        QQuickItem* doneFace = child(completion, "doneFace");
+        QQuickItem* emptyFace = child(completion, "emptyFace");
+        const qreal before = done ? 0 : 1;
+        const qreal after = done ? 1 : 0;
+        QCOMPARE(doneFace->opacity(), before);
+
+        row->setProperty("done", done);
+        if (reused)
+            QVERIFY(QMetaObject::invokeMethod(row, "resetState"));
+        QCOMPARE(doneFace->opacity(), reused ? after : before);
+        QCOMPARE(doneFace->scale(), reused ? 0.3 + 0.7 * after : 0.3 + 0.7 * before);
+        QCOMPARE(emptyFace->isVisible(), reused ? !done : done);
+        // The spring of a row that stays arrives, and a reused row's face stays put.
+        QTRY_COMPARE_WITH_TIMEOUT(doneFace->opacity(), after, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(emptyFace->isVisible(), !done, 2000);
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
     void previewStaysText()
     {
         QmlHarness qml;

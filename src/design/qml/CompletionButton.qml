@@ -28,6 +28,10 @@ Item {
     property real burstProgress: 0
 
     readonly property bool showsDisc: done || checking
+    /// How far the face has turned from the empty circle to the disc: 0...1, springing (and
+    /// overshooting a little) when the state changes.
+    property real turned: showsDisc ? 1 : 0
+    property bool _springs: true
     readonly property real tickTrim: done && !checking ? 1 : drawn
     readonly property color emptyTop: Theme.dynamicColor(Theme.appearance, "#111115", "#E4E7EE")
     readonly property color emptyBottom: Theme.dynamicColor(Theme.appearance, "#24242A", "#FFFFFF")
@@ -61,8 +65,23 @@ Item {
         burstProgress = 0
     }
 
+    /// Shows the face of the current state without its spring: for a list row reused for another
+    /// task, whose state did not change in front of the user.
+    function snapToState() {
+        _springs = false
+        // The write goes past the disabled spring, which stops it where it is.
+        turned = Qt.binding(() => showsDisc ? 1 : 0)
+        _springs = true
+    }
+
     implicitWidth: size
     implicitHeight: size
+
+    Behavior on turned {
+        enabled: root._springs
+
+        FaceSpring {}
+    }
 
     SequentialAnimation {
         id: tickAnimation
@@ -163,69 +182,26 @@ Item {
                         }
                     }
                 }
-                Item {
-                    id: emptyFace
-
+                EmptyCircleFace {
+                    // One shared picture for the whole face: a list draws a dozen each frame.
+                    objectName: "emptyFace"
                     anchors.fill: parent
-                    opacity: root.showsDisc ? 0 : 1
+                    opacity: 1 - root.turned
                     visible: opacity > 0.001
-                    Behavior on opacity {
-                        FaceSpring {}
-                    }
-
-                    Rectangle {
-                        // The rim: a light crescent under the lower edge.
-                        anchors.fill: parent
-                        anchors.topMargin: 1
-                        anchors.bottomMargin: -1
-                        radius: width / 2
-                        color: Theme.cardHighlight
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        gradient: Gradient {
-                            GradientStop {
-                                position: 0
-                                color: root.emptyTop
-                            }
-                            GradientStop {
-                                position: 1
-                                color: root.emptyBottom
-                            }
-                        }
-                    }
-                    SoftShape {
-                        anchors.fill: parent
-                        radius: -1
-                        color: root.emptyShadow
-                        strokeWidth: root.size * 0.125
-                        blur: root.size * 0.066
-                        offsetY: root.size * 0.0625
-                        clipToShape: true
-                        fadeToCentre: true
-                    }
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: width / 2
-                        color: "transparent"
-                        border.width: 0.5
-                        border.color: Theme.hairline
-                    }
+                    topColor: root.emptyTop
+                    bottomColor: root.emptyBottom
+                    shadowColor: root.emptyShadow
+                    rimColor: Theme.cardHighlight
+                    borderColor: Theme.hairline
                 }
                 Item {
                     id: doneFace
 
+                    objectName: "doneFace"
                     anchors.fill: parent
-                    opacity: root.showsDisc ? 1 : 0
-                    scale: root.showsDisc ? 1 : 0.3
+                    opacity: root.turned
+                    scale: 0.3 + 0.7 * root.turned
                     visible: opacity > 0.001
-                    Behavior on opacity {
-                        FaceSpring {}
-                    }
-                    Behavior on scale {
-                        FaceSpring {}
-                    }
 
                     AccentGlassCircle {
                         id: disc

@@ -35,19 +35,14 @@ Item {
     SoftShape {
         // The face as a picture stretched across: a rounded rectangle is cut into many thin
         // slivers along its corners, which cost a software rasteriser far more than their area.
+        // The highlight along its top is part of the picture.
         objectName: "cardFace"
         anchors.fill: parent
+        anchors.margins: -extent
         radius: card.radius
         color: card.gradientColors[0]
         bottomColor: card.gradientColors[1]
         borderColor: Theme.hairline
-    }
-    SoftShape {
-        anchors.fill: parent
-        anchors.margins: -extent
-        radius: card.radius
-        color: Theme.cardHighlight
-        strokeWidth: 1
-        fadeToCentre: true
+        highlightColor: Theme.cardHighlight
     }
 }

@@ -41,9 +41,10 @@ Item {
     }
 
     /// A reused row starts without the check animation of the task it showed before, and shows
-    /// its pick mark at once.
+    /// its completion circle and pick mark at once.
     function resetState() {
         completion.settle()
+        completion.snapToState()
         if (pickMark.item)
             pickMark.item.settle()
     }
