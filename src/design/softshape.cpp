@@ -144,6 +144,10 @@ void SoftShape::setBorderColor(const QColor& color)
 {
     assign(m_borderColor, color);
 }
+void SoftShape::setFillColor(const QColor& color)
+{
+    assign(m_fillColor, color);
+}
 void SoftShape::setHighlightColor(const QColor& color)
 {
     assign(m_highlightColor, color);
@@ -235,7 +239,7 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
     }
     QImage image = layer(size, devicePixelRatio, brush, m_strokeWidth, m_blur, QPointF(m_offsetX, m_offsetY));
     if (m_clipToShape || m_knockout || m_fadeToCentre || hasContact() || m_borderColor.alpha() > 0
-        || m_highlightColor.alpha() > 0) {
+        || m_highlightColor.alpha() > 0 || m_fillColor.alpha() > 0) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath unmoved = shapePath(shape, m_radius);
@@ -250,6 +254,10 @@ QImage SoftShape::renderAt(const QSizeF& size, qreal devicePixelRatio) const
             maskPainter.end();
             painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             painter.drawImage(QPointF(0, 0), mask);
+        }
+        if (m_fillColor.alpha() > 0) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.fillPath(unmoved, m_fillColor);
         }
         if (m_knockout) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
@@ -377,11 +385,11 @@ SoftShape::Cut SoftShape::cut(qreal length, bool stretch) const
 
 QString SoftShape::patchKey(const QSizeF& patch, qreal devicePixelRatio) const
 {
-    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %08x %08x %08x %g %g %g", m_radius,
+    return QString::asprintf("%g %08x %g %g %g %g %d %d %d %08x %g %g %08x %08x %08x %08x %g %g %g", m_radius,
         m_color.rgba(), m_strokeWidth, m_blur, m_offsetX, m_offsetY, int(m_clipToShape), int(m_knockout),
         int(m_fadeToCentre), m_contactColor.rgba(), m_contactBlur, m_contactOffsetY,
-        hasGradient() ? m_bottomColor.rgba() : 0u, m_borderColor.rgba(), m_highlightColor.rgba(), patch.width(),
-        patch.height(), devicePixelRatio);
+        hasGradient() ? m_bottomColor.rgba() : 0u, m_borderColor.rgba(), m_highlightColor.rgba(), m_fillColor.rgba(),
+        patch.width(), patch.height(), devicePixelRatio);
 }
 
 namespace {

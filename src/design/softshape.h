@@ -46,6 +46,9 @@ class SoftShape : public QQuickItem
     Q_PROPERTY(QColor bottomColor READ bottomColor WRITE setBottomColor NOTIFY shapeChanged)
     /// A one-point line just inside the shape's edge, over the fill (transparent for none).
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor NOTIFY shapeChanged)
+    /// The shape filled under the rest of the picture, unmoved (transparent for none): a chip's
+    /// capsule under its inner line.
+    Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY shapeChanged)
     /// A one-point line centred on the shape's edge, over the fill and the border, fading from the
     /// top edge to nothing at the vertical centre (transparent for none): a raised face's highlight.
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY shapeChanged)
@@ -82,6 +85,8 @@ public:
     void setBottomColor(const QColor& color);
     QColor borderColor() const { return m_borderColor; }
     void setBorderColor(const QColor& color);
+    QColor fillColor() const { return m_fillColor; }
+    void setFillColor(const QColor& color);
     QColor highlightColor() const { return m_highlightColor; }
     void setHighlightColor(const QColor& color);
     qreal extent() const;
@@ -172,5 +177,6 @@ private:
     qreal m_contactOffsetY = 0;
     QColor m_bottomColor;
     QColor m_borderColor = Qt::transparent;
+    QColor m_fillColor = Qt::transparent;
     QColor m_highlightColor = Qt::transparent;
 };

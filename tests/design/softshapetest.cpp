@@ -134,18 +134,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("fade");
         QTest::addColumn<bool>("contact");
         QTest::addColumn<bool>("stretches");
-        QTest::newRow("wide card shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << false << false << false << true;
-        QTest::newRow("tall card shadow") << QSizeF(200, 400) << 22.0 << 6.0 << 0.0 << false << false << false << true;
-        QTest::newRow("knocked-out shadow") << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << false << true;
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("wide card shadow")
+            << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << false << false << false << true << QColor(Qt::transparent);
+        QTest::newRow("tall card shadow")
+            << QSizeF(200, 400) << 22.0 << 6.0 << 0.0 << false << false << false << true << QColor(Qt::transparent);
+        QTest::newRow("knocked-out shadow")
+            << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << false << true << QColor(Qt::transparent);
         QTest::newRow("card shadow with its contact shadow")
-            << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << true << true;
+            << QSizeF(640, 96) << 22.0 << 6.0 << 0.0 << true << false << true << true << QColor(Qt::transparent);
         QTest::newRow("capsule, along its length")
-            << QSizeF(400, 300) << -1.0 << 2.0 << 0.0 << false << false << false << true;
-        QTest::newRow("faded highlight") << QSizeF(640, 96) << 22.0 << 0.0 << 1.0 << false << true << false << true;
+            << QSizeF(400, 300) << -1.0 << 2.0 << 0.0 << false << false << false << true << QColor(Qt::transparent);
+        QTest::newRow("faded highlight") << QSizeF(640, 96) << 22.0 << 0.0 << 1.0 << false << true << false << true
+                                         << QColor(Qt::transparent);
         QTest::newRow("small circle drawn whole")
-            << QSizeF(24, 24) << -1.0 << 1.5 << 3.0 << false << false << false << false;
+            << QSizeF(24, 24) << -1.0 << 1.5 << 3.0 << false << false << false << false << QColor(Qt::transparent);
         QTest::newRow("chip line, cut but not stretched down")
-            << QSizeF(80, 22) << -1.0 << 0.5 << 1.0 << false << false << false << true;
+            << QSizeF(80, 22) << -1.0 << 0.5 << 1.0 << false << false << false << true << QColor(Qt::transparent);
+        QTest::newRow("chip line over its capsule")
+            << QSizeF(80, 22) << -1.0 << 0.5 << 1.0 << false << false << false << true << QColor(0xE8, 0xEA, 0xF0, 200);
     }
 
     void aSharedPictureMatchesTheWholeOne()
@@ -158,6 +165,7 @@ private Q_SLOTS:
         QFETCH(bool, fade);
         QFETCH(bool, contact);
         QFETCH(bool, stretches);
+        QFETCH(QColor, fill);
         SoftShape shape;
         shape.setRadius(radius);
         shape.setColor(QColor(0x1A, 0x20, 0x33, 20));
@@ -166,6 +174,7 @@ private Q_SLOTS:
         shape.setStrokeWidth(strokeWidth);
         shape.setKnockout(knockout);
         shape.setFadeToCentre(fade);
+        shape.setFillColor(fill);
         if (contact) {
             shape.setContactColor(QColor(0x1A, 0x20, 0x33, 13));
             shape.setContactBlur(1.5);

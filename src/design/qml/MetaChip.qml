@@ -34,14 +34,10 @@ Item {
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: row.implicitHeight + topPadding + bottomPadding
 
-    Rectangle {
-        anchors.fill: parent
-        radius: height / 2
-        color: chip.fill
-    }
     SoftShape {
-        // A soft line just inside the top edge.
+        // The capsule and a soft line just inside its top edge, as one shared picture.
         anchors.fill: parent
+        fillColor: chip.fill
         radius: -1
         color: Theme.hairline
         strokeWidth: 1
