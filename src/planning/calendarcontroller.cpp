@@ -190,12 +190,12 @@ void CalendarController::follow()
     if (m_following || !source)
         return;
     m_following = true;
-    const auto tasksMoved = [this] {
+    connect(source, &Store::taskRecordsWritten, this, &CalendarController::noteWrites);
+    connect(source, &Store::tasksChanged, this, &CalendarController::tasksChanged);
+    connect(source, &Store::meChanged, this, [this] {
         collectTasks();
         layout();
-    };
-    connect(source, &Store::tasksChanged, this, tasksMoved);
-    connect(source, &Store::meChanged, this, tasksMoved);
+    });
     connect(source, &Store::clockChanged, this, &CalendarController::clockTicked);
     collectTasks();
 }
@@ -204,16 +204,103 @@ void CalendarController::collectTasks()
 {
     m_dueTasks.clear();
     m_remindedTasks.clear();
+    m_dayIds.clear();
+    m_dayTouched = m_keysChanged = m_replaced = false;
     Store* source = store();
     if (!source)
         return;
     const std::optional<QString> meId = source->me() ? std::optional(source->me()->id) : std::nullopt;
     const CalendarDay::DayTasks day = CalendarDay::dayTasks(source->tasks(), meId, m_day, Environment::timeZone());
-    // Copies: the store's collection may change before the next layout.
-    for (const TaskItem* task : day.due)
-        m_dueTasks.append(*task);
-    for (const TaskItem* task : day.reminded)
-        m_remindedTasks.append(*task);
+    for (const auto& [tasks, picked] : {std::pair{&m_dueTasks, &day.due}, std::pair{&m_remindedTasks, &day.reminded}}) {
+        for (const TaskItem* task : *picked) {
+            tasks->append(source->tasks().record(task->id));
+            m_dayIds.insert(task->id);
+        }
+    }
+}
+
+void CalendarController::noteWrites(const QList<TaskChange>& changes, bool replaced)
+{
+    Store* source = store();
+    if (replaced || !source) {
+        m_replaced = true;
+        return;
+    }
+    const std::optional<QString> meId = source->me() ? std::optional(source->me()->id) : std::nullopt;
+    const QTimeZone zone = Environment::timeZone();
+    // A page brings thousands of writes and the day holds a few tasks: only a write of one of them,
+    // or one that brings a task onto the day, changes what it shows.
+    for (const TaskChange& change : changes) {
+        if (!change.before || !change.after)
+            m_keysChanged = true;
+        const QString& id = (change.after ? change.after : change.before)->task.id;
+        if (m_dayIds.remove(id)) {
+            const auto same = [&id](const TaskMap::Record& task) { return task->task.id == id; };
+            m_dueTasks.removeIf(same);
+            m_remindedTasks.removeIf(same);
+            m_dayTouched = true;
+        }
+        if (!change.after)
+            continue;
+        const CalendarDay::TaskPlace place = CalendarDay::placeOn(change.after->task, meId, m_day, zone);
+        if (place.due)
+            m_dueTasks.append(change.after);
+        if (place.reminded)
+            m_remindedTasks.append(change.after);
+        if (place.shown()) {
+            m_dayIds.insert(id);
+            m_dayTouched = true;
+        }
+    }
+}
+
+void CalendarController::tasksChanged()
+{
+    if (m_replaced) {
+        collectTasks();
+        layout();
+        return;
+    }
+    // Adding or removing tasks can change the store's order of those the day shows.
+    const bool reordered = (m_dayTouched || m_keysChanged) && orderDayTasks();
+    const bool changed = m_dayTouched || reordered;
+    m_dayTouched = m_keysChanged = false;
+    if (changed)
+        layout();
+}
+
+bool CalendarController::orderDayTasks()
+{
+    const Store* source = store();
+    if (!source)
+        return false;
+    // The store's order is its map's: a walk finds the day's few records by their address and
+    // stops once it has them all.
+    QHash<const TaskMap::Entry*, qsizetype> place;
+    for (const QList<TaskMap::Record>* day : {&m_dueTasks, &m_remindedTasks}) {
+        for (const TaskMap::Record& record : *day)
+            place.insert(record.get(), -1);
+    }
+    qsizetype found = 0;
+    qsizetype at = 0;
+    const TaskMap& tasks = source->tasks();
+    for (auto it = tasks.begin(); it != tasks.end() && found < place.size(); ++it, ++at) {
+        const auto entry = place.find(it.record().get());
+        if (entry != place.end()) {
+            *entry = at;
+            ++found;
+        }
+    }
+    bool moved = false;
+    for (QList<TaskMap::Record>* day : {&m_dueTasks, &m_remindedTasks}) {
+        QList<TaskMap::Record> ordered = *day;
+        std::stable_sort(ordered.begin(), ordered.end(), [&place](const TaskMap::Record& a, const TaskMap::Record& b) {
+            return quint64(place.value(a.get())) < quint64(place.value(b.get()));
+        });
+        moved = moved || ordered != *day;
+        *day = std::move(ordered);
+    }
+    return moved;
 }
 
 void CalendarController::layout()
@@ -225,13 +312,15 @@ void CalendarController::layout()
         if (event.allDay && CalendarDay::isOnDay(event, m_day, zone))
             m_allDayItems.append(QVariantMap{{u"kind"_s, u"event"_s}, {u"id"_s, event.id}, {u"title"_s, event.title}});
     }
-    for (const TaskItem& task : std::as_const(m_dueTasks))
+    for (const TaskMap::Record& record : std::as_const(m_dueTasks)) {
+        const TaskItem& task = record->task;
         m_allDayItems.append(QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id}, {u"title"_s, task.title}});
+    }
 
     QList<const TaskItem*> reminded;
     reminded.reserve(m_remindedTasks.size());
-    for (const TaskItem& task : std::as_const(m_remindedTasks))
-        reminded.append(&task);
+    for (const TaskMap::Record& record : std::as_const(m_remindedTasks))
+        reminded.append(&record->task);
     Timeline::DayInput input;
     input.day = m_day;
     input.zone = zone;
