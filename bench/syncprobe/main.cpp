@@ -11,9 +11,9 @@
 // Arguments: task count (50000), page size (10000), repetitions per side (7).
 
 #include "api/appgroup.h"
-#include "benchtasks.h"
 #include "model/environment.h"
 #include "model/syncpage.h"
+#include "panewindow.h"
 #include "store/preparedpage.h"
 #include "store/store.h"
 
@@ -21,8 +21,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -106,27 +104,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppGroup::setContainerOverride(dir.path());
 
+    const TaskMap stored = PaneWindow::fillSharedStore(count, now);
     Store* store = Store::shared();
-    store->setMe(BenchTasks::owner());
-    const TaskMap stored = BenchTasks::make(count, now);
-    store->setTasks(stored);
-    store->setPhase(Store::Phase::Ready);
-
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.resize(720, 900);
-    QQmlComponent component(view.engine());
-    component.setData(
-        "import QtQuick\nimport Velnor\nSplitRootListPane { windowState: SplitRootState { store: Store } }",
-        QUrl(QStringLiteral("qrc:/probe/Probe.qml")));
-    auto* pane = qobject_cast<QQuickItem*>(component.create());
-    if (!pane) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    QQuickItem* pane = PaneWindow::show(view);
+    if (!pane)
         return 1;
-    }
-    pane->setParentItem(view.contentItem());
-    pane->setSize(QSizeF(720, 900));
-    view.show();
     waitFrames(view, 10);
 
     auto* shown = pane->property("model").value<QAbstractItemModel*>();
@@ -163,7 +146,7 @@ int main(int argc, char** argv)
         int keptTop = 0;
         int keptPosition = 0;
     };
-    Side sides[2] = {{"before (reset)"}, {"after"}};
+    Side sides[2] = {{"before (reset)", {}, {}}, {"after", {}, {}}};
     int revision = 0;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         for (int s = 0; s < 2; ++s) {

@@ -205,7 +205,7 @@ void CalendarController::collectTasks()
     m_dueTasks.clear();
     m_remindedTasks.clear();
     m_dayIds.clear();
-    m_dayTouched = m_keysChanged = m_replaced = false;
+    m_dayTouched = m_membersChanged = m_keysChanged = m_replaced = false;
     Store* source = store();
     if (!source)
         return;
@@ -234,23 +234,33 @@ void CalendarController::noteWrites(const QList<TaskChange>& changes, bool repla
         if (!change.before || !change.after)
             m_keysChanged = true;
         const QString& id = (change.after ? change.after : change.before)->task.id;
-        if (m_dayIds.remove(id)) {
-            const auto same = [&id](const TaskMap::Record& task) { return task->task.id == id; };
-            m_dueTasks.removeIf(same);
-            m_remindedTasks.removeIf(same);
-            m_dayTouched = true;
-        }
-        if (!change.after)
+        const bool wasShown = m_dayIds.contains(id);
+        const CalendarDay::TaskPlace place
+            = change.after ? CalendarDay::placeOn(change.after->task, meId, m_day, zone) : CalendarDay::TaskPlace();
+        if (!wasShown && !place.shown())
             continue;
-        const CalendarDay::TaskPlace place = CalendarDay::placeOn(change.after->task, meId, m_day, zone);
-        if (place.due)
-            m_dueTasks.append(change.after);
-        if (place.reminded)
-            m_remindedTasks.append(change.after);
-        if (place.shown()) {
+        // A task that stays keeps its place in the store's order, and so in the day's.
+        const auto follow = [&](QList<TaskMap::Record>& tasks, bool shown) {
+            const auto at = wasShown ? std::find_if(tasks.begin(), tasks.end(),
+                                [&id](const TaskMap::Record& task) { return task->task.id == id; })
+                                     : tasks.end();
+            if (at != tasks.end() && shown) {
+                *at = change.after;
+            } else if (at != tasks.end()) {
+                tasks.erase(at);
+                m_membersChanged = true;
+            } else if (shown) {
+                tasks.append(change.after);
+                m_membersChanged = true;
+            }
+        };
+        follow(m_dueTasks, place.due);
+        follow(m_remindedTasks, place.reminded);
+        if (place.shown())
             m_dayIds.insert(id);
-            m_dayTouched = true;
-        }
+        else
+            m_dayIds.remove(id);
+        m_dayTouched = true;
     }
 }
 
@@ -261,10 +271,11 @@ void CalendarController::tasksChanged()
         layout();
         return;
     }
-    // Adding or removing tasks can change the store's order of those the day shows.
-    const bool reordered = (m_dayTouched || m_keysChanged) && orderDayTasks();
+    // A task new to the day takes its place in the store's order; adding or removing any task
+    // can change that order among the day's too.
+    const bool reordered = (m_membersChanged || m_keysChanged) && orderDayTasks();
     const bool changed = m_dayTouched || reordered;
-    m_dayTouched = m_keysChanged = false;
+    m_dayTouched = m_membersChanged = m_keysChanged = false;
     if (changed)
         layout();
 }

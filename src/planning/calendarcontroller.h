@@ -170,9 +170,11 @@ private:
     QList<TaskMap::Record> m_remindedTasks;
     // Their ids, to tell at once whether a write is of one of them.
     QSet<QString> m_dayIds;
-    // Since the last layout: a write changed what the day shows, the store added or removed a
-    // task (which can change the order of others), the whole collection was replaced.
+    // Since the last layout: a write changed what the day shows, a task came onto the day or left
+    // it, the store added or removed a task (which can change the order of others), the whole
+    // collection was replaced.
     bool m_dayTouched = false;
+    bool m_membersChanged = false;
     bool m_keysChanged = false;
     bool m_replaced = false;
     QVariantList m_allDayItems;
