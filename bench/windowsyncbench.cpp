@@ -132,6 +132,7 @@ BENCHMARK(BM_WindowSyncPage)
     ->Args({50000, 500, 0})
     ->Args({50000, 10000, 0})
     ->Args({50000, 500, 1})
+    ->Args({50000, 10000, 1})
     ->Args({10000, 500, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);

@@ -9,9 +9,9 @@
 // the last frame.
 
 #include "api/appgroup.h"
-#include "benchtasks.h"
 #include "design/softshape.h"
 #include "model/environment.h"
+#include "panewindow.h"
 #include "store/store.h"
 
 #include <QElapsedTimer>
@@ -64,33 +64,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppGroup::setContainerOverride(dir.path());
 
-    Store* store = Store::shared();
-    Me me;
-    me.id = QStringLiteral("u-1");
-    me.role = QStringLiteral("owner");
-    store->setMe(me);
-    store->setTasks(BenchTasks::make(count, now));
-    store->setPhase(Store::Phase::Ready);
-
+    PaneWindow::fillSharedStore(count, now);
     QQuickView view;
-    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(720, 900);
-    QQmlComponent component(view.engine());
-    if (argc > 3)
-        component.loadUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[3])));
-    else
-        component.setData(
-            "import QtQuick\nimport Velnor\nSplitRootListPane { windowState: SplitRootState { store: Store } }",
-            QUrl(QStringLiteral("qrc:/probe/Probe.qml")));
-    auto* pane = qobject_cast<QQuickItem*>(component.create());
-    if (!pane) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+    QQuickItem* pane = PaneWindow::show(view, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    if (!pane)
         return 1;
-    }
-    pane->setParentItem(view.contentItem());
-    pane->setSize(QSizeF(720, 900));
-    view.show();
 
     std::vector<double> times;
     std::vector<double> steps;

@@ -74,13 +74,7 @@ QCoro::Task<> runRefresh(QPointer<ShownListModel> model, QPointer<Store> store, 
 
 ShownListModel::ShownListModel(QObject* parent)
     : KeyedRowsModel(parent)
-{
-    const auto counted = [this] { ++m_rowOperations; };
-    connect(this, &QAbstractItemModel::rowsInserted, this, counted);
-    connect(this, &QAbstractItemModel::rowsRemoved, this, counted);
-    connect(this, &QAbstractItemModel::rowsMoved, this, counted);
-    connect(this, &QAbstractItemModel::modelReset, this, counted);
-}
+{ }
 
 ShownListModel::~ShownListModel() = default;
 
@@ -185,10 +179,12 @@ void ShownListModel::rebuild(Cause cause)
     if (m_refine.isActive())
         refinedRows = m_refine.apply(searched, comments, m_keys);
     const ShownList::Tasks& refined = m_refine.isActive() ? refinedRows : searched;
-    const quint64 operationsBefore = m_rowOperations;
-    applyRows(ShownList::rows(
-        refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()));
-    followChangeSource(cause, m_rowOperations - operationsBefore);
+    // The store's changes come to the list the user is looking at, and must keep their place in it;
+    // another list, search or refinement starts at its top.
+    const qsizetype operations = applyRows(
+        ShownList::rows(refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
+        cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset);
+    followChangeSource(cause, operations);
 
     const ShownList::EmptyState empty = ShownList::emptyState(filter, m_refine);
     const qsizetype taskCount = qsizetype(refined.size());
@@ -201,7 +197,7 @@ void ShownListModel::rebuild(Cause cause)
     releaseElsewhere(std::move(previous));
 }
 
-void ShownListModel::followChangeSource(Cause cause, quint64 operations)
+void ShownListModel::followChangeSource(Cause cause, qsizetype operations)
 {
     // The view applies row changes when it next lays out, with the transitions enabled then. A
     // page of the server's changes can move hundreds of rows: animating them costs a second of
@@ -225,10 +221,11 @@ void ShownListModel::releaseElsewhere(TaskList&& list)
     retireOnWorker(std::move(list));
 }
 
-void ShownListModel::applyRows(ShownList::Rows next)
+qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large)
 {
     const int countBefore = rowCount();
-    applyKeyedOrder(m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); });
+    const qsizetype operations = applyKeyedOrder(
+        m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large);
     for (size_t i = 0; i < next.size(); ++i) {
         const ShownList::Row& shown = m_rows[i];
         const ShownList::Row& latest = next[i];
@@ -251,6 +248,7 @@ void ShownListModel::applyRows(ShownList::Rows next)
     m_orderedIds.reset();
     if (rowCount() != countBefore)
         Q_EMIT countChanged();
+    return operations;
 }
 
 const QStringList& ShownListModel::orderedIds() const

@@ -101,7 +101,7 @@ public:
     bool picking() const { return !m_shownPicked.isEmpty(); }
     bool animated() const { return m_animated; }
     /// A merged page with at most this many row insertions, removals and moves still animates.
-    static constexpr quint64 animatedPageOperations = 4;
+    static constexpr qsizetype animatedPageOperations = 4;
 
     /// The task ids in screen order.
     const QStringList& orderedIds() const;
@@ -135,7 +135,8 @@ private:
     void connectStore();
     Q_INVOKABLE void finishRefresh();
     void rebuild(Cause cause);
-    void applyRows(ShownList::Rows next);
+    // Returns how many row operations the change took.
+    qsizetype applyRows(ShownList::Rows next, LargeChange large);
     // Lets go of a list no row points into any more, off the main thread when it is large.
     static void releaseElsewhere(TaskList&& list);
     // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
@@ -143,7 +144,7 @@ private:
     void selectionChanged();
     void setRefreshing(bool refreshing);
     // Animates the change just made unless it came from the server and moved many rows.
-    void followChangeSource(Cause cause, quint64 operations);
+    void followChangeSource(Cause cause, qsizetype operations);
 
     QPointer<SplitRootState> m_state;
     QList<QMetaObject::Connection> m_storeConnections;
@@ -165,6 +166,4 @@ private:
     QSet<QString> m_shownPicked;
     bool m_refreshing = false;
     bool m_animated = true;
-    // Row insertions, removals, moves and resets made so far.
-    quint64 m_rowOperations = 0;
 };

@@ -190,12 +190,12 @@ void CalendarController::follow()
     if (m_following || !source)
         return;
     m_following = true;
-    const auto tasksMoved = [this] {
+    connect(source, &Store::taskRecordsWritten, this, &CalendarController::noteWrites);
+    connect(source, &Store::tasksChanged, this, &CalendarController::tasksChanged);
+    connect(source, &Store::meChanged, this, [this] {
         collectTasks();
         layout();
-    };
-    connect(source, &Store::tasksChanged, this, tasksMoved);
-    connect(source, &Store::meChanged, this, tasksMoved);
+    });
     connect(source, &Store::clockChanged, this, &CalendarController::clockTicked);
     collectTasks();
 }
@@ -204,16 +204,114 @@ void CalendarController::collectTasks()
 {
     m_dueTasks.clear();
     m_remindedTasks.clear();
+    m_dayIds.clear();
+    m_dayTouched = m_membersChanged = m_keysChanged = m_replaced = false;
     Store* source = store();
     if (!source)
         return;
     const std::optional<QString> meId = source->me() ? std::optional(source->me()->id) : std::nullopt;
     const CalendarDay::DayTasks day = CalendarDay::dayTasks(source->tasks(), meId, m_day, Environment::timeZone());
-    // Copies: the store's collection may change before the next layout.
-    for (const TaskItem* task : day.due)
-        m_dueTasks.append(*task);
-    for (const TaskItem* task : day.reminded)
-        m_remindedTasks.append(*task);
+    for (const auto& [tasks, picked] : {std::pair{&m_dueTasks, &day.due}, std::pair{&m_remindedTasks, &day.reminded}}) {
+        for (const TaskItem* task : *picked) {
+            tasks->append(source->tasks().record(task->id));
+            m_dayIds.insert(task->id);
+        }
+    }
+}
+
+void CalendarController::noteWrites(const QList<TaskChange>& changes, bool replaced)
+{
+    Store* source = store();
+    if (replaced || !source) {
+        m_replaced = true;
+        return;
+    }
+    const std::optional<QString> meId = source->me() ? std::optional(source->me()->id) : std::nullopt;
+    const QTimeZone zone = Environment::timeZone();
+    // A page brings thousands of writes and the day holds a few tasks: only a write of one of them,
+    // or one that brings a task onto the day, changes what it shows.
+    for (const TaskChange& change : changes) {
+        if (!change.before || !change.after)
+            m_keysChanged = true;
+        const QString& id = (change.after ? change.after : change.before)->task.id;
+        const bool wasShown = m_dayIds.contains(id);
+        const CalendarDay::TaskPlace place
+            = change.after ? CalendarDay::placeOn(change.after->task, meId, m_day, zone) : CalendarDay::TaskPlace();
+        if (!wasShown && !place.shown())
+            continue;
+        // A task that stays keeps its place in the store's order, and so in the day's.
+        const auto follow = [&](QList<TaskMap::Record>& tasks, bool shown) {
+            const auto at = wasShown ? std::find_if(tasks.begin(), tasks.end(),
+                                [&id](const TaskMap::Record& task) { return task->task.id == id; })
+                                     : tasks.end();
+            if (at != tasks.end() && shown) {
+                *at = change.after;
+            } else if (at != tasks.end()) {
+                tasks.erase(at);
+                m_membersChanged = true;
+            } else if (shown) {
+                tasks.append(change.after);
+                m_membersChanged = true;
+            }
+        };
+        follow(m_dueTasks, place.due);
+        follow(m_remindedTasks, place.reminded);
+        if (place.shown())
+            m_dayIds.insert(id);
+        else
+            m_dayIds.remove(id);
+        m_dayTouched = true;
+    }
+}
+
+void CalendarController::tasksChanged()
+{
+    if (m_replaced) {
+        collectTasks();
+        layout();
+        return;
+    }
+    // A task new to the day takes its place in the store's order; adding or removing any task
+    // can change that order among the day's too.
+    const bool reordered = (m_membersChanged || m_keysChanged) && orderDayTasks();
+    const bool changed = m_dayTouched || reordered;
+    m_dayTouched = m_membersChanged = m_keysChanged = false;
+    if (changed)
+        layout();
+}
+
+bool CalendarController::orderDayTasks()
+{
+    const Store* source = store();
+    if (!source)
+        return false;
+    // The store's order is its map's: a walk finds the day's few records by their address and
+    // stops once it has them all.
+    QHash<const TaskMap::Entry*, qsizetype> place;
+    for (const QList<TaskMap::Record>* day : {&m_dueTasks, &m_remindedTasks}) {
+        for (const TaskMap::Record& record : *day)
+            place.insert(record.get(), -1);
+    }
+    qsizetype found = 0;
+    qsizetype at = 0;
+    const TaskMap& tasks = source->tasks();
+    for (auto it = tasks.begin(); it != tasks.end() && found < place.size(); ++it, ++at) {
+        const auto entry = place.find(it.record().get());
+        if (entry != place.end()) {
+            *entry = at;
+            ++found;
+        }
+    }
+    bool moved = false;
+    for (QList<TaskMap::Record>* day : {&m_dueTasks, &m_remindedTasks}) {
+        QList<TaskMap::Record> ordered = *day;
+        std::stable_sort(ordered.begin(), ordered.end(), [&place](const TaskMap::Record& a, const TaskMap::Record& b) {
+            return quint64(place.value(a.get())) < quint64(place.value(b.get()));
+        });
+        moved = moved || ordered != *day;
+        *day = std::move(ordered);
+    }
+    return moved;
 }
 
 void CalendarController::layout()
@@ -225,13 +323,15 @@ void CalendarController::layout()
         if (event.allDay && CalendarDay::isOnDay(event, m_day, zone))
             m_allDayItems.append(QVariantMap{{u"kind"_s, u"event"_s}, {u"id"_s, event.id}, {u"title"_s, event.title}});
     }
-    for (const TaskItem& task : std::as_const(m_dueTasks))
+    for (const TaskMap::Record& record : std::as_const(m_dueTasks)) {
+        const TaskItem& task = record->task;
         m_allDayItems.append(QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id}, {u"title"_s, task.title}});
+    }
 
     QList<const TaskItem*> reminded;
     reminded.reserve(m_remindedTasks.size());
-    for (const TaskItem& task : std::as_const(m_remindedTasks))
-        reminded.append(&task);
+    for (const TaskMap::Record& record : std::as_const(m_remindedTasks))
+        reminded.append(&record->task);
     Timeline::DayInput input;
     input.day = m_day;
     input.zone = zone;

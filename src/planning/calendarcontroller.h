@@ -3,12 +3,14 @@
 #include "model/calendarevent.h"
 #include "model/dayplan.h"
 #include "model/taskitem.h"
+#include "store/taskmap.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -140,8 +142,14 @@ private:
     void setPlanning(bool planning);
     // Starts following the store's tasks, user and clock, once.
     void follow();
-    // What the shown day takes from the store's tasks, gathered once per change of the tasks.
+    // What the shown day takes from the store's tasks, gathered from all of them.
     void collectTasks();
+    // Brings the day's tasks up to date with writes of the store as it announces them.
+    void noteWrites(const QList<TaskChange>& changes, bool replaced);
+    // Lays the day out again after a change of the tasks, when the day's tasks changed.
+    void tasksChanged();
+    // Puts the day's tasks in the store's order; whether that order changed.
+    bool orderDayTasks();
     void layout();
     void clockTicked();
 
@@ -156,9 +164,19 @@ private:
     bool m_loading = false;
     quint64 m_loadRun = 0;
     qreal m_gridWidth = 0;
-    // The shown day's tasks: due that day, and reminded that day.
-    QList<TaskItem> m_dueTasks;
-    QList<TaskItem> m_remindedTasks;
+    // The shown day's tasks as the store holds them, in its order: due that day, and reminded
+    // that day. The records never change, whatever the store writes meanwhile.
+    QList<TaskMap::Record> m_dueTasks;
+    QList<TaskMap::Record> m_remindedTasks;
+    // Their ids, to tell at once whether a write is of one of them.
+    QSet<QString> m_dayIds;
+    // Since the last layout: a write changed what the day shows, a task came onto the day or left
+    // it, the store added or removed a task (which can change the order of others), the whole
+    // collection was replaced.
+    bool m_dayTouched = false;
+    bool m_membersChanged = false;
+    bool m_keysChanged = false;
+    bool m_replaced = false;
     QVariantList m_allDayItems;
     QVariantList m_blocks;
     QVariantMap m_nowMarker;

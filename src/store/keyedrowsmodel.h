@@ -14,24 +14,45 @@
 #include <vector>
 
 /// A list model whose rows carry a key that stays with the row while it moves. Turns a new row
-/// order into row removals, moves and insertions (a reset beyond `maxOperations`), so a view
-/// animates them and keeps its place.
+/// order into row removals, moves and insertions, so a view animates them and keeps its place;
+/// beyond `maxOperations` into one layout change or one reset.
 class KeyedRowsModel : public QAbstractListModel
 {
 public:
-    /// Beyond this many row operations a change is applied as one reset: a view cannot animate
-    /// that many moves, and each one shifts every row after it.
+    /// Beyond this many row operations a change is announced at once: a list view folds each
+    /// operation into every one still pending before its next layout, so their cost grows with
+    /// the square of their number (a thousand moves take milliseconds), and it cannot animate that
+    /// many anyway.
     static constexpr int maxOperations = 256;
+
+    /// How a change beyond `maxOperations` is announced.
+    enum class LargeChange
+    {
+        /// One layout change: a list view keeps its position and its row items, which read their
+        /// rows again. For changes that come to the list the user is looking at.
+        Relayout,
+        /// A reset: a list view starts again at the top, as for another list.
+        Reset,
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
 protected:
     /// Brings `rows` into the key order of `next`. Rows that stay keep their old value: the
-    /// caller compares and replaces them afterwards. `keyOf(row)` gives a QStringView.
+    /// caller compares and replaces them afterwards. `keyOf(row)` gives a QStringView. Returns
+    /// how many row operations the change took (more than `maxOperations` when it was announced
+    /// at once).
     template <typename Row, typename KeyOf>
-    void applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf);
+    qsizetype applyKeyedOrder(
+        ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large = LargeChange::Relayout);
 
 private:
+    // Replaces every row with `next` in one layout change, the row count made right at the end
+    // (before it when rows are added, after it when rows go). A list view keeps its position and
+    // its row items, which read their rows again; persistent indexes follow their keys.
+    template <typename Row, typename KeyOf>
+    void relayout(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf);
+
     // What a row is, cheap to hash: rows of the same shared record, or of the same key text, are
     // the same row. Null when the row has no such handle.
     template <typename Row, typename KeyOf> static const void* identityOf(const Row& row, KeyOf keyOf);
@@ -82,7 +103,8 @@ private:
 };
 
 template <typename Row, typename KeyOf>
-void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf)
+qsizetype KeyedRowsModel::applyKeyedOrder(
+    ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large)
 {
     const qsizetype targetSize = qsizetype(next.size());
     // Rows that point at the same shared record need not read it to compare their keys.
@@ -108,7 +130,7 @@ void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row
     const qsizetype rowsEnd = qsizetype(rows.size()) - tail;
     const qsizetype targetEnd = targetSize - tail;
     if (head >= rowsEnd && head >= targetEnd)
-        return;
+        return 0;
 
     // Moves one row to before the row at `to` (as `beginMoveRows` counts).
     const auto move = [this, &rows](qsizetype from, qsizetype to) {
@@ -127,10 +149,14 @@ void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row
             }
             return true;
         };
-        if (sameKey(rows[size_t(head)], next[size_t(targetEnd - 1)]) && shifted(head + 1, head))
-            return move(head, rowsEnd);
-        if (sameKey(rows[size_t(rowsEnd - 1)], next[size_t(head)]) && shifted(head, head + 1))
-            return move(rowsEnd - 1, head);
+        if (sameKey(rows[size_t(head)], next[size_t(targetEnd - 1)]) && shifted(head + 1, head)) {
+            move(head, rowsEnd);
+            return 1;
+        }
+        if (sameKey(rows[size_t(rowsEnd - 1)], next[size_t(head)]) && shifted(head, head + 1)) {
+            move(rowsEnd - 1, head);
+            return 1;
+        }
     }
 
     // A search or a filter only takes rows away, or only brings rows back: then walking both in
@@ -156,32 +182,37 @@ void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row
         }
         return kept == shorterEnd ? std::optional<Ranges>(std::move(ranges)) : std::nullopt;
     };
-    const auto reset = [this, &rows, next] {
-        beginResetModel();
-        rows.assign(next.begin(), next.end());
-        endResetModel();
+    const auto relayoutAll = [this, &rows, next, keyOf, large](qsizetype operations) {
+        if (large == LargeChange::Relayout) {
+            relayout(rows, next, keyOf);
+        } else {
+            beginResetModel();
+            rows.assign(next.begin(), next.end());
+            endResetModel();
+        }
+        return operations;
     };
     if (targetEnd < rowsEnd) {
         if (const std::optional<Ranges> removed = missing(rows, rowsEnd, next, targetEnd, head)) {
             if (removed->size() > maxOperations)
-                return reset();
+                return relayoutAll(removed->size());
             for (auto range = removed->crbegin(); range != removed->crend(); ++range) {
                 beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
                 rows.erase(size_t(range->first), size_t(range->second));
                 endRemoveRows();
             }
-            return;
+            return removed->size();
         }
     } else if (targetEnd > rowsEnd) {
         if (const std::optional<Ranges> added = missing(next, targetEnd, rows, rowsEnd, head)) {
             if (added->size() > maxOperations)
-                return reset();
+                return relayoutAll(added->size());
             for (const auto& [first, count] : *added) {
                 beginInsertRows({}, int(first), int(first + count - 1));
                 rows.insert(size_t(first), next.begin() + first, next.begin() + first + count);
                 endInsertRows();
             }
-            return;
+            return added->size();
         }
     }
 
@@ -216,7 +247,7 @@ void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row
             ++operations;
     }
     if (operations > maxOperations)
-        return reset();
+        return relayoutAll(operations);
 
     for (auto range = removals.crbegin(); range != removals.crend(); ++range) {
         beginRemoveRows({}, int(range->first), int(range->first + range->second - 1));
@@ -245,6 +276,52 @@ void KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row
         rows.insert(size_t(to), next.begin() + i, next.begin() + last + 1);
         endInsertRows();
         i = last;
+    }
+    return operations;
+}
+
+template <typename Row, typename KeyOf>
+void KeyedRowsModel::relayout(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf)
+{
+    const qsizetype before = qsizetype(rows.size());
+    const qsizetype after = qsizetype(next.size());
+    // Rows added or taken away at the end: a view scrolled anywhere else makes or drops no row
+    // item for them.
+    if (after > before) {
+        beginInsertRows({}, int(before), int(after - 1));
+        rows.insert(rows.size(), next.begin() + before, next.end());
+        endInsertRows();
+    }
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Taken after the signal: listeners hold rows with indexes they make as it comes.
+    const QModelIndexList persistent = persistentIndexList();
+    QModelIndexList followed;
+    if (!persistent.isEmpty()) {
+        QHash<QStringView, qsizetype> rowOf;
+        rowOf.reserve(after);
+        for (qsizetype i = 0; i < after; ++i)
+            rowOf.insert(keyOf(next[size_t(i)]), i);
+        followed.reserve(persistent.size());
+        for (const QModelIndex& index : persistent) {
+            const qsizetype row = rowOf.value(keyOf(rows[size_t(index.row())]), -1);
+            followed.append(row < 0 ? QModelIndex() : this->index(int(row), index.column()));
+        }
+    }
+    // While the layout changes the row count stays: rows about to go stay at the end until then.
+    std::vector<Row> leaving;
+    for (qsizetype i = after; i < before; ++i)
+        leaving.push_back(std::move(rows[size_t(i)]));
+    rows.assign(next.begin(), next.end());
+    rows.insert(rows.size(), std::make_move_iterator(leaving.begin()), std::make_move_iterator(leaving.end()));
+    if (!persistent.isEmpty())
+        changePersistentIndexList(persistent, followed);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+
+    if (after < before) {
+        beginRemoveRows({}, int(after), int(before - 1));
+        rows.erase(size_t(after), size_t(before - after));
+        endRemoveRows();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/router.h"
 #include "app/splitrootstate.h"
 #include "model/environment.h"
+#include "model/isodates.h"
 #include "store/storetesting.h"
 
 #include <QAbstractItemModelTester>
@@ -178,6 +179,46 @@ private Q_SLOTS:
         }
         QCOMPARE(fixture.model.animated(), animated);
         QCOMPARE(animatedChanged.size(), animated ? 1 : 0);
+    }
+
+    // A page of the server's that changes hundreds of rows lands as one layout change, so the view
+    // keeps its place and its rows; a search that does starts again at the top.
+    void largeChangesKeepTheirPlaceOnlyForTheStore()
+    {
+        QList<TaskItem> tasks;
+        for (int i = 0; i < 800; ++i) {
+            TaskItem item = task((i % 2 ? u"b-"_s : u"a-"_s) + QString::number(i), 1);
+            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * i));
+            tasks.append(item);
+        }
+        Fixture fixture(tasks);
+        fixture.state.setSelection(u"b-401"_s);
+        ShownListModel fresh;
+        QSignalSpy resets(&fixture.model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&fixture.model, &QAbstractItemModel::layoutChanged);
+
+        fixture.state.setSearch(u"a-"_s);
+        QCOMPARE(resets.size(), 1);
+        fixture.state.setSearch(QString());
+        QCOMPARE(resets.size(), 2);
+
+        // Every other task flagged: four hundred rows move to the top.
+        SyncPage page;
+        for (int i = 0; i < 800; i += 2) {
+            TaskItem flagged = tasks.at(i);
+            flagged.important = true;
+            page.tasks.append(flagged);
+        }
+        fixture.store.applyPage(page);
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(layouts.size(), 1);
+        QVERIFY(!fixture.model.animated());
+        fresh.setWindowState(&fixture.state);
+        QCOMPARE(keys(fixture.model), keys(fresh));
+        const int selected = int(keys(fixture.model).indexOf(u"b-401"_s));
+        QVERIFY(selected > 400);
+        QVERIFY(fixture.model.data(fixture.model.index(selected), ShownListModel::SelectedRole).toBool());
+        QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::ImportantRole).toBool());
     }
 
     void searchTakesAndBringsBackRows()

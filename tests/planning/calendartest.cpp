@@ -63,7 +63,30 @@ const QString fridayEvents = QString::fromUtf8(R"json({"events": [
              "start": "2025-03-14T15:00:00", "end": "2025-03-14T16:00:00"}],
             "needsReconnect": ["ada@work.example", "ada@home.example"]})json");
 
+// A write to the store, as a test case.
+using Write = std::function<void(Store&)>;
+
+// The task as the store holds it, changed.
+TaskItem changed(const Store& store, const QString& id, const std::function<void(TaskItem&)>& change)
+{
+    TaskItem item = store.tasks().value(id);
+    change(item);
+    return item;
+}
+
+// A page from the server with these tasks.
+Write page(const std::function<QList<TaskItem>(const Store&)>& tasks)
+{
+    return [tasks](Store& store) {
+        SyncPage page;
+        page.tasks = tasks(store);
+        store.applyPage(page);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Write)
 
 // The calendar against the stand-in server: the week it asks for, what a failure or a late answer
 // does, the tasks it shows, and the day plan from request to apply.
@@ -240,6 +263,91 @@ private Q_SLOTS:
         QVERIFY(!field(calendar.blocks(), u"id"_s).contains(u"t-remind"_s));
         store.setMe(std::nullopt);
         QVERIFY(!field(calendar.allDayItems(), u"id"_s).contains(u"t-due-mine"_s));
+    }
+
+    // The calendar follows writes from the tasks they wrote: after each kind of write it shows what
+    // a calendar that read every task shows, in the same order, and lays the day out again only
+    // when the day changed.
+    void followsWritesOfTheDay_data()
+    {
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<bool>("dayChanged");
+
+        const auto due = [](TaskItem& t) { t.dueDate = u"2025-03-14"_s; };
+        const auto moved = [](TaskItem& t) { t.dueDate = u"2025-03-15"_s; };
+        QTest::newRow("a due task renamed") << page([](const Store& s) {
+            return QList{changed(s, u"t-due-1"_s, [](TaskItem& t) { t.title = u"New"_s; })};
+        }) << true;
+        QTest::newRow("a due task moved to another day")
+            << page([moved](const Store& s) { return QList{changed(s, u"t-due-2"_s, moved)}; }) << true;
+        QTest::newRow("a task moved onto the day")
+            << page([due](const Store& s) { return QList{changed(s, u"t-tomorrow"_s, due)}; }) << true;
+        QTest::newRow("a reminder moved to the next day") << page([](const Store& s) {
+            return QList{changed(s, u"t-remind-1"_s, [](TaskItem& t) { t.remindAt = u"2025-03-15T08:00:00.000Z"_s; })};
+        }) << true;
+        QTest::newRow("a reminder moved onto the day") << page([](const Store& s) {
+            return QList{changed(s, u"t-tomorrow"_s, [](TaskItem& t) { t.remindAt = u"2025-03-14T16:00:00.000Z"_s; })};
+        }) << true;
+        QTest::newRow("a task added for the day")
+            << page([due](const Store&) { return QList{task(u"t-new"_s, due)}; }) << true;
+        QTest::newRow("a due task deleted") << Write([](Store& s) { s.deleteTask(u"t-due-3"_s); }) << true;
+        QTest::newRow("a due task completed") << Write([](Store& s) { s.toggleDone(u"t-both"_s); }) << true;
+        QTest::newRow("a due task given to someone else") << page([](const Store& s) {
+            return QList{changed(s, u"t-due-1"_s, [](TaskItem& t) { t.assigneeId = u"u-2"_s; })};
+        }) << true;
+        QTest::newRow("a due task renamed here") << Write([](Store& s) {
+            s.update(u"t-due-2"_s, {{u"title"_s, u"Renamed"_s}});
+        }) << true;
+        QTest::newRow("another day's task renamed") << page([](const Store& s) {
+            return QList{changed(s, u"t-tomorrow"_s, [](TaskItem& t) { t.title = u"Later"_s; })};
+        }) << false;
+        QTest::newRow("a page of all of it at once") << page([due, moved](const Store& s) {
+            QList<TaskItem> tasks{changed(s, u"t-due-1"_s, moved), changed(s, u"t-tomorrow"_s, due),
+                changed(s, u"t-remind-1"_s, [](TaskItem& t) { t.title = u"Renamed"_s; }), task(u"t-new"_s, due),
+                changed(s, u"t-due-3"_s, [](TaskItem& t) { t.deletedAt = u"2025-03-14T09:00:00.000Z"_s; })};
+            for (int i = 0; i < 40; ++i)
+                tasks.append(task(u"t-other-%1"_s.arg(i), [](TaskItem& t) { t.dueDate = u"2025-04-01"_s; }));
+            return tasks;
+        }) << true;
+    }
+
+    void followsWritesOfTheDay()
+    {
+        QFETCH(Write, write);
+        QFETCH(bool, dayChanged);
+
+        Store store(m_session.effects.options());
+        store.setMe(StoreTesting::userWithRole(u"owner"_s));
+        const auto due = [](TaskItem& t) { t.dueDate = u"2025-03-14"_s; };
+        QHash<QString, TaskItem> tasks;
+        for (const TaskItem& item : {task(u"t-due-1"_s, due), task(u"t-due-2"_s, due), task(u"t-due-3"_s, due),
+                 task(u"t-tomorrow"_s, [](TaskItem& t) { t.dueDate = u"2025-03-15"_s; }),
+                 task(u"t-remind-1"_s, [](TaskItem& t) { t.remindAt = u"2025-03-14T08:00:00.000Z"_s; }),
+                 task(u"t-remind-2"_s, [](TaskItem& t) { t.remindAt = u"2025-03-14T10:00:00.000Z"_s; }),
+                 task(u"t-both"_s, [&](TaskItem& t) {
+                     due(t);
+                     t.remindAt = u"2025-03-14T12:00:00.000Z"_s;
+                 })})
+            tasks.insert(item.id, item);
+        store.setTasks(tasks);
+        const auto calendarOf = [&store] {
+            auto calendar = std::make_unique<CalendarController>();
+            calendar->setStore(&store);
+            calendar->setGridWidth(556);
+            calendar->present(fridayEvents);
+            return calendar;
+        };
+        const std::unique_ptr<CalendarController> following = calendarOf();
+        QSignalSpy content(following.get(), &CalendarController::dayContentChanged);
+
+        write(store);
+
+        const std::unique_ptr<CalendarController> fresh = calendarOf();
+        QCOMPARE(field(following->allDayItems(), u"id"_s), field(fresh->allDayItems(), u"id"_s));
+        QCOMPARE(following->allDayItems(), fresh->allDayItems());
+        QCOMPARE(field(following->blocks(), u"id"_s), field(fresh->blocks(), u"id"_s));
+        QCOMPARE(following->blocks(), fresh->blocks());
+        QCOMPARE(content.count(), dayChanged ? 1 : 0);
     }
 
     void chipsAndBlocksOpenTheirTaskAtOnce()

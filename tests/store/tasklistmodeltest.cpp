@@ -168,16 +168,26 @@ private Q_SLOTS:
 
     // A view follows the rows only through the signals: replaying them on its own copy of the ids
     // must give the model's rows, also when a change moves rows a long way through a long list.
+    // Beyond `maxOperations` a change comes as one layout change, after which a view reads its
+    // rows again; it never resets, and persistent indexes stay on their tasks.
     void signalsReplayToTheRows_data()
     {
         QTest::addColumn<int>("flagged");
         QTest::addColumn<int>("unflagged");
         QTest::addColumn<int>("removed");
         QTest::addColumn<int>("added");
+        QTest::addColumn<bool>("laidOut");
 
-        QTest::newRow("flags set far down") << 40 << 0 << 0 << 0;
-        QTest::newRow("flags cleared") << 0 << 40 << 0 << 0;
-        QTest::newRow("flags both ways, removals and new tasks") << 30 << 20 << 50 << 40;
+        QTest::newRow("flags set far down") << 40 << 0 << 0 << 0 << false;
+        QTest::newRow("flags cleared") << 0 << 40 << 0 << 0 << false;
+        QTest::newRow("flags both ways, removals and new tasks") << 30 << 20 << 50 << 40 << false;
+        QTest::newRow("many flags set") << 400 << 0 << 0 << 0 << true;
+        QTest::newRow("many flags cleared") << 0 << 300 << 0 << 0 << true;
+        QTest::newRow("many removals") << 0 << 0 << 600 << 0 << true;
+        QTest::newRow("many new tasks") << 0 << 0 << 0 << 500 << true;
+        QTest::newRow("many of everything") << 300 << 100 << 300 << 300 << true;
+        QTest::newRow("more removals than new tasks") << 100 << 0 << 400 << 100 << true;
+        QTest::newRow("more new tasks than removals") << 100 << 0 << 100 << 400 << true;
     }
 
     void signalsReplayToTheRows()
@@ -186,6 +196,7 @@ private Q_SLOTS:
         QFETCH(int, unflagged);
         QFETCH(int, removed);
         QFETCH(int, added);
+        QFETCH(bool, laidOut);
 
         OwnerStore owner;
         Store& store = owner.store;
@@ -195,7 +206,7 @@ private Q_SLOTS:
             item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * i));
             return item;
         };
-        constexpr int count = 1500;
+        constexpr int count = 12000;
         QHash<QString, TaskItem> tasks;
         for (int i = 0; i < count; ++i)
             tasks.insert(u"t%1"_s.arg(i), make(i, i % 37 == 5 && i / 37 < unflagged));
@@ -220,51 +231,43 @@ private Q_SLOTS:
                 for (int i = 0; i < moving.size(); ++i)
                     mirror.insert(at + i, moving.at(i));
             });
+        // A list view keeps its row count through a layout change and reads the rows again.
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [&] {
+            QCOMPARE(model.rowCount(), mirror.size());
+            mirror = rows(model);
+        });
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+        // Indexes held on tasks all over the list.
+        QList<std::pair<QPersistentModelIndex, QString>> held;
+        for (int row = 0; row < model.rowCount(); row += 97)
+            held.append({QPersistentModelIndex(model.index(row)), idAt(row)});
 
         for (int i = 0; i < flagged; ++i)
-            tasks[u"t%1"_s.arg(i * 31 + 100)].important = true;
+            tasks[u"t%1"_s.arg(i * 29 + 100)].important = true;
         for (int i = 0; i < unflagged; ++i)
             tasks[u"t%1"_s.arg(i * 37 + 5)].important = false;
         for (int i = 0; i < removed; ++i)
-            tasks.remove(u"t%1"_s.arg(i * 29 + 11));
+            tasks.remove(u"t%1"_s.arg(i * 19 + 11));
         for (int i = 0; i < added; ++i) {
             TaskItem item = make(count + i, false);
-            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * (i * 35 + 3) - 30));
+            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * (i * 23 + 3) - 30));
             tasks.insert(item.id, item);
         }
         store.setTasks(tasks);
 
         QCOMPARE(resets.size(), 0);
+        QCOMPARE(layouts.size(), laidOut ? 1 : 0);
         QStringList expected;
         for (const TaskItem& item : StoreLists::listTasks(store, ListFilter()))
             expected.append(item.id);
         QCOMPARE(rows(model), expected);
         QCOMPARE(mirror, expected);
-    }
-
-    void manyChangesResetOnce()
-    {
-        OwnerStore owner;
-        Store& store = owner.store;
-        QHash<QString, TaskItem> tasks;
-        for (int i = 0; i < 4 * TaskListModel::maxOperations; ++i)
-            tasks.insert(u"t%1"_s.arg(i), task(u"t%1"_s.arg(i), 1 + i % 28));
-        store.setTasks(tasks);
-        TaskListModel model;
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setStore(&store);
-        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-        for (auto it = tasks.begin(); it != tasks.end(); ++it)
-            it->important = it.key().back().digitValue() % 2 == 0;
-        store.setTasks(tasks);
-        QCOMPARE(resets.size(), 1);
-        QCOMPARE(rows(model), [&] {
-            QStringList ids;
-            for (const TaskItem& item : StoreLists::listTasks(store, ListFilter()))
-                ids.append(item.id);
-            return ids;
-        }());
+        for (const auto& [index, id] : std::as_const(held)) {
+            QCOMPARE(index.isValid(), tasks.contains(id));
+            if (index.isValid())
+                QCOMPARE(idAt(index.row()), id);
+        }
     }
 };
 

@@ -122,6 +122,20 @@ bool dueOn(const TaskItem& task, const QDate& day)
 
 } // namespace
 
+TaskPlace placeOn(const TaskItem& task, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone)
+{
+    TaskPlace place;
+    if (!isCalendarTask(task, meId))
+        return place;
+    place.due = dueOn(task, day);
+    // Reminders are instants: a wall time without a zone is not one.
+    if (mayBeRemindedOn(task, day)) {
+        const auto at = parseISODate(task.remindAt);
+        place.reminded = at && WallTime::localDate(*at, zone) == day;
+    }
+    return place;
+}
+
 namespace {
 
 // The rows point into `tasks`, which must outlive them: a store's task map, never a copy.
@@ -131,14 +145,10 @@ DayTasks collectDayTasks(
 {
     DayTasks result;
     for (const TaskItem& task : tasks) {
-        if (!isCalendarTask(task, meId))
-            continue;
-        if (dueOn(task, day))
+        const TaskPlace place = placeOn(task, meId, day, zone);
+        if (place.due)
             result.due.append(&task);
-        if (!mayBeRemindedOn(task, day))
-            continue;
-        // Reminders are instants: a wall time without a zone is not one.
-        if (const auto at = parseISODate(task.remindAt); at && WallTime::localDate(*at, zone) == day)
+        if (place.reminded)
             result.reminded.append(&task);
     }
     return result;

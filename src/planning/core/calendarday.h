@@ -57,6 +57,17 @@ bool isCalendarTask(const TaskItem& task, const std::optional<QString>& meId);
 /// Whether the task's deadline day is `day`. A deadline that does not read is on no day.
 bool isDueOn(const TaskItem& task, const QDate& day);
 
+/// Where the calendar shows a task on a day: in the all-day strip when it is a calendar task due
+/// that day, as a block of the grid when it is one reminded that day (both can hold).
+struct TaskPlace
+{
+    bool due = false;
+    bool reminded = false;
+    bool shown() const { return due || reminded; }
+    friend bool operator==(const TaskPlace&, const TaskPlace&) = default;
+};
+TaskPlace placeOn(const TaskItem& task, const std::optional<QString>& meId, const QDate& day, const QTimeZone& zone);
+
 /// The tasks a day of the calendar shows, pointing into the collection they were picked from.
 struct DayTasks
 {
