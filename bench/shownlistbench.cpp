@@ -196,8 +196,8 @@ void BM_PaneSortNewest_Before(benchmark::State& state)
     const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
     for (auto _ : state) {
         std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
-        std::stable_sort(rows.begin(), rows.end(),
-            [](const TaskItem* a, const TaskItem* b) { return a->createdAt > b->createdAt; });
+        std::stable_sort(
+            rows.begin(), rows.end(), [](const TaskItem* a, const TaskItem* b) { return a->createdAt > b->createdAt; });
         benchmark::DoNotOptimize(rows.data());
     }
 }
