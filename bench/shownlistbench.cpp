@@ -189,10 +189,28 @@ void BM_PaneSortDate_After(benchmark::State& state)
 {
     paneSort(state, R"({"show":[],"sort":"date"})");
 }
+// "Recently added" as the pane did it before: the creation texts compared in the comparator.
+void BM_PaneSortNewest_Before(benchmark::State& state)
+{
+    Pane pane(int(state.range(0)), false);
+    const TaskList all = StoreLists::listTasks(*pane.store, ListFilter::all());
+    for (auto _ : state) {
+        std::vector<const TaskItem*> rows(all.rows().begin(), all.rows().end());
+        std::stable_sort(
+            rows.begin(), rows.end(), [](const TaskItem* a, const TaskItem* b) { return a->createdAt > b->createdAt; });
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+void BM_PaneSortNewest_After(benchmark::State& state)
+{
+    paneSort(state, R"({"show":[],"sort":"newest"})");
+}
 BENCHMARK(BM_PaneSortTitle_Before)->Apply(sizes);
 BENCHMARK(BM_PaneSortTitle_After)->Apply(sizes);
 BENCHMARK(BM_PaneSortDate_Before)->Apply(sizes);
 BENCHMARK(BM_PaneSortDate_After)->Apply(sizes);
+BENCHMARK(BM_PaneSortNewest_Before)->Apply(sizes);
+BENCHMARK(BM_PaneSortNewest_After)->Apply(sizes);
 
 // Choosing another list in the sidebar, through each model.
 void listSwitch(benchmark::State& state, bool shownModel)

@@ -1,5 +1,6 @@
 #include "preparedpage.h"
 
+#include "lists/core/taskkeys.h"
 #include "store/listmembership.h"
 
 PreparedPage PreparedPage::prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId)
@@ -60,6 +61,17 @@ PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
         lists.membership(merged.tasks, basis.me, basis.now, basis.zone);
         merged.index = lists.index();
     }
+    std::vector<TaskMap::Record> stored;
+    for (const Task& entry : std::as_const(prepared.tasks)) {
+        if (entry.qualifies && !entry.equal)
+            stored.push_back(entry.record);
+    }
+    std::vector<const TaskItem*> replaced;
+    for (const TaskChange& change : std::as_const(merged.changes)) {
+        if (change.before)
+            replaced.push_back(&change.before->task);
+    }
+    prepared.keys = std::make_shared<const PreparedKeys>(stored, std::move(replaced), basis.zone);
     // The lists cut from the basis's index go with it; only the collections stay to be compared.
     basis.lists = ListCache();
     merged.basis = std::move(basis);

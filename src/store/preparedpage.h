@@ -14,6 +14,7 @@
 #include <optional>
 
 class ListMembership;
+class PreparedKeys;
 
 /// The store's state a page is made ready against, taken on the main thread when the page arrives.
 /// Copies share the collections, so taking one costs nothing.
@@ -64,6 +65,9 @@ struct PreparedPage
     /// The rest of the page (comments, notifications, users, cursor, more); its tasks are above.
     SyncPage rest;
     std::optional<Merged> merged;
+    /// The list keys of the records the page may store, and the records its merge ahead replaced:
+    /// the main thread takes them instead of making them.
+    std::shared_ptr<const PreparedKeys> keys;
 
     /// The page against `stored`, the store's tasks now, for the signed-in user `userId`.
     static PreparedPage prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId);

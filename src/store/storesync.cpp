@@ -1,3 +1,4 @@
+#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store.h"
 #include "store/retire.h"
@@ -249,6 +250,8 @@ void Store::applyPage(const PreparedPage& prepared)
     if (tasksTouched) {
         tasksWritten();
         const QScopedValueRollback merging(m_mergingPage, true);
+        // The lists recut now take the keys made with the page.
+        const TaskKeys::Handover handover(prepared.keys);
         Q_EMIT tasksChanged();
     }
 

@@ -174,6 +174,14 @@ private Q_SLOTS:
             << QList<QByteArray>{R"({"createdAt": "2025-03-01T08:00:00.000Z"})",
                    R"({"createdAt": "2025-03-02T08:00:00.000Z"})", R"({"createdAt": "2025-03-01T08:00:00.000Z"})"}
             << u"bac"_s;
+        // Read as instants: text order would put a whole second after its own half and an offset
+        // by its wall clock.
+        QTest::newRow("newest: instants, not text; unreadable last")
+            << Sort::Newest
+            << QList<QByteArray>{R"({"createdAt": "someday"})", R"({"createdAt": "2025-03-01T08:00:00Z"})",
+                   R"({"createdAt": "2025-03-01T08:00:00.500Z"})", R"({"createdAt": "2025-03-01T09:00:00+02:00"})",
+                   R"({"createdAt": ""})", R"({"createdAt": "2025-03-01T07:30:00.000Z"})"}
+            << u"cbfdae"_s;
         QTest::newRow("title: numbers by value, same titles stable, case aside")
             << Sort::Title
             << QList<QByteArray>{R"({"title": "Item 10"})", R"({"title": "item 2"})", R"({"title": "Apple"})",

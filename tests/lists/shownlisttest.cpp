@@ -73,6 +73,21 @@ private Q_SLOTS:
                                      << true;
         QTest::newRow("sharp s is no ss") << u"Stra\u00DFe"_s << QString() << u"STRASSE"_s << false;
         QTest::newRow("beyond the basic plane") << u"\U00010400bc"_s << QString() << u"\U00010428B"_s << true;
+        // Text whose folded form fits in Latin-1 is kept a byte per character, other text as is.
+        QTest::newRow("Latin-1 accents, case aside") << u"Budget"_s << u"\u00C7a va"_s << u"\u00E7A"_s << true;
+        QTest::newRow("needle beyond Latin-1 in Latin-1 text")
+            << u"Caf\u00E9 cr\u00E8me"_s << QString() << u"\u0109"_s << false;
+        QTest::newRow("micro sign folds beyond Latin-1") << u"5 \u00B5g"_s << QString() << u"\u03BCG"_s << true;
+        QTest::newRow("micro sign typed") << u"5 \u03BCg"_s << QString() << u"\u00B5"_s << true;
+        QTest::newRow("capital Y with diaeresis folds into Latin-1")
+            << u"\u0178ES"_s << QString() << u"\u00FFes"_s << true;
+        QTest::newRow("Latin-1 needle in wide text")
+            << u"T\u00E2che \u2013 \u00DCn\u00EFcode"_s << QString() << u"\u00FCN\u00CF"_s << true;
+        QTest::newRow("Latin-1 title, wide notes")
+            << u"Plain"_s << u"\u0394elta r\u00E9sum\u00E9"_s << u"R\u00C9SUM\u00C9"_s << true;
+        QTest::newRow("wide title, Latin-1 notes") << u"\u0394elta"_s << u"plain words"_s << u"WORDS"_s << true;
+        QTest::newRow("no match across title and notes") << u"Bud"_s << u"get"_s << u"budget"_s << false;
+        QTest::newRow("no match across wide title and notes") << u"\u0394bud"_s << u"get"_s << u"budget"_s << false;
     }
 
     void search()

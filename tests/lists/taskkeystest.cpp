@@ -8,6 +8,7 @@
 
 #include <QCollator>
 #include <QTest>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 using StoreTesting::budgetTask;
@@ -125,6 +126,97 @@ private Q_SLOTS:
             QCOMPARE(keyed.back().task->title, u"Task %1"_s.arg(edit));
         }
         QVERIFY2(keys.size() <= 100 + 100 / 32 + 256 + 1, qPrintable(QString::number(keys.size())));
+    }
+
+    void handedOverKeysReadAsMadeOnes_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<bool>("sameDeadline");
+        QTest::newRow("made in the zone") << QByteArray("Europe/Paris") << true;
+        // Made before a change of zone: a deadline's noon moves with the zone, so they are not taken.
+        QTest::newRow("made in another zone") << QByteArray("Asia/Tokyo") << false;
+    }
+
+    void handedOverKeysReadAsMadeOnes()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(bool, sameDeadline);
+        TaskMap tasks;
+        tasks.insert(u"a"_s,
+            budgetTask(
+                R"({"id": "a", "title": "\u0394elta \u00C9t\u00E9", "notes": "N\u00F6tes", "remindAt": "2025-03-12T09:00:00Z", "dueDate": "2025-03-20"})"));
+        tasks.insert(u"b"_s, budgetTask(R"({"id": "b", "title": "Plain", "dueDate": "2025-03-10"})"));
+        std::vector<TaskMap::Record> records{tasks.record(u"a"_s), tasks.record(u"b"_s)};
+        const auto prepared
+            = std::make_shared<const PreparedKeys>(records, std::vector<const TaskItem*>{}, QTimeZone(zone));
+        const TaskList list = TaskList::of(tasks);
+        TaskKeys made;
+        const TaskKeys::Tasks expected = made.keyed(list.rows(), &tasks);
+        TaskKeys taking;
+        const TaskKeys::Handover handover(prepared);
+        const TaskKeys::Tasks taken = taking.keyed(list.rows(), &tasks);
+        const TaskKeys::Clock clock = TaskKeys::clockAt(pinnedNow);
+        const FoldedText::Needle needle(TaskKeys::folded(u"\u00C9T\u00C9"_s));
+        for (size_t i = 0; i < taken.size(); ++i) {
+            const TaskKeys::Keys& read = *taken[i].keys;
+            const TaskKeys::Keys& fresh = *expected[i].keys;
+            QVERIFY(read.held);
+            QCOMPARE(read.text.title(), fresh.text.title());
+            QCOMPARE(read.text.notes(), fresh.text.notes());
+            QCOMPARE(read.text.contains(needle), fresh.text.contains(needle));
+            QCOMPARE(read.reminder, fresh.reminder);
+            QCOMPARE(read.dueDay, fresh.dueDay);
+            QCOMPARE(read.deadline, fresh.deadline);
+            QCOMPARE(read.isLate(clock.now, clock.today), taken[i].task->isLate(pinnedNow));
+            const TaskKeys::Keys* offered = prepared->find(taken[i].task);
+            QVERIFY(offered);
+            QCOMPARE(offered->deadline == fresh.deadline, sameDeadline);
+        }
+    }
+
+    void replacedRecordsTheStoreNamesAreLetGoOnceUnheld()
+    {
+        // Well under the count at which every kept record is looked at.
+        TaskMap tasks;
+        for (int i = 0; i < 1000; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Task %1"_s.arg(i)));
+        TaskKeys keys;
+        {
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks keyed = keys.keyed(list.rows(), &tasks);
+            keys.sortByTitle(keyed);
+        }
+        // A few are found by their title rank, many by a pass over the title order.
+        for (const int replacedCount : {3, 60}) {
+            // The page holds the records it replaced while the lists are recut.
+            std::vector<TaskMap::Record> replaced;
+            std::vector<TaskMap::Record> written;
+            for (int i = 0; i < replacedCount; ++i) {
+                const QString id = QString::number(i * 97 % 1000);
+                replaced.push_back(tasks.record(id));
+                written.push_back(TaskMap::makeRecord(titled(id, u"Renamed %1"_s.arg(i))));
+                tasks.insert(written.back());
+            }
+            std::vector<const TaskItem*> named;
+            for (const TaskMap::Record& record : replaced)
+                named.push_back(&record->task);
+            {
+                const TaskKeys::Handover handover(
+                    std::make_shared<const PreparedKeys>(written, std::move(named), QTimeZone("Europe/Paris")));
+                const TaskList list = TaskList::of(tasks);
+                keys.keyed(list.rows(), &tasks);
+            }
+            QCOMPARE(keys.size(), 1000 + replacedCount);
+            replaced.clear();
+            written.clear();
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks keyed = keys.keyed(list.rows(), &tasks);
+            QCOMPARE(keys.size(), 1000);
+            // The title order lost exactly the records let go.
+            const QStringList inListOrder = titlesOf(keyed);
+            keys.sortByTitle(keyed);
+            QCOMPARE(titlesOf(keyed), collated(inListOrder));
+        }
     }
 };
 

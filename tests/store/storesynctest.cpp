@@ -1,6 +1,8 @@
 // test-labels: integration
+#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/snapshot.h"
+#include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
@@ -11,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <functional>
 
@@ -186,6 +189,47 @@ private Q_SLOTS:
         store->flushSnapshot();
         QVERIFY(fileText() != planted);
         QVERIFY(fileText().contains("Renamed elsewhere"));
+    }
+
+    // The list keys of the records a synced page replaced go once nothing else holds those
+    // records, here well before so many gather that every kept key is looked at.
+    void syncedPageLetsGoOfReplacedListKeys()
+    {
+        Container container;
+        Effects effects;
+        Account account;
+        auto store = signedIn(effects, account);
+        QVERIFY(store);
+        const auto idOf = [](int i) { return u"00000000-0000-4000-8000-%1"_s.arg(i, 12, 10, QLatin1Char('0')); };
+        QList<Mutation> created;
+        for (int i = 0; i < 40; ++i)
+            created.append(upsert(idOf(i), u"Task %1"_s.arg(i)));
+        pushToServer(account.token, created);
+        Coro::waitFor(store->sync());
+        const qsizetype live = store->tasks().size();
+        QVERIFY(live >= 40);
+
+        TaskKeys keys;
+        const auto recut = [&] {
+            const TaskList list = TaskList::of(store->tasks());
+            keys.keyed(list.rows(), &store->tasks());
+        };
+        recut();
+        connect(store.get(), &Store::tasksChanged, this, recut);
+        QCOMPARE(keys.size(), live);
+
+        QList<Mutation> renamed;
+        for (int i = 0; i < 30; ++i)
+            renamed.append(upsert(idOf(i), u"Renamed %1"_s.arg(i)));
+        pushToServer(account.token, renamed);
+        Coro::waitFor(store->sync());
+        QCOMPARE(store->tasks().value(idOf(7)).title, u"Renamed 7"_s);
+        store->flushSnapshot();
+        // The page and the state before it are let go on workers.
+        QThreadPool::globalInstance()->waitForDone();
+        disconnect(store.get(), &Store::tasksChanged, this, nullptr);
+        recut();
+        QCOMPARE(keys.size(), live);
     }
 
     void push_sendsBatchesOf200InQueueOrder()

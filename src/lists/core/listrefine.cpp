@@ -226,13 +226,11 @@ ListRefine::Rows ListRefine::apply(
 
 void ListRefine::order(Rows& rows, TaskKeys& keys) const
 {
-    using Keyed = TaskKeys::Keyed;
     switch (sort) {
     case Sort::Smart:
         return;
     case Sort::Newest:
-        std::stable_sort(rows.begin(), rows.end(),
-            [](const Keyed& a, const Keyed& b) { return a.task->createdAt > b.task->createdAt; });
+        TaskKeys::sortByNewest(rows);
         return;
     case Sort::Date:
         TaskKeys::sortByKey(rows, [](const TaskKeys::Keys& task) { return task.dateKey(); });

@@ -42,17 +42,18 @@ QString searchNeedle(const QString& typed)
 
 bool matchesSearch(const TaskKeys::Keys& task, const QString& needle)
 {
-    // Both sides are folded alike, so an exact test is the case-insensitive one.
-    return task.title.contains(needle) || task.notes.contains(needle);
+    return task.text.contains(FoldedText::Needle(needle));
 }
 
 Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
 {
     if (needle.isEmpty())
         return Tasks(tasks.begin(), tasks.end());
+    // Both sides are folded alike, so an exact test is the case-insensitive one.
+    const FoldedText::Needle folded(needle);
     Tasks result;
     for (const TaskKeys::Keyed& task : tasks) {
-        if (matchesSearch(*task.keys, needle))
+        if (task.keys->text.contains(folded))
             result.push_back(task);
     }
     return result;

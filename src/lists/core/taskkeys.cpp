@@ -5,13 +5,69 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
 // Ranks are spaced so that a renamed task usually finds a free rank between its neighbours.
 constexpr quint64 rankStep = quint64(1) << 32;
 
+// Set once the thread's list below is gone: a key set still alive then (a static one) has no
+// list to leave.
+thread_local bool localGone = false;
+
+// The key sets of this thread, and the prepared keys handed over to them now.
+struct Local
+{
+    std::vector<TaskKeys*> keys;
+    std::vector<std::shared_ptr<const PreparedKeys>> handedOver;
+    ~Local() { localGone = true; }
+};
+thread_local Local local;
+
+std::optional<qint64> creation(const QString& text)
+{
+    std::optional<QDateTime> instant = readISOFractional(text);
+    if (!instant)
+        instant = readISOPlain(text);
+    return instant ? std::optional(instant->toMSecsSinceEpoch()) : std::nullopt;
+}
+
 } // namespace
+
+PreparedKeys::PreparedKeys(
+    std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone)
+    : m_zone(zone)
+    , m_replaced(std::move(replaced))
+{
+    m_made.reserve(records.size());
+    for (const TaskMap::Record& record : records)
+        m_made.emplace_back(&record->task, TaskKeys::make(record->task, zone));
+    std::sort(m_made.begin(), m_made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+const TaskKeys::Keys* PreparedKeys::find(const TaskItem* task) const
+{
+    const auto at = std::lower_bound(m_made.begin(), m_made.end(), task,
+        [](const auto& made, const TaskItem* wanted) { return made.first < wanted; });
+    return at != m_made.end() && at->first == task ? &at->second : nullptr;
+}
+
+TaskKeys::Handover::Handover(std::shared_ptr<const PreparedKeys> prepared)
+    : m_prepared(std::move(prepared))
+{
+    if (!m_prepared)
+        return;
+    local.handedOver.push_back(m_prepared);
+    for (TaskKeys* keys : local.keys)
+        keys->suspect(m_prepared->replaced());
+}
+
+TaskKeys::Handover::~Handover()
+{
+    if (m_prepared)
+        std::erase(local.handedOver, m_prepared);
+}
 
 TaskKeys::TaskKeys()
     // The C locale's collation knows no numeric mode: titles then sort as in English.
@@ -21,9 +77,14 @@ TaskKeys::TaskKeys()
     // Names sort the way a file browser lists them: "Item 2" before "Item 10", case aside.
     m_collator.setNumericMode(true);
     m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+    local.keys.push_back(this);
 }
 
-TaskKeys::~TaskKeys() = default;
+TaskKeys::~TaskKeys()
+{
+    if (!localGone)
+        std::erase(local.keys, this);
+}
 
 QString TaskKeys::folded(const QString& text)
 {
@@ -55,17 +116,16 @@ QString TaskKeys::folded(const QString& text)
     return result;
 }
 
-TaskKeys::Keys TaskKeys::make(const TaskItem& task) const
+TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 {
     Keys keys;
-    keys.title = folded(task.title);
-    keys.notes = folded(task.notes);
+    keys.text = FoldedText(folded(task.title), folded(task.notes));
     if (const auto reminder = parseISODate(task.remindAt))
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {
         if (const auto day = WallTime::parseDayDate(*task.dueDate)) {
             keys.dueDay = day->toJulianDay();
-            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), m_zone))
+            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone))
                 keys.deadline = noon->toMSecsSinceEpoch();
         }
     }
@@ -79,13 +139,42 @@ const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* reco
     if (records) {
         TaskMap::Record record = records->record(task.id);
         if (record && &record->task == &task) {
-            Kept& kept = m_kept.emplace(&task, Kept{std::move(record), make(task)}).first->second;
+            const Keys* ahead = handedOver(&task);
+            Kept& kept
+                = m_kept.emplace(&task, Kept{std::move(record), ahead ? *ahead : make(task, m_zone)}).first->second;
             kept.keys.held = true;
             return kept.keys;
         }
     }
-    m_passing.push_back(std::make_unique<Keys>(make(task)));
+    m_passing.push_back(std::make_unique<Keys>(make(task, m_zone)));
     return *m_passing.back();
+}
+
+const TaskKeys::Keys* TaskKeys::handedOver(const TaskItem* task) const
+{
+    for (const auto& prepared : local.handedOver) {
+        // Deadline noons made for another zone are not this one's.
+        if (prepared->zone() != m_zone)
+            continue;
+        if (const Keys* keys = prepared->find(task))
+            return keys;
+    }
+    return nullptr;
+}
+
+void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
+{
+    for (const TaskItem* task : replaced) {
+        if (const auto found = m_kept.find(task); found != m_kept.end())
+            m_suspects.emplace_back(task, &found->second);
+    }
+}
+
+void TaskKeys::clearKept()
+{
+    m_byTitle.clear();
+    m_suspects.clear();
+    m_kept.clear();
 }
 
 TaskKeys::Tasks TaskKeys::keyed(
@@ -95,8 +184,7 @@ TaskKeys::Tasks TaskKeys::keyed(
     const QTimeZone zone = Environment::timeZone();
     if (zone != m_zone) {
         previous = {};
-        m_byTitle.clear();
-        m_kept.clear();
+        clearKept();
         m_zone = zone;
     }
     // The last pass's keys stay readable until this one is done.
@@ -133,18 +221,58 @@ TaskKeys::Tasks TaskKeys::keyed(
 
 void TaskKeys::forgetUnused(qsizetype liveTasks)
 {
-    // Every write leaves the record it replaced here alone: let a few gather, then let them go.
-    if (qsizetype(m_kept.size()) <= liveTasks + liveTasks / 32 + 256)
-        return;
+    // A replaced record is often still held (by the page that replaced it, the last snapshot
+    // written): it is let go at the first pass after its last other holder.
     std::vector<const TaskItem*> unused;
+    std::erase_if(m_suspects, [&unused](const auto& suspect) {
+        if (suspect.second->record.use_count() > 1)
+            return false;
+        unused.push_back(suspect.first);
+        return true;
+    });
+    forget(unused);
+    // Writes nobody told of (edits, a new collection) leave the records they replaced here
+    // alone: let a few gather, then look through everything.
+    if (qsizetype(m_kept.size()) - qsizetype(m_suspects.size()) <= liveTasks + liveTasks / 32 + 256)
+        return;
+    unused.clear();
     for (const auto& [task, kept] : m_kept) {
         if (kept.record.use_count() == 1)
             unused.push_back(task);
     }
+    if (!m_suspects.empty()) {
+        const std::unordered_set<const TaskItem*> gone(unused.begin(), unused.end());
+        std::erase_if(m_suspects, [&gone](const auto& suspect) { return gone.contains(suspect.first); });
+    }
+    forget(unused);
+}
+
+void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
+{
+    if (unused.empty())
+        return;
     if (!m_byTitle.empty()) {
-        for (const TaskItem* task : unused)
-            m_kept.at(task).keys.titleRank = 0;
-        std::erase_if(m_byTitle, [](const Keys* keys) { return keys->titleRank == 0; });
+        if (unused.size() <= m_byTitle.size() / 64) {
+            // A few: found by their rank, which grows along the title order.
+            std::vector<size_t> places;
+            for (const TaskItem* task : unused) {
+                const Keys* keys = &m_kept.at(task).keys;
+                if (keys->titleRank == 0)
+                    continue;
+                auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys->titleRank,
+                    [](const Keys* ranked, quint64 rank) { return ranked->titleRank < rank; });
+                at = std::find(at, m_byTitle.end(), keys);
+                if (at != m_byTitle.end())
+                    places.push_back(size_t(at - m_byTitle.begin()));
+            }
+            for (size_t place : places)
+                m_byTitle[place] = nullptr;
+            std::erase(m_byTitle, nullptr);
+        } else {
+            for (const TaskItem* task : unused)
+                m_kept.at(task).keys.titleRank = 0;
+            std::erase_if(m_byTitle, [](const Keys* keys) { return keys->titleRank == 0; });
+        }
     }
     for (const TaskItem* task : unused)
         m_kept.erase(task);
@@ -211,6 +339,17 @@ void TaskKeys::rankTitles(const Tasks& tasks)
     std::stable_sort(m_byTitle.begin(), m_byTitle.end(),
         [](const Keys* a, const Keys* b) { return a->titleKey->compare(*b->titleKey) < 0; });
     renumberTitles();
+}
+
+void TaskKeys::sortByNewest(Tasks& tasks)
+{
+    for (const Keyed& row : tasks) {
+        if (row.keys->newest == unread) {
+            const std::optional<qint64> created = creation(row.task->createdAt);
+            row.keys->newest = created ? -*created : none;
+        }
+    }
+    sortByKey(tasks, [](const Keys& keys) { return keys.newest; });
 }
 
 void TaskKeys::sortByTitle(Tasks& tasks)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/core/foldedtext.h"
 #include "model/taskitem.h"
 #include "store/taskmap.h"
 
@@ -17,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class PreparedKeys;
+
 /// What the task list pane reads of each task to search, filter, sort and split it, worked out
 /// once per stored record. A record never changes once made, so its keys hold for as long as it
 /// lives: a pass over 50,000 tasks then compares numbers and plain text instead of parsing dates,
@@ -26,12 +29,13 @@ class TaskKeys
 public:
     /// An absent date.
     static constexpr qint64 none = std::numeric_limits<qint64>::max();
+    /// A key no sort has read yet.
+    static constexpr qint64 unread = std::numeric_limits<qint64>::min();
 
     struct Keys
     {
         /// Title and notes composed and case-folded: a search is then a plain substring test.
-        QString title;
-        QString notes;
+        FoldedText text;
         /// The readable reminder in milliseconds since the epoch, else `none`.
         qint64 reminder = none;
         /// Noon of the readable deadline day in the time zone, else `none`.
@@ -44,6 +48,9 @@ public:
         /// ranks it.
         mutable quint64 titleRank = 0;
         mutable std::optional<QCollatorSortKey> titleKey;
+        /// Newest first: the creation instant negated, else the far future; read by the first
+        /// sort that asks (`unread` until then).
+        mutable qint64 newest = unread;
 
         /// `TaskItem::isLate` at `now`, whose day in the time zone is `today`.
         bool isLate(qint64 now, qint64 today) const { return dueDay < today || reminder < now; }
@@ -58,6 +65,22 @@ public:
         const Keys* keys = nullptr;
     };
     using Tasks = std::vector<Keyed>;
+
+    /// Hands prepared keys over to every `TaskKeys` of this thread while it lasts: keys of a record
+    /// they meet are taken instead of made, and the replaced records they hold are let go as soon
+    /// as nothing else holds them. Made on the thread that reads the keys, around the change that
+    /// stores the records.
+    class Handover
+    {
+    public:
+        explicit Handover(std::shared_ptr<const PreparedKeys> prepared);
+        ~Handover();
+        Handover(const Handover&) = delete;
+        Handover& operator=(const Handover&) = delete;
+
+    private:
+        std::shared_ptr<const PreparedKeys> m_prepared;
+    };
 
     TaskKeys();
     ~TaskKeys();
@@ -82,6 +105,8 @@ public:
     template <typename KeyOf> static void sortByKey(Tasks& tasks, KeyOf keyOf);
     /// Orders the tasks stably by title in collation order: numbers by value, case aside.
     void sortByTitle(Tasks& tasks);
+    /// Orders the tasks stably by creation, newest first; an unreadable creation time last.
+    static void sortByNewest(Tasks& tasks);
 
     /// The text composed and case-folded the way a case-insensitive comparison folds it, one
     /// code point at a time.
@@ -96,22 +121,52 @@ private:
         TaskMap::Record record;
         Keys keys;
     };
-    Keys make(const TaskItem& task) const;
+    friend class PreparedKeys;
+    static Keys make(const TaskItem& task, const QTimeZone& zone);
     const Keys& keysOf(const TaskItem& task, const TaskMap* records);
+    const Keys* handedOver(const TaskItem* task) const;
+    void suspect(const std::vector<const TaskItem*>& replaced);
     const QCollatorSortKey& titleKeyOf(const Keys& keys, const TaskItem& task) const;
     void rankTitles(const Tasks& tasks);
     void insertRanked(const Keys* keys);
     void renumberTitles();
     void forgetUnused(qsizetype liveTasks);
+    void forget(const std::vector<const TaskItem*>& unused);
+    void clearKept();
 
     QTimeZone m_zone;
     QCollator m_collator;
     // By record address: the record is held, so the address stays its own.
     std::unordered_map<const TaskItem*, Kept> m_kept;
+    // Kept records their store has replaced, still held elsewhere when told: the entries stay put
+    // while kept, so they are pointed at.
+    std::vector<std::pair<const TaskItem*, const Kept*>> m_suspects;
     // Keys of tasks that no record holds, good for one pass.
     std::vector<std::unique_ptr<Keys>> m_passing;
     // The ranked keys in title order.
     std::vector<const Keys*> m_byTitle;
+};
+
+/// Keys made ahead, on any thread, for records a page of the server's changes is about to store,
+/// and the stored records the page replaces.
+class PreparedKeys
+{
+public:
+    using Keys = TaskKeys::Keys;
+    PreparedKeys() = default;
+    /// Keys for `records` in `zone`; `replaced` are the records they take the place of.
+    PreparedKeys(
+        std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone);
+    /// The keys made for the record that holds `task`, or null.
+    const Keys* find(const TaskItem* task) const;
+    const QTimeZone& zone() const { return m_zone; }
+    const std::vector<const TaskItem*>& replaced() const { return m_replaced; }
+
+private:
+    QTimeZone m_zone;
+    // By record address.
+    std::vector<std::pair<const TaskItem*, Keys>> m_made;
+    std::vector<const TaskItem*> m_replaced;
 };
 
 template <typename KeyOf> void TaskKeys::sortByKey(Tasks& tasks, KeyOf keyOf)
