@@ -15,6 +15,10 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
 using namespace Qt::StringLiterals;
 
+// How a row item comes by a new state.
+enum class RowChange { Stays, Reused, AnotherTask };
+Q_DECLARE_METATYPE(RowChange)
+
 // The task row as drawn, and the list pane's clicks with modifiers on the main window's fixture.
 class TaskRowTest : public QObject
 {
@@ -124,17 +128,21 @@ private Q_SLOTS:
     void completionFaceChange_data()
     {
         QTest::addColumn<bool>("done");
-        QTest::addColumn<bool>("reused");
-        QTest::newRow("completed, the row stays") << true << false;
-        QTest::newRow("reopened, the row stays") << false << false;
-        QTest::newRow("completed, the row is reused") << true << true;
-        QTest::newRow("reopened, the row is reused") << false << true;
+        QTest::addColumn<RowChange>("change");
+        QTest::newRow("completed, the row stays") << true << RowChange::Stays;
+        QTest::newRow("reopened, the row stays") << false << RowChange::Stays;
+        QTest::newRow("completed, the row is reused") << true << RowChange::Reused;
+        QTest::newRow("reopened, the row is reused") << false << RowChange::Reused;
+        // A large change keeps the row items and hands them other rows, without a reuse.
+        QTest::newRow("completed, the row shows another task") << true << RowChange::AnotherTask;
+        QTest::newRow("reopened, the row shows another task") << false << RowChange::AnotherTask;
     }
 
     void completionFaceChange()
     {
         QFETCH(bool, done);
-        QFETCH(bool, reused);
+        QFETCH(RowChange, change);
+        const bool reused = change != RowChange::Stays;
         QmlHarness qml;
         QQuickItem* row = qml.create("import QtQuick\nimport Velnor\nTaskRow { width: 500; title: 'A'; done: "
             + QByteArray(done ? "false" : "true") + " }");
@@ -146,9 +154,17 @@ private Q_SLOTS:
         const qreal after = done ? 1 : 0;
         QCOMPARE(doneFace->opacity(), before);
 
-        row->setProperty("done", done);
-        if (reused)
-            QVERIFY(QMetaObject::invokeMethod(row, "resetState"));
+        if (change == RowChange::AnotherTask) {
+            // The task changes before its state: the order the view updates the roles in is not
+            // fixed, and this one would start the spring after the row took its new task.
+            row->setProperty("taskId", u"another"_s);
+            row->setProperty("done", done);
+            QCoreApplication::processEvents();
+        } else {
+            row->setProperty("done", done);
+            if (reused)
+                QVERIFY(QMetaObject::invokeMethod(row, "resetState"));
+        }
         QCOMPARE(doneFace->opacity(), reused ? after : before);
         QCOMPARE(doneFace->scale(), reused ? 0.3 + 0.7 * after : 0.3 + 0.7 * before);
         QCOMPARE(emptyFace->isVisible(), reused ? !done : done);

@@ -36,6 +36,11 @@ Item {
     readonly property bool hasPreview: !done && preview !== undefined && preview.text !== undefined
                                        && preview.text.length > 0
 
+    // A row item that comes to show another task (a large change keeps the items and hands them
+    // new rows) must not go on with the previous task's check animation. Later, because the view
+    // may hand the row its new state after its new task.
+    onTaskIdChanged: Qt.callLater(resetState)
+
     function completer(id) {
         return function () { Store.toggleDone(id) }
     }
