@@ -129,10 +129,9 @@ struct TextKey
     }
 };
 
-// Negative, zero or positive as the text of `a` sorts before, with or after the text of `b` in
-// code-point order; the texts themselves are read only when the packed forms cannot tell.
-template <typename TextA, typename TextB>
-int compareText(const TextKey& a, const TextKey& b, const TextA& aText, const TextB& bText)
+// Negative, zero or positive as the timestamp of `a` sorts before, with or after that of `b` in
+// code-point order; the timestamps themselves are read only when the packed forms cannot tell.
+int compareText(const TextKey& a, const TextKey& b, const Timestamp& aStamp, const Timestamp& bStamp)
 {
     if (!((a.length | b.length) & TextKey::unpacked)) {
         for (int i = 0; i < 3; ++i) {
@@ -142,11 +141,8 @@ int compareText(const TextKey& a, const TextKey& b, const TextA& aText, const Te
         if (a.length <= TextKey::capacity && b.length <= TextKey::capacity)
             return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
     }
-    const QStringView x = aText();
-    const QStringView y = bText();
-    if (codePointLess(x, y))
-        return -1;
-    return codePointLess(y, x) ? 1 : 0;
+    const auto order = aStamp <=> bStamp;
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 // What the lists cut from the ordinary family test per row, and lateness for every family.
@@ -192,26 +188,24 @@ struct OpenLess
         if (a.keyMs != b.keyMs)
             return a.keyMs < b.keyMs;
         // Newest created first.
-        const int created = compareText(
-            b.created, a.created, [&] { return QStringView(b.task->createdAt); },
-            [&] { return QStringView(a.task->createdAt); });
+        const int created = compareText(b.created, a.created, b.task->createdAt, a.task->createdAt);
         if (created != 0)
             return created < 0;
         return a.created.seq < b.created.seq;
     }
 };
 
-QStringView completedText(const TaskItem& task)
+// An absent completion time sorts as an empty one.
+const Timestamp& completedStamp(const TaskItem& task)
 {
-    return task.completedAt ? QStringView(*task.completedAt) : QStringView();
+    return task.completedAt.stamp();
 }
 
 struct DoneLess
 {
     bool operator()(const DoneRow& a, const DoneRow& b) const
     {
-        const int completed = compareText(
-            b.completed, a.completed, [&] { return completedText(*b.task); }, [&] { return completedText(*a.task); });
+        const int completed = compareText(b.completed, a.completed, completedStamp(*b.task), completedStamp(*a.task));
         if (completed != 0)
             return completed < 0;
         return a.completed.seq < b.completed.seq;
@@ -224,7 +218,7 @@ OpenRow openRow(const TaskItem& task, quint32 seq, const Clock& clock, DeadlineR
 {
     OpenRow row;
     row.task = &task;
-    row.created = TextKey(task.createdAt, seq);
+    row.created = TextKey(Timestamp::Chars(task.createdAt), seq);
     bool late = false;
     bool today = false;
     if (task.dueDate) {
@@ -288,12 +282,8 @@ constexpr size_t prefetchDistance = 16;
 // Only after the fields have arrived: reads where the texts are.
 [[gnu::always_inline]] inline void prefetchTexts(const TaskItem& task)
 {
-    if (task.status == TaskStatus::Done) {
-        if (task.completedAt)
-            prefetch(task.completedAt->constData());
+    if (task.status == TaskStatus::Done)
         return;
-    }
-    prefetch(task.createdAt.constData());
     if (task.dueDate)
         prefetch(task.dueDate->constData());
     if (task.remindAt)
@@ -455,7 +445,7 @@ struct ListMembership::Index
         const TaskItem& task, DeadlineReader& deadlines, std::vector<OpenRow>* open, std::vector<DoneRow>& closed)
     {
         if (task.status == TaskStatus::Done) {
-            closed.push_back({TextKey(completedText(task), nextSeq++), &task});
+            closed.push_back({TextKey(Timestamp::Chars(completedStamp(task)), nextSeq++), &task});
             return;
         }
         const int family = int(taskKind(task));
@@ -628,7 +618,7 @@ TaskKind taskKind(const TaskItem& task)
 
 bool completedAtDescending(const TaskItem& a, const TaskItem& b)
 {
-    return codePointLess(completedText(b), completedText(a));
+    return completedStamp(b) < completedStamp(a);
 }
 
 ListMembership::ListMembership(
