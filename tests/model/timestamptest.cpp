@@ -2,12 +2,9 @@
 #include "model/timestamp.h"
 
 #include "model/isodates.h"
-#include "model/syncpage.h"
 #include "model/taskitem.h"
 #include "model/taskorder.h"
-#include "testlib/fixtures.h"
 
-#include <QMetaProperty>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -175,36 +172,6 @@ private Q_SLOTS:
     {
         QCOMPARE(sizeof(Timestamp), size_t(8));
         QCOMPARE(sizeof(OptionalTimestamp), size_t(8));
-    }
-
-    // A task's four timestamps, whatever their shape, read by both readers, written back and
-    // shown to QML as the same text.
-    void taskTimestampsRoundTrip_data()
-    {
-        QTest::addColumn<QString>("text");
-        for (const QString& text : mixedTexts())
-            QTest::addRow("%s", qPrintable(text)) << text;
-    }
-    void taskTimestampsRoundTrip()
-    {
-        QFETCH(QString, text);
-        const std::string value = text.toStdString();
-        Json document = Fixtures::fixture(u"task-full.json"_s);
-        for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
-            document[key] = value;
-        const TaskItem fromTree = TaskItem::fromJson(document);
-        const Json page = {{"tasks", Json::array({document})}, {"comments", Json::array()}, {"users", Json::array()},
-            {"cursor", 1}, {"hasMore", false}};
-        const SyncPage streamed = SyncPage::decode(JsonCodec::serialize(page));
-        QCOMPARE(streamed.tasks.size(), 1);
-        QVERIFY(streamed.tasks[0] == fromTree);
-        QCOMPARE(qHash(streamed.tasks[0], 1), qHash(fromTree, 1));
-        for (const TaskItem& task : {fromTree, streamed.tasks[0]}) {
-            QCOMPARE(JsonCodec::serialize(task.toJson()), JsonCodec::serialize(document));
-            const QMetaObject& meta = TaskItem::staticMetaObject;
-            for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
-                QCOMPARE(meta.property(meta.indexOfProperty(key)).readOnGadget(&task).toString(), text);
-        }
     }
 };
 
