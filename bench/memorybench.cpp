@@ -144,7 +144,7 @@ void report(benchmark::State& state, const char* name, const Step& from, const S
 }
 
 // Per task: the decoded records (with the map that holds them), the list index, the store's own
-// hold on them, and the shown All list with its keys.
+// hold on them, the shown All list with its keys, and what a trim of the allocator then gives back.
 void BM_AccountMemory(benchmark::State& state)
 {
     const int count = int(state.range(0));
@@ -182,11 +182,15 @@ void BM_AccountMemory(benchmark::State& state)
         shown.setWindowState(&window);
         benchmark::DoNotOptimize(shown.rowCount());
         const Step shownAll;
+        // What the app hands back once its start has settled (see main.cpp).
+        malloc_trim(0);
+        const Step trimmed;
         report(state, "1records", start, records, count);
         report(state, "2index", records, indexed, count);
         report(state, "3store", indexed, stored, count);
         report(state, "4shown", stored, shownAll, count);
         report(state, "total", start, shownAll, count);
+        report(state, "5trimmed", shownAll, trimmed, count);
         state.counters["tasks"] = count;
         state.counters["record_B"] = double(sizeof(TaskItem));
     }

@@ -315,7 +315,7 @@ std::optional<PeriodReview> SamplePayloads::review(const Context& context, const
     for (const TaskItem& task : context.tasks) {
         if (task.deletedAt)
             continue;
-        if (inPeriod(task.createdAt, from, to, context.zone))
+        if (inPeriod(task.createdAt.toString(), from, to, context.zone))
             ++stats.created;
         if (isOpen(task)) {
             ++stats.openNow;

@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstring>
+#include <malloc.h>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -213,6 +214,15 @@ int main(int argc, char* argv[])
         velnor.activate();
     });
 
+    // The snapshot is decoded on pool threads, each allocating in its own malloc arena; what the
+    // decoding freed there stays resident until it is handed back. Once, after the load, on a
+    // worker: the trim walks every arena.
+    QObject::connect(Store::shared(), &Store::phaseChanged, Store::shared(), [trimmed = false]() mutable {
+        if (trimmed || Store::shared()->phase() != Store::Phase::Ready)
+            return;
+        trimmed = true;
+        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+    });
     if (StartTrace::enabled()) {
         // The views follow the phase before any other receiver: the main view is made by now.
         QObject::connect(Store::shared(), &Store::phaseChanged, [] {

@@ -14,6 +14,7 @@
 #include "recordsupport.h"
 #include "repeatrule.h"
 #include "taskstatus.h"
+#include "timestamp.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -50,8 +51,8 @@ class TaskItem
     Q_PROPERTY(QVariant aiSummary READ qmlAiSummary)
     Q_PROPERTY(QString sortKey MEMBER sortKey)
     Q_PROPERTY(QVariant completedAt READ qmlCompletedAt)
-    Q_PROPERTY(QString createdAt MEMBER createdAt)
-    Q_PROPERTY(QString updatedAt MEMBER updatedAt)
+    Q_PROPERTY(QString createdAt READ qmlCreatedAt)
+    Q_PROPERTY(QString updatedAt READ qmlUpdatedAt)
     Q_PROPERTY(QVariant deletedAt READ qmlDeletedAt)
 
 public:
@@ -69,8 +70,6 @@ public:
     QString source;
     /// The server's ordering key.
     QString sortKey;
-    QString createdAt;
-    QString updatedAt;
 
     /// The member the task is delegated to.
     OptionalText assigneeId;
@@ -84,9 +83,12 @@ public:
     OptionalText remindAt;
     /// Written by the server.
     OptionalText aiSummary;
-    OptionalText completedAt;
+
+    Timestamp createdAt;
+    Timestamp updatedAt;
+    OptionalTimestamp completedAt;
     /// A task that has one is deleted.
-    OptionalText deletedAt;
+    OptionalTimestamp deletedAt;
 
     // The rarer, larger parts sit behind a pointer: a task without them stays small.
     OptionalRecord<RepeatRule> repeat;
@@ -127,6 +129,8 @@ public:
     friend bool operator==(const TaskItem&, const TaskItem&) = default;
 
 private:
+    QString qmlCreatedAt() const { return createdAt; }
+    QString qmlUpdatedAt() const { return updatedAt; }
     QVariant qmlAssigneeId() const { return RecordSupport::toVariant(assigneeId); }
     QVariant qmlDelegationStatus() const { return RecordSupport::toVariant(delegationStatus); }
     QVariant qmlDay() const { return RecordSupport::toVariant(day); }

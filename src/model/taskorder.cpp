@@ -71,5 +71,5 @@ bool taskOrder(const TaskItem& a, const TaskItem& b)
         return a.important;
     if (first.keyMs != second.keyMs)
         return first.keyMs < second.keyMs;
-    return codePointLess(b.createdAt, a.createdAt);
+    return b.createdAt < a.createdAt;
 }

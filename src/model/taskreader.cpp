@@ -176,6 +176,13 @@ template <Optional T> struct ValueOf<T>
 {
     using Type = std::remove_cvref_t<decltype(*std::declval<T&>())>;
 };
+// A required timestamp is read as the text it keeps.
+template <> struct ValueOf<Timestamp>
+{
+    using Type = QString;
+};
+
+template <typename T> constexpr bool isTimestamp = std::is_same_v<T, Timestamp> || std::is_same_v<T, OptionalTimestamp>;
 
 template <typename T> constexpr bool isText = std::is_same_v<typename ValueOf<T>::Type, QString>;
 
@@ -266,12 +273,12 @@ void TaskReader::string(std::string& text)
     bool done = false;
     visitField(m_task, m_field, [&](auto& member) {
         using Member = std::remove_reference_t<decltype(member)>;
-        if constexpr (isText<Member>) {
+        if constexpr (isTimestamp<Member>) {
+            member = Member::fromUtf8(text);
+            done = true;
+        } else if constexpr (isText<Member>) {
             member = isPooled(m_field) && m_pool ? m_pool->text(text)
                                                  : QString::fromUtf8(text.data(), qsizetype(text.size()));
-            // A task never edited was updated when it was made: the two texts are one.
-            if (m_field == UpdatedAt && m_states[CreatedAt] == State::Set && m_task.createdAt == m_task.updatedAt)
-                m_task.updatedAt = m_task.createdAt;
             done = true;
         } else if constexpr (JsonEnum<typename ValueOf<Member>::Type>) {
             if (const auto parsed = JsonCodec::enumFromName<typename ValueOf<Member>::Type>(text)) {

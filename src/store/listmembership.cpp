@@ -3,7 +3,6 @@
 #include "model/isodates.h"
 #include "model/taskorder.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -79,76 +78,6 @@ private:
     QHash<QString, DeadlineFacts> m_seen;
 };
 
-// A text reduced for fast comparison in code-point order, then the task's place in its
-// collection, which settles ties. ASCII makes up nearly every timestamp the server writes: its
-// first 24 characters, one byte each, fill three words that compare as numbers. A text with
-// another character among those is compared in full. Kept small: the sort moves these around.
-struct TextKey
-{
-    static constexpr quint32 capacity = 24;
-    // Set in `length` when the words do not hold the start of the text.
-    static constexpr quint32 unpacked = 0x80000000;
-
-    quint64 words[3] = {0, 0, 0};
-    quint32 length = 0;
-    quint32 seq = 0;
-
-    TextKey() = default;
-    TextKey(QStringView text, quint32 place)
-        : length(quint32(std::min<qsizetype>(text.size(), unpacked - 1)))
-        , seq(place)
-    {
-        const qsizetype used = std::min<qsizetype>(text.size(), capacity);
-        const char16_t* units = text.utf16();
-        qsizetype i = 0;
-        // Eight units at a time: their low bytes, first unit highest, when all eight are ASCII.
-        for (; i + 8 <= used; i += 8) {
-            const quint64 low = qFromLittleEndian<quint64>(units + i);
-            const quint64 high = qFromLittleEndian<quint64>(units + i + 4);
-            if ((low | high) & 0xFF80FF80FF80FF80ULL) {
-                length |= unpacked;
-                return;
-            }
-            words[i / 8] = qbswap((narrow(high) << 32) | narrow(low));
-        }
-        for (; i < used; ++i) {
-            const char16_t unit = units[i];
-            if (unit >= 0x80) {
-                length |= unpacked;
-                return;
-            }
-            words[i / 8] |= quint64(unit) << (56 - 8 * (i % 8));
-        }
-    }
-
-    // Four units below 0x100 (the first in the lowest bits) to four bytes, the first lowest.
-    static quint64 narrow(quint64 units)
-    {
-        units = (units | (units >> 8)) & 0x0000FFFF0000FFFFULL;
-        return (units | (units >> 16)) & 0x00000000FFFFFFFFULL;
-    }
-};
-
-// Negative, zero or positive as the text of `a` sorts before, with or after the text of `b` in
-// code-point order; the texts themselves are read only when the packed forms cannot tell.
-template <typename TextA, typename TextB>
-int compareText(const TextKey& a, const TextKey& b, const TextA& aText, const TextB& bText)
-{
-    if (!((a.length | b.length) & TextKey::unpacked)) {
-        for (int i = 0; i < 3; ++i) {
-            if (a.words[i] != b.words[i])
-                return a.words[i] < b.words[i] ? -1 : 1;
-        }
-        if (a.length <= TextKey::capacity && b.length <= TextKey::capacity)
-            return a.length == b.length ? 0 : (a.length < b.length ? -1 : 1);
-    }
-    const QStringView x = aText();
-    const QStringView y = bText();
-    if (codePointLess(x, y))
-        return -1;
-    return codePointLess(y, x) ? 1 : 0;
-}
-
 // What the lists cut from the ordinary family test per row, and lateness for every family.
 enum Fact : quint8
 {
@@ -169,18 +98,21 @@ struct OpenRow
     // away share a value, and `keyMs` tells those apart).
     quint64 rank = 0;
     qint64 keyMs = noDate;
-    TextKey created;
+    // A copy of the task's creation time (eight bytes): the sort compares it without reading the task.
+    Timestamp created;
     const TaskItem* task = nullptr;
     // The assignee's slot in the index (-1: none); kept for the ordinary family only.
     qint32 assignee = -1;
+    quint32 seq = 0;
     quint8 facts = 0;
 };
 
 // A done task in the order of completedAtDescending, then by sequence.
 struct DoneRow
 {
-    TextKey completed;
+    Timestamp completed;
     const TaskItem* task = nullptr;
+    quint32 seq = 0;
 };
 
 struct OpenLess
@@ -192,29 +124,27 @@ struct OpenLess
         if (a.keyMs != b.keyMs)
             return a.keyMs < b.keyMs;
         // Newest created first.
-        const int created = compareText(
-            b.created, a.created, [&] { return QStringView(b.task->createdAt); },
-            [&] { return QStringView(a.task->createdAt); });
+        const auto created = b.created <=> a.created;
         if (created != 0)
             return created < 0;
-        return a.created.seq < b.created.seq;
+        return a.seq < b.seq;
     }
 };
 
-QStringView completedText(const TaskItem& task)
+// An absent completion time sorts as an empty one.
+const Timestamp& completedStamp(const TaskItem& task)
 {
-    return task.completedAt ? QStringView(*task.completedAt) : QStringView();
+    return task.completedAt.stamp();
 }
 
 struct DoneLess
 {
     bool operator()(const DoneRow& a, const DoneRow& b) const
     {
-        const int completed = compareText(
-            b.completed, a.completed, [&] { return completedText(*b.task); }, [&] { return completedText(*a.task); });
+        const auto completed = b.completed <=> a.completed;
         if (completed != 0)
             return completed < 0;
-        return a.completed.seq < b.completed.seq;
+        return a.seq < b.seq;
     }
 };
 
@@ -224,7 +154,8 @@ OpenRow openRow(const TaskItem& task, quint32 seq, const Clock& clock, DeadlineR
 {
     OpenRow row;
     row.task = &task;
-    row.created = TextKey(task.createdAt, seq);
+    row.created = task.createdAt;
+    row.seq = seq;
     bool late = false;
     bool today = false;
     if (task.dueDate) {
@@ -288,12 +219,8 @@ constexpr size_t prefetchDistance = 16;
 // Only after the fields have arrived: reads where the texts are.
 [[gnu::always_inline]] inline void prefetchTexts(const TaskItem& task)
 {
-    if (task.status == TaskStatus::Done) {
-        if (task.completedAt)
-            prefetch(task.completedAt->constData());
+    if (task.status == TaskStatus::Done)
         return;
-    }
-    prefetch(task.createdAt.constData());
     if (task.dueDate)
         prefetch(task.dueDate->constData());
     if (task.remindAt)
@@ -455,7 +382,7 @@ struct ListMembership::Index
         const TaskItem& task, DeadlineReader& deadlines, std::vector<OpenRow>* open, std::vector<DoneRow>& closed)
     {
         if (task.status == TaskStatus::Done) {
-            closed.push_back({TextKey(completedText(task), nextSeq++), &task});
+            closed.push_back({completedStamp(task), &task, nextSeq++});
             return;
         }
         const int family = int(taskKind(task));
@@ -628,7 +555,7 @@ TaskKind taskKind(const TaskItem& task)
 
 bool completedAtDescending(const TaskItem& a, const TaskItem& b)
 {
-    return codePointLess(completedText(b), completedText(a));
+    return completedStamp(b) < completedStamp(a);
 }
 
 ListMembership::ListMembership(

@@ -6,6 +6,7 @@
 
 #include <QMetaProperty>
 #include <QTest>
+#include <array>
 #include <functional>
 #include <limits>
 
@@ -22,6 +23,19 @@ QVariant gadgetProperty(const TaskItem& task, const QByteArray& name)
 {
     const QMetaObject& meta = TaskItem::staticMetaObject;
     return meta.property(meta.indexOfProperty(name.constData())).readOnGadget(&task);
+}
+
+// The task in `document` as the document decoder reads it, then as a sync page's streaming reader
+// does; none when the two disagree.
+std::optional<std::array<TaskItem, 2>> readBothWays(const Json& document)
+{
+    const TaskItem fromTree = TaskItem::fromJson(document);
+    const Json page = {{"tasks", Json::array({document})}, {"comments", Json::array()}, {"users", Json::array()},
+        {"cursor", 1}, {"hasMore", false}};
+    const SyncPage streamed = SyncPage::decode(JsonCodec::serialize(page));
+    if (streamed.tasks.size() != 1 || !(streamed.tasks[0] == fromTree))
+        return std::nullopt;
+    return std::array<TaskItem, 2>{fromTree, streamed.tasks[0]};
 }
 
 } // namespace
@@ -208,19 +222,40 @@ private Q_SLOTS:
             document[key.toStdString()] = JsonCodec::parse(value);
         const bool present = !value.isEmpty() && value != "null";
 
-        const TaskItem fromTree = TaskItem::fromJson(document);
-        const Json page = {{"tasks", Json::array({document})}, {"comments", Json::array()}, {"users", Json::array()},
-            {"cursor", 1}, {"hasMore", false}};
-        const SyncPage streamed = SyncPage::decode(JsonCodec::serialize(page));
-        QCOMPARE(streamed.tasks.size(), 1);
-        QVERIFY(streamed.tasks[0] == fromTree);
-
-        for (const TaskItem& task : {fromTree, streamed.tasks[0]}) {
+        const auto read = readBothWays(document);
+        QVERIFY(read);
+        for (const TaskItem& task : *read) {
             const Json written = task.toJson();
             QCOMPARE(written.contains(key.toStdString()), present);
             if (present)
                 QVERIFY(written.at(key.toStdString()) == JsonCodec::parse(value));
             QCOMPARE(gadgetProperty(task, key).isValid(), present);
+        }
+    }
+
+    // A task's four timestamps, whatever their shape, read by both readers, written back and
+    // shown to QML as the same text.
+    void taskTimestampsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const QString& text :
+            {u"2024-03-05T09:00:00.000Z"_s, u"2024-03-05T09:00:00.5+05:45"_s, u"2024-03-05T09:00:00-00:00"_s,
+                u"2024-03-05T09:00:00.123456Z"_s, u"2024-03-05 09:00"_s, u"2024-03-05T09:00:00Zé"_s, u""_s})
+            QTest::addRow("%s", qPrintable(text)) << text;
+    }
+    void taskTimestampsRoundTrip()
+    {
+        QFETCH(QString, text);
+        Json document = fixture(u"task-full.json"_s);
+        for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
+            document[key] = text.toStdString();
+        const auto read = readBothWays(document);
+        QVERIFY(read);
+        QCOMPARE(qHash((*read)[0], 1), qHash((*read)[1], 1));
+        for (const TaskItem& task : *read) {
+            QCOMPARE(JsonCodec::serialize(task.toJson()), JsonCodec::serialize(document));
+            for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
+                QCOMPARE(gadgetProperty(task, key).toString(), text);
         }
     }
 };
