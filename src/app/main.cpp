@@ -230,7 +230,7 @@ int main(int argc, char* argv[])
                 StartTrace::mark("main-view");
         });
     }
-    QQuickWindow* window = velnor.openWindow();
+    QQuickWindow* window = velnor.openWindow(VelnorApp::Showing::OnceStarted);
     if (!window)
         return 1;
     StartTrace::watch(window);

@@ -16,6 +16,7 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -73,7 +74,7 @@ QQmlEngine& VelnorApp::engine()
     return *m_engine;
 }
 
-QQuickWindow* VelnorApp::createWindow()
+QQuickWindow* VelnorApp::createWindow(Showing showing)
 {
     if (!m_windowComponent) {
         m_windowComponent = new QQmlComponent(&engine(), QUrl(windowSource.toString()), this);
@@ -86,7 +87,9 @@ QQuickWindow* VelnorApp::createWindow()
         m_mainViewComponent
             = new QQmlComponent(&engine(), QUrl(mainViewSource.toString()), QQmlComponent::Asynchronous, this);
     }
-    QObject* object = m_windowComponent->create();
+    // A hidden window has no platform window yet: the graphics driver loads when it is shown.
+    QObject* object = showing == Showing::Now ? m_windowComponent->create()
+                                              : m_windowComponent->createWithInitialProperties({{u"visible"_s, false}});
     StartTrace::mark("window");
     auto* window = qobject_cast<QQuickWindow*>(object);
     if (!window) {
@@ -110,7 +113,24 @@ QQuickWindow* VelnorApp::createWindow()
         m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); });
     });
     connect(window, SIGNAL(newWindowRequested()), this, SLOT(openWindowFromQml()));
+    if (showing == Showing::OnceStarted)
+        showOnceStarted(window);
     return window;
+}
+
+void VelnorApp::showOnceStarted(QQuickWindow* window)
+{
+    if (!m_store || m_store->phase() != Store::Phase::Loading) {
+        window->setVisible(true);
+        return;
+    }
+    // The views follow the phase before this: the window appears with the new phase's view made.
+    auto show = [window] {
+        if (!window->isVisible())
+            window->setVisible(true);
+    };
+    connect(m_store, &Store::phaseChanged, window, show, Qt::SingleShotConnection);
+    QTimer::singleShot(startedShowLimit, window, show);
 }
 
 void VelnorApp::saveClosingPlacement()
@@ -124,12 +144,12 @@ void VelnorApp::savePlacement(QQuickWindow* window) const
         WindowPlacement::save(*window, *place);
 }
 
-QQuickWindow* VelnorApp::openWindow()
+QQuickWindow* VelnorApp::openWindow(Showing showing)
 {
     // The store starts first: its snapshot is read and decoded on a worker, and the keyring is
-    // asked, while this thread builds the window (loading the graphics driver takes a while).
+    // asked on its own thread, while this thread builds the window.
     startUp();
-    QQuickWindow* window = createWindow();
+    QQuickWindow* window = createWindow(showing);
     if (!window)
         return nullptr;
     auto* loop = new PollLoop(m_store, nullptr, window);

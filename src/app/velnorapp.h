@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <memory>
 
 class NotificationCenter;
@@ -50,11 +51,22 @@ public:
     /// The engine of every window (made on first use).
     QQmlEngine& engine();
 
+    /// When a new window appears on screen.
+    enum class Showing
+    {
+        Now,
+        /// Once the store has left its loading phase (or after `startedShowLimit` at the latest),
+        /// so that its first frame shows the view of the phase, not the progress indicator. The
+        /// window is drawn once, with its content, instead of twice.
+        OnceStarted,
+    };
+    static constexpr std::chrono::milliseconds startedShowLimit{500};
+
     /// Opens a window and starts its start-up task and its polling loop, which end with it.
-    QQuickWindow* openWindow();
+    QQuickWindow* openWindow(Showing showing = Showing::Now);
     /// Loads a window without starting its tasks, where the window of its place was last time
     /// (`WindowPlacement`); null when the QML does not load.
-    QQuickWindow* createWindow();
+    QQuickWindow* createWindow(Showing showing = Showing::Now);
     /// The open windows, oldest first.
     QList<QQuickWindow*> windows() const;
     /// The window activation raises: the one used last (`WindowOrder`), else the newest.
@@ -85,6 +97,7 @@ private Q_SLOTS:
 
 private:
     void savePlacement(QQuickWindow* window) const;
+    void showOnceStarted(QQuickWindow* window);
     void deleteWindows();
 
     Services m_services;

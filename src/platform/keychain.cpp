@@ -2,14 +2,93 @@
 
 #include <QCoreApplication>
 #include <QCoroDBusPendingCall>
+#include <QCoroFuture>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QMutex>
+#include <QPromise>
+#include <QThread>
 #include <coroutine>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
+
+// Every keyring operation of the process runs on this one thread. Its replies then never wait
+// behind the GUI thread (the first frame of a window holds it for a while), and qtkeychain, whose
+// job queue is not thread-safe, is only ever used from one thread.
+class KeyringThread
+{
+public:
+    static KeyringThread& instance()
+    {
+        static KeyringThread thread;
+        return thread;
+    }
+
+    // The receiver of the operations, on the running thread; null without an application.
+    QObject* context()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_thread && QCoreApplication::instance()) {
+            m_thread = new QThread;
+            m_thread->setObjectName(u"keyring"_s);
+            m_context = new QObject;
+            m_context->moveToThread(m_thread);
+            m_thread->start();
+            qAddPostRoutine(&KeyringThread::stopInstance);
+        }
+        return m_context;
+    }
+
+private:
+    static void stopInstance() { instance().stop(); }
+
+    void stop()
+    {
+        QMutexLocker locker(&m_mutex);
+        if (!m_thread)
+            return;
+        m_thread->quit();
+        // A keyring that never answers must not hold the process at its exit: the thread is left
+        // to the process's end then.
+        if (m_thread->wait(QDeadlineTimer(3000))) {
+            delete m_context;
+            delete m_thread;
+        }
+        m_context = nullptr;
+        m_thread = nullptr;
+    }
+
+    QMutex m_mutex;
+    QThread* m_thread = nullptr;
+    QObject* m_context = nullptr;
+};
+
+template <typename T> QCoro::Task<> fulfil(std::shared_ptr<QPromise<T>> promise, QCoro::Task<T> operation)
+{
+    promise->addResult(co_await std::move(operation));
+    promise->finish();
+}
+
+// Runs the operation `start` makes on the keyring thread; `unfinished` is the answer when the
+// thread ends (with the application) before the operation does.
+template <typename T, typename Start> QCoro::Task<T> onKeyringThread(Start start, T unfinished)
+{
+    auto promise = std::make_shared<QPromise<T>>();
+    const QFuture<T> future = promise->future();
+    promise->start();
+    QObject* context = KeyringThread::instance().context();
+    if (!context)
+        co_return unfinished;
+    QMetaObject::invokeMethod(
+        context, [promise, start = std::move(start)]() mutable { fulfil(promise, start()); }, Qt::QueuedConnection);
+    co_await QFuture<void>(future);
+    co_return future.resultCount() > 0 ? future.result() : unfinished;
+}
 
 struct LaterDeleter
 {
@@ -86,6 +165,60 @@ QString lockedMessage()
     return QCoreApplication::translate("Keychain", "The keyring is locked.");
 }
 
+QString unfinishedMessage()
+{
+    return QCoreApplication::translate("Keychain", "The keyring did not answer.");
+}
+
+// The operations themselves, on the keyring thread.
+
+QCoro::Task<Keychain::ReadResult> readEntry(QString service, QString key)
+{
+    auto job = makeJob<QKeychain::ReadPasswordJob>(service, key);
+    JobFinished finished{job.get()};
+    co_await finished;
+    Keychain::ReadResult result;
+    result.status = statusOf(job->error());
+    if (result.status == Keychain::Status::Ok)
+        result.secret = job->textData();
+    else
+        result.message = job->errorString();
+    if (result.status == Keychain::Status::NotFound) {
+        auto asking = defaultCollectionLocked();
+        if (co_await std::move(asking)) {
+            result.status = Keychain::Status::Locked;
+            result.message = lockedMessage();
+        }
+    }
+    co_return result;
+}
+
+QCoro::Task<Keychain::WriteResult> writeEntry(QString service, QString key, QString secret)
+{
+    auto job = makeJob<QKeychain::WritePasswordJob>(service, key);
+    job->setTextData(secret);
+    JobFinished finished{job.get()};
+    co_await finished;
+    const Keychain::Status status = statusOf(job->error());
+    co_return Keychain::WriteResult{status, status == Keychain::Status::Ok ? QString() : job->errorString()};
+}
+
+QCoro::Task<Keychain::WriteResult> removeEntry(QString service, QString key)
+{
+    auto job = makeJob<QKeychain::DeletePasswordJob>(service, key);
+    JobFinished finished{job.get()};
+    co_await finished;
+    Keychain::Status status = statusOf(job->error());
+    if (status == Keychain::Status::NotFound)
+        status = Keychain::Status::Ok;
+    if (status == Keychain::Status::Ok) {
+        auto asking = defaultCollectionLocked();
+        if (co_await std::move(asking))
+            co_return Keychain::WriteResult{Keychain::Status::Locked, lockedMessage()};
+    }
+    co_return Keychain::WriteResult{status, status == Keychain::Status::Ok ? QString() : job->errorString()};
+}
+
 } // namespace
 
 Keychain::Keychain(QString service)
@@ -96,47 +229,21 @@ Keychain::~Keychain() = default;
 
 QCoro::Task<Keychain::ReadResult> Keychain::read(QString key)
 {
-    auto job = makeJob<QKeychain::ReadPasswordJob>(m_service, key);
-    JobFinished finished{job.get()};
-    co_await finished;
-    ReadResult result;
-    result.status = statusOf(job->error());
-    if (result.status == Status::Ok)
-        result.secret = job->textData();
-    else
-        result.message = job->errorString();
-    if (result.status == Status::NotFound) {
-        auto asking = defaultCollectionLocked();
-        if (co_await std::move(asking)) {
-            result.status = Status::Locked;
-            result.message = lockedMessage();
-        }
-    }
-    co_return result;
+    auto reading = onKeyringThread([service = m_service, key] { return readEntry(service, key); },
+        ReadResult{Status::Unavailable, {}, unfinishedMessage()});
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<Keychain::WriteResult> Keychain::write(QString key, QString secret)
 {
-    auto job = makeJob<QKeychain::WritePasswordJob>(m_service, key);
-    job->setTextData(secret);
-    JobFinished finished{job.get()};
-    co_await finished;
-    const Status status = statusOf(job->error());
-    co_return WriteResult{status, status == Status::Ok ? QString() : job->errorString()};
+    auto writing = onKeyringThread([service = m_service, key, secret] { return writeEntry(service, key, secret); },
+        WriteResult{Status::Unavailable, unfinishedMessage()});
+    co_return co_await std::move(writing);
 }
 
 QCoro::Task<Keychain::WriteResult> Keychain::remove(QString key)
 {
-    auto job = makeJob<QKeychain::DeletePasswordJob>(m_service, key);
-    JobFinished finished{job.get()};
-    co_await finished;
-    Status status = statusOf(job->error());
-    if (status == Status::NotFound)
-        status = Status::Ok;
-    if (status == Status::Ok) {
-        auto asking = defaultCollectionLocked();
-        if (co_await std::move(asking))
-            co_return WriteResult{Status::Locked, lockedMessage()};
-    }
-    co_return WriteResult{status, status == Status::Ok ? QString() : job->errorString()};
+    auto removing = onKeyringThread([service = m_service, key] { return removeEntry(service, key); },
+        WriteResult{Status::Unavailable, unfinishedMessage()});
+    co_return co_await std::move(removing);
 }

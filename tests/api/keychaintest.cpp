@@ -117,6 +117,23 @@ private Q_SLOTS:
         QCOMPARE(read(u"token"_s).secret, u"mine"_s);
     }
 
+    // Operations run on the keyring's own thread; those asked one after the other without waiting
+    // still reach the keyring in that order.
+    void operationsKeepTheirOrder()
+    {
+        const auto key = u"token"_s;
+        auto first = m_keychain->write(key, u"first"_s);
+        auto second = m_keychain->write(key, u"second"_s);
+        auto reading = m_keychain->read(key);
+        auto removing = m_keychain->remove(key);
+        auto readingAgain = m_keychain->read(key);
+        QCOMPARE(Coro::waitFor(std::move(readingAgain), 20s).status, Keychain::Status::NotFound);
+        QCOMPARE(Coro::waitFor(std::move(first), 20s).status, Keychain::Status::Ok);
+        QCOMPARE(Coro::waitFor(std::move(second), 20s).status, Keychain::Status::Ok);
+        QCOMPARE(Coro::waitFor(std::move(reading), 20s).secret, u"second"_s);
+        QCOMPARE(Coro::waitFor(std::move(removing), 20s).status, Keychain::Status::Ok);
+    }
+
     void oldSettingMovesIntoTheKeyring()
     {
         QTemporaryDir container;

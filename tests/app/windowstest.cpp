@@ -120,6 +120,46 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // At launch the window appears once the store has started, with the view of the new phase
+    // already made, so its first frame is not the progress indicator; a store that stays loading
+    // shows it after a while all the same.
+    void showsOnceStarted_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("signed in: the main view") << int(Store::Phase::Ready) << u"sidebar"_s;
+        QTest::newRow("signed out: the sign-in screen") << int(Store::Phase::SignedOut) << u"emailField"_s;
+        QTest::newRow("still loading: the progress, later") << int(Store::Phase::Loading) << u"progress"_s;
+    }
+
+    void showsOnceStarted()
+    {
+        QFETCH(int, phase);
+        QFETCH(QString, shown);
+        store()->setPhase(Store::Phase::Loading);
+        auto app = makeApp();
+        QQuickWindow* window = app->createWindow(VelnorApp::Showing::OnceStarted);
+        QVERIFY(window);
+        bool shownWithView = false;
+        connect(window, &QWindow::visibleChanged, this, [&](bool visible) {
+            QQuickItem* view = item(window, shown);
+            shownWithView = visible && view && view->isVisible();
+        });
+        QTest::qWait(50);
+        QVERIFY(!window->isVisible());
+
+        if (phase == int(Store::Phase::Ready))
+            signIn();
+        else if (phase == int(Store::Phase::SignedOut))
+            store()->setPhase(Store::Phase::SignedOut);
+        if (phase == int(Store::Phase::Loading))
+            QVERIFY(!window->isVisible());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(shownWithView);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     // The window's controls show their help texts and read their labels, never the name of the
     // type whose place they hold.
     void controlsShowTheirHelp_data()

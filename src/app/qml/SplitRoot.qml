@@ -198,18 +198,18 @@ Item {
                         ContentSpring {}
                     }
                 }
-                BulkBar {
+                Loader {
                     id: bulkBar
 
                     objectName: "bulkBar"
-                    readonly property bool shown: controller.pickedCount > 0
+                    readonly property bool shown: item !== null && item.controller.pickedCount > 0
 
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
-                    windowState: navigation
-                    // Escape first closes a row left open by a swipe.
-                    escapeEnabled: !listPane.swipeOpen
+                    // Made the first time tasks are picked, then kept: its tiles and their menus
+                    // are not built while the window opens.
+                    active: navigation.picked.length > 0
                     enabled: shown
                     opacity: shown ? 1 : 0
                     visible: opacity > 0.001
@@ -221,6 +221,13 @@ Item {
                     }
                     Behavior on opacity {
                         ContentSpring {}
+                    }
+                    onLoaded: active = true
+
+                    sourceComponent: BulkBar {
+                        windowState: navigation
+                        // Escape first closes a row left open by a swipe.
+                        escapeEnabled: !listPane.swipeOpen
                     }
                 }
             }
