@@ -17,6 +17,7 @@
 #include "platform/singleinstance.h"
 #include "platform/urlopener.h"
 #include "store/reminderscheduler.h"
+#include "store/snapshotahead.h"
 #include "store/store.h"
 
 #include <QCommandLineParser>
@@ -126,6 +127,9 @@ int main(int argc, char* argv[])
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    // The snapshot decodes on workers while the display connection and the window are made.
+    if (!selfTest)
+        SnapshotAhead::start(AppGroup::containerURL());
     CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
     CommandLine::applicationStarted();

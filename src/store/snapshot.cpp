@@ -17,6 +17,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -40,7 +41,7 @@ template <typename Record> QString keyFor(const QString& key, const Record& reco
 }
 
 // `keyFor` of a key still in its UTF-8 form: made into text only when it is not the id.
-QString sharedKey(const std::string& key, const QString& id)
+QString sharedKey(std::string_view key, const QString& id)
 {
     const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii && id == QLatin1String(key.data(), qsizetype(key.size())))
@@ -237,7 +238,7 @@ private:
         typename MapOf<Record>::Type records;
         // By record key: a key given again replaces its record, bad or good, and the first bad key
         // in key order is the one a document tree reports.
-        std::map<std::string, DecodeError> failures;
+        std::map<std::string, DecodeError, std::less<>> failures;
     };
 
     template <typename Record> void mapSection(Section<Record>& target, const char* name)
@@ -280,16 +281,32 @@ private:
         }
     }
 
-    void keepTask(TaskBatches<TaskMap::Record>::Outcome& outcome)
+    // A task as the map keeps it, made on the thread that read it: its key is matched with the
+    // record's fresh text there, not on the reading thread, where that text is far from the cache.
+    struct KeptTask
     {
-        const std::string& key = outcome.element.key;
+        QString key;
+        TaskMap::Record record;
+    };
+    static KeptTask keptTask(std::string_view key, TaskItem task)
+    {
+        KeptTask kept;
+        kept.record = TaskMap::makeRecord(std::move(task));
+        kept.key = sharedKey(key, kept.record->task.id);
+        return kept;
+    }
+
+    void keepTask(TaskBatches<KeptTask>::Outcome& outcome)
+    {
+        const std::string_view key = outcome.key;
         if (outcome.made) {
-            const QString id = sharedKey(key, (*outcome.made)->task.id);
-            m_tasks.records.insert(id, std::move(*outcome.made));
-            m_tasks.failures.erase(key);
+            KeptTask& kept = *outcome.made;
+            m_tasks.records.insert(kept.key, std::move(kept.record));
+            if (const auto failed = m_tasks.failures.find(key); failed != m_tasks.failures.end())
+                m_tasks.failures.erase(failed);
         } else {
             m_tasks.records.remove(JsonCodec::toQString(key));
-            m_tasks.failures.insert_or_assign(key, outcome.error->prefixed(key).prefixed("tasks"));
+            m_tasks.failures.insert_or_assign(std::string(key), outcome.error->prefixed(key).prefixed("tasks"));
         }
     }
 
@@ -304,8 +321,8 @@ private:
 
     StreamedObject m_document;
     Section<TaskItem> m_tasks;
-    TaskBatches<TaskMap::Record> m_taskBatches{
-        &TaskMap::makeRecord, [this](TaskBatches<TaskMap::Record>::Outcome& outcome) { keepTask(outcome); }};
+    TaskBatches<KeptTask> m_taskBatches{
+        &SnapshotReader::keptTask, [this](TaskBatches<KeptTask>::Outcome& outcome) { keepTask(outcome); }};
     Section<Comment> m_comments;
     Section<Member> m_members;
     Section<AppNotification> m_notifications;

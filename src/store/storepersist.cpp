@@ -5,6 +5,7 @@
 #include "store/listmembership.h"
 #include "store/retire.h"
 #include "store/snapshot.h"
+#include "store/snapshotahead.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -25,9 +26,11 @@ struct Store::SnapshotRead
 
 QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot()
 {
-    return QtConcurrent::run([folder = AppGroup::containerURL()] {
+    const QString folder = AppGroup::containerURL();
+    // Waiting for a reading that has not begun runs it here.
+    return QtConcurrent::run([folder, ahead = SnapshotAhead::take(folder)]() mutable {
         auto read = std::make_shared<SnapshotRead>();
-        read->snapshot = SnapshotFile::load(folder);
+        read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
         // The first lists are cut from this index as soon as the window asks for them.
         if (read->snapshot && read->snapshot->me) {
             read->index = std::make_shared<const ListMembership>(

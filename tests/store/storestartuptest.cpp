@@ -1,6 +1,7 @@
 // test-labels: integration
 #include "model/environment.h"
 #include "store/snapshot.h"
+#include "store/snapshotahead.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
@@ -260,6 +261,37 @@ private Q_SLOTS:
         QCOMPARE(store.queue().first().id, id);
         QCOMPARE(store.tasks().size(), 1);
         QVERIFY(store.tasks().contains(id));
+    }
+
+    // The file read ahead of the store serves one start, and only in the folder it was read from:
+    // another folder's file, or the same file read before it changed, must not reach the store.
+    void start_takesTheSnapshotReadAheadOnce()
+    {
+        AppGroup::setServerURL(deadServer);
+        {
+            Container elsewhere;
+            writeSnapshot(elsewhere, snapshotOf(makeMe(u"u-elsewhere"_s), u"elsewhere-task"_s));
+            SnapshotAhead::start(AppGroup::containerURL());
+        }
+        Container container;
+        container.setToken(u"token"_s);
+        const StoreSnapshot stored = snapshotOf(makeMe(u"u-1"_s));
+        writeSnapshot(container, stored);
+        Effects effects;
+        const auto startedTasks = [&effects] {
+            Store store(effects.options());
+            Coro::waitFor(store.start());
+            return store.tasks();
+        };
+
+        QCOMPARE(startedTasks(), stored.tasks);
+
+        SnapshotAhead::start(AppGroup::containerURL());
+        QCOMPARE(startedTasks(), stored.tasks);
+
+        const StoreSnapshot changed = snapshotOf(makeMe(u"u-1"_s), u"changed-task"_s);
+        writeSnapshot(container, changed);
+        QCOMPARE(startedTasks(), changed.tasks);
     }
 
     // A snapshot left by another account is dropped, so none of it reaches this account.

@@ -1,0 +1,38 @@
+#include "snapshotahead.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
+
+namespace {
+
+struct StartedRead
+{
+    QString folder;
+    QFuture<std::optional<StoreSnapshot>> snapshot;
+};
+
+std::optional<StartedRead>& started()
+{
+    static std::optional<StartedRead> reading;
+    return reading;
+}
+
+} // namespace
+
+namespace SnapshotAhead {
+
+void start(const QString& containerDir)
+{
+    started()
+        = StartedRead{containerDir, QtConcurrent::run([containerDir] { return SnapshotFile::load(containerDir); })};
+}
+
+std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir)
+{
+    std::optional<StartedRead> reading = std::exchange(started(), std::nullopt);
+    if (!reading || reading->folder != containerDir)
+        return std::nullopt;
+    return std::move(reading->snapshot);
+}
+
+} // namespace SnapshotAhead
