@@ -137,6 +137,18 @@ struct Step
     size_t resident = residentBytes();
 };
 
+// A snapshot of `count` tasks written to a folder of its own, read on a pinned clock.
+struct WrittenAccount
+{
+    explicit WrittenAccount(int count)
+        : written(writeSnapshot(folder.path(), count))
+    { }
+
+    const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
+    QTemporaryDir folder;
+    bool written;
+};
+
 void report(benchmark::State& state, const char* name, const Step& from, const Step& to, int count)
 {
     state.counters[std::string(name) + "_heap_B"] = (double(to.heap) - double(from.heap)) / count;
@@ -148,12 +160,12 @@ void report(benchmark::State& state, const char* name, const Step& from, const S
 void BM_AccountMemory(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
-    QTemporaryDir folder;
-    if (!writeSnapshot(folder.path(), count)) {
+    const WrittenAccount account(count);
+    if (!account.written) {
         state.SkipWithError("the snapshot could not be written");
         return;
     }
+    const QTemporaryDir& folder = account.folder;
     QStandardPaths::setTestModeEnabled(true);
     AppGroup::setContainerOverride(folder.path());
     malloc_trim(0);
@@ -206,12 +218,12 @@ BENCHMARK(BM_AccountMemory)->Arg(10000)->Arg(50000)->Iterations(1)->Unit(benchma
 void BM_TaskFieldHeap(benchmark::State& state)
 {
     const int count = int(state.range(0));
-    const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
-    QTemporaryDir folder;
-    if (!writeSnapshot(folder.path(), count)) {
+    const WrittenAccount account(count);
+    if (!account.written) {
         state.SkipWithError("the snapshot could not be written");
         return;
     }
+    const QTemporaryDir& folder = account.folder;
     using Clear = std::function<void(TaskItem&)>;
     const std::pair<const char*, Clear> groups[] = {
         {"id", [](TaskItem& task) { task.id = QString(); }},

@@ -130,7 +130,9 @@ void snapshotEncode(benchmark::State& state)
     }
 }
 
-void snapshotReadDecode(benchmark::State& state)
+// Reads a written snapshot of `state.range(0)` tasks once per iteration; the records are let go
+// inside the measured time or outside it.
+void readWrittenSnapshot(benchmark::State& state, bool timeTheRelease)
 {
     QTemporaryDir folder;
     SnapshotFile::write(folder.path(), makeSnapshot(int(state.range(0)))).waitForFinished();
@@ -139,22 +141,23 @@ void snapshotReadDecode(benchmark::State& state)
         if (!loaded)
             state.SkipWithError("the snapshot did not load");
         benchmark::DoNotOptimize(loaded);
+        if (timeTheRelease)
+            continue;
+        state.PauseTiming();
+        loaded.reset();
+        state.ResumeTiming();
     }
+}
+
+void snapshotReadDecode(benchmark::State& state)
+{
+    readWrittenSnapshot(state, true);
 }
 
 // The load alone, as the app starts: the records are let go outside the measured time.
 void snapshotLoad(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    SnapshotFile::write(folder.path(), makeSnapshot(int(state.range(0)))).waitForFinished();
-    for (auto _ : state) {
-        std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
-        if (!loaded)
-            state.SkipWithError("the snapshot did not load");
-        state.PauseTiming();
-        loaded.reset();
-        state.ResumeTiming();
-    }
+    readWrittenSnapshot(state, false);
 }
 
 // For comparison: the same text read as one document tree, then decoded.
