@@ -127,9 +127,6 @@ int main(int argc, char* argv[])
     if (selfTest)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // The snapshot decodes on workers while the display connection and the window are made.
-    if (!selfTest)
-        SnapshotAhead::start(AppGroup::containerURL());
     CommandLine::watchApplicationStart();
     QGuiApplication app(argc, argv);
     CommandLine::applicationStarted();
@@ -177,6 +174,9 @@ int main(int argc, char* argv[])
         break;
     }
 
+    // The snapshot decodes on workers while the window is made. Not before the claim: a second
+    // launch only hands its request over and exits, and would wait for a decode it never uses.
+    SnapshotAhead::start(AppGroup::containerURL());
     UrlOpener::shared()->setLauncher([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     DesktopAppearance appearance(Theme::instance());
     appearance.start();
