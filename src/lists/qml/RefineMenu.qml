@@ -10,13 +10,19 @@ PressStyle {
 
     required property SplitRootState windowState
     property real size: 36
+    // Made on the first click, not with every window, then kept.
+    property ActionMenu _menu: null
 
     objectName: "RefineMenu"
     implicitWidth: size
     implicitHeight: size
     Accessible.name: qsTr("Filter and sort")
     Accessible.role: Accessible.ButtonMenu
-    onClicked: menu.popup(button, 0, button.height + 6)
+    onClicked: {
+        if (!_menu)
+            _menu = menuComponent.createObject(button);
+        _menu.popup(button, 0, button.height + 6);
+    }
 
     RefineMenuController {
         id: refine
@@ -36,11 +42,13 @@ PressStyle {
         }
     }
 
-    ActionMenu {
-        id: menu
+    Component {
+        id: menuComponent
 
-        objectName: "refineMenuPopup"
-        entries: refine.items
-        onChosen: action => refine.choose(action)
+        ActionMenu {
+            objectName: "refineMenuPopup"
+            entries: refine.items
+            onChosen: action => refine.choose(action)
+        }
     }
 }
