@@ -73,14 +73,8 @@ public:
 
     /// The member the task is delegated to.
     OptionalText assigneeId;
-    /// A day the server assigns.
-    OptionalText day;
-    /// A time the server schedules the task for.
-    OptionalText scheduledAt;
     /// The deadline, "yyyy-MM-dd".
     OptionalText dueDate;
-    /// The reminder, ISO-8601 with or without fractional seconds.
-    OptionalText remindAt;
     /// Written by the server.
     OptionalText aiSummary;
 
@@ -89,6 +83,12 @@ public:
     OptionalTimestamp completedAt;
     /// A task that has one is deleted.
     OptionalTimestamp deletedAt;
+    /// The reminder, ISO-8601 with or without fractional seconds.
+    OptionalTimestamp remindAt;
+    /// A day the server assigns, any text.
+    OptionalTimestamp day;
+    /// A time the server schedules the task for, any text.
+    OptionalTimestamp scheduledAt;
 
     // The rarer, larger parts sit behind a pointer: a task without them stays small.
     OptionalRecord<RepeatRule> repeat;

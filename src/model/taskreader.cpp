@@ -67,10 +67,7 @@ constexpr bool isPooled(int field)
     switch (field) {
     case OwnerId:
     case AssigneeId:
-    case Day:
-    case ScheduledAt:
     case DueDate:
-    case RemindAt:
     case Source:
         return true;
     default:

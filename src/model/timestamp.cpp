@@ -10,12 +10,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The packed form, from the lowest bit: the tag (1), the count of fraction digits (2 bits), the
-// zone (8 bits: 0 for "Z", else 96 plus the offset in quarter hours), three spare bits, then the
-// fields as written, least significant first: milliseconds (10), second (6), minute (6),
-// hour (5), day (5), month (4), year (14). The fields sit as their text does, so between two
-// packed texts of one form the larger number is the later text.
+// zone (8 bits: 0 for "Z", else 96 plus the offset in quarter hours), the mark of a day alone
+// ("yyyy-MM-dd", 1 bit; its time and zone fields are zero), two spare bits, then the fields as
+// written, least significant first: milliseconds (10), second (6), minute (6), hour (5), day (5),
+// month (4), year (14). The fields sit as their text does, so between two packed texts of one form
+// the larger number is the later text.
 constexpr int digitsShift = 1;
 constexpr int zoneShift = 3;
+constexpr quint64 dayOnlyBit = quint64(1) << 11;
 constexpr int millisShift = 14;
 constexpr int secondShift = 24;
 constexpr int minuteShift = 30;
@@ -30,6 +32,8 @@ constexpr int zoneOfNoOffset = 96;
 // "yyyy-MM-ddTHH:mm:ss.fff+hh:mm", the longest packed text.
 constexpr qsizetype longestPacked = 29;
 constexpr qsizetype secondsEnd = 19;
+// "yyyy-MM-dd".
+constexpr qsizetype dayEnd = 10;
 
 int field(quint64 bits, int shift, int width)
 {
@@ -39,7 +43,7 @@ int field(quint64 bits, int shift, int width)
 // Works on UTF-16 and on UTF-8 alike: a byte above ASCII never matches a digit or a separator.
 template <typename Char> std::optional<quint64> pack(const Char* text, qsizetype size)
 {
-    if (size <= secondsEnd || size > longestPacked)
+    if ((size != dayEnd && size <= secondsEnd) || size > longestPacked)
         return std::nullopt;
     const auto digit = [&](qsizetype at) { return text[at] >= '0' && text[at] <= '9' ? int(text[at] - '0') : -1; };
     const auto number = [&](qsizetype at, int count) {
@@ -52,11 +56,19 @@ template <typename Char> std::optional<quint64> pack(const Char* text, qsizetype
         }
         return value;
     };
-    if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+    if (text[4] != '-' || text[7] != '-')
         return std::nullopt;
     const int year = number(0, 4);
     const int month = number(5, 2);
     const int day = number(8, 2);
+    if (size == dayEnd) {
+        if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31)
+            return std::nullopt;
+        return quint64(1) | dayOnlyBit | quint64(day) << dayShift | quint64(month) << monthShift
+            | quint64(year) << yearShift;
+    }
+    if (text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return std::nullopt;
     const int hour = number(11, 2);
     const int minute = number(14, 2);
     const int second = number(17, 2);
@@ -118,6 +130,8 @@ template <typename Char> qsizetype spell(quint64 bits, Char* out)
     put(field(bits, monthShift, 4), 2);
     out[n++] = '-';
     put(field(bits, dayShift, 5), 2);
+    if (bits & dayOnlyBit)
+        return n;
     out[n++] = 'T';
     put(field(bits, hourShift, 5), 2);
     out[n++] = ':';
@@ -211,6 +225,8 @@ std::optional<QDateTime> Timestamp::instant() const
     if (!isPacked())
         return std::nullopt;
     const Chars chars(*this);
+    if (m_bits & dayOnlyBit)
+        return parseISODate(chars.view().toString());
     return field(m_bits, digitsShift, 2) > 0 ? readISOFractional(chars) : readISOPlain(chars);
 }
 

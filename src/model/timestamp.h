@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <array>
 #include <compare>
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,9 @@ class OptionalTimestamp;
 
 /// The text of a timestamp ("2024-03-05T09:00:00.000Z") in eight bytes instead of a QString's 24
 /// and its ~80-byte copy on the heap: every task has two that are unique to it. A text of the form
-/// `yyyy-MM-ddTHH:mm:ss[.f{1,3}](Z|±hh:mm)` (an offset in quarter hours, "-00:00" excepted) is
-/// packed into the eight bytes; any other text, however odd, is kept as it came. Either way the
+/// `yyyy-MM-ddTHH:mm:ss[.f{1,3}](Z|±hh:mm)` (an offset in quarter hours, "-00:00" excepted) or a
+/// day alone, `yyyy-MM-dd`, is packed into the eight bytes; any other text, however odd, is kept
+/// as it came. Either way the
 /// exact same text comes back, so a record written out again is byte for byte the one read.
 /// Reads like the QString it replaces: assigned from text, converted to text, compared as text
 /// (in code-point order), equal exactly when the texts are.
@@ -186,6 +188,14 @@ private:
 
 /// A marker of presence, then the text: an absent text and a present empty one hash differently.
 size_t qHash(const OptionalTimestamp& stamp, size_t seed = 0) noexcept;
+
+/// `parseISODate` of the text, read from the packed fields without making the text or going
+/// through the parse cache. A template, so that nothing but an `OptionalTimestamp` is converted to
+/// call it.
+template <std::same_as<OptionalTimestamp> Stamp> std::optional<QDateTime> parseISODate(const Stamp& stamp)
+{
+    return stamp.instant();
+}
 QDebug operator<<(QDebug debug, const OptionalTimestamp& stamp);
 
 namespace JsonCodec {

@@ -221,10 +221,9 @@ constexpr size_t prefetchDistance = 16;
 {
     if (task.status == TaskStatus::Done)
         return;
+    // A reminder is packed in the record itself.
     if (task.dueDate)
         prefetch(task.dueDate->constData());
-    if (task.remindAt)
-        prefetch(task.remindAt->constData());
 }
 
 quint8 factOf(ListFilter::Kind kind)

@@ -6,7 +6,25 @@
 #include <atomic>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 #include <utility>
+
+/// An entry of a `PersistentHash` whose key is read from its value by `KeyOf`.
+template <typename Key, typename T, typename KeyOf> struct PersistentHashEntry
+{
+    T value;
+    /// `Hash()(key)`.
+    size_t hash = 0;
+};
+
+/// An entry of a `PersistentHash` that keeps its key.
+template <typename Key, typename T> struct PersistentHashEntry<Key, T, void>
+{
+    Key key;
+    T value;
+    /// `Hash()(key)`.
+    size_t hash = 0;
+};
 
 /// A hash map whose copies share everything and never copy it all. A write copies only the nodes
 /// on the way from the root to its key (a table of 4096 slots over the hash's low bits, then a
@@ -16,18 +34,23 @@
 /// so any number of readers can each keep the state of one moment while the owner goes on writing; copies may be read
 /// and released on any thread.
 ///
+/// With `KeyOf` given, an entry keeps no key of its own: `KeyOf()(value)` is its key, and a value
+/// must be inserted under that key.
+///
 /// The member functions that walk the trie live in persistenthashimpl.h: include it where the map
 /// is instantiated for a new hash.
-template <typename Key, typename T, typename Hash> class PersistentHash
+template <typename Key, typename T, typename Hash, typename KeyOf = void> class PersistentHash
 {
 public:
-    struct Entry
+    using Entry = PersistentHashEntry<Key, T, KeyOf>;
+
+    static const Key& keyOf(const Entry& entry)
     {
-        Key key;
-        T value;
-        /// `Hash()(key)`.
-        size_t hash = 0;
-    };
+        if constexpr (std::is_void_v<KeyOf>)
+            return entry.key;
+        else
+            return KeyOf()(entry.value);
+    }
 
 private:
     // One bit per slot of a level.
@@ -213,6 +236,14 @@ private:
         int addChildAt = -1;
         Node* addChild = nullptr;
     };
+
+    static Entry makeEntry(const Key& key, T&& value, size_t hash)
+    {
+        if constexpr (std::is_void_v<KeyOf>)
+            return Entry{key, std::move(value), hash};
+        else
+            return Entry{std::move(value), hash};
+    }
 
     static Bitmap slotBit(size_t hash, int shift)
     {

@@ -13,8 +13,8 @@
 // consumed (its parts moved into the node that replaces it). A shared node is never touched: the
 // walk returns a new node, and the old one keeps the references its other holders count on.
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::allocate(Bitmap dataMap, Bitmap nodeMap, quint32 dataCount, quint32 nodeCount)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::allocate(Bitmap dataMap, Bitmap nodeMap, quint32 dataCount, quint32 nodeCount)
     -> Node*
 {
     void* memory = ::operator new(sizeof(Node) + dataCount * sizeof(Entry) + nodeCount * sizeof(Node*));
@@ -26,14 +26,16 @@ auto PersistentHash<Key, T, Hash>::allocate(Bitmap dataMap, Bitmap nodeMap, quin
     return node;
 }
 
-template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, Hash>::freeShell(Node* node)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+void PersistentHash<Key, T, Hash, KeyOf>::freeShell(Node* node)
 {
     std::destroy_n(node->entries(), node->dataCount);
     node->~Node();
     ::operator delete(node);
 }
 
-template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, Hash>::release(Node* node)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+void PersistentHash<Key, T, Hash, KeyOf>::release(Node* node)
 {
     if (!node || node->ref.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
@@ -42,7 +44,8 @@ template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, H
     freeShell(node);
 }
 
-template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, Hash>::release(Table* table)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+void PersistentHash<Key, T, Hash, KeyOf>::release(Table* table)
 {
     if (!table || table->ref.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
@@ -51,7 +54,8 @@ template <typename Key, typename T, typename Hash> void PersistentHash<Key, T, H
     delete table;
 }
 
-template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, Hash>::detached() -> Table*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::detached() -> Table*
 {
     if (!m_root) {
         m_root = new Table;
@@ -68,8 +72,9 @@ template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, H
     return m_root;
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::withChild(Node* node, bool unique, int at, Node* written, bool childUnique) -> Node*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::withChild(Node* node, bool unique, int at, Node* written, bool childUnique)
+    -> Node*
 {
     if (unique) {
         replace(node->children()[at], written, childUnique);
@@ -82,8 +87,8 @@ auto PersistentHash<Key, T, Hash>::withChild(Node* node, bool unique, int at, No
     return rebuilt(node, false, node->dataMap, node->nodeMap, edit);
 }
 
-template <typename Key, typename T, typename Hash>
-void PersistentHash<Key, T, Hash>::replace(Node*& slot, Node* written, bool unique)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+void PersistentHash<Key, T, Hash, KeyOf>::replace(Node*& slot, Node* written, bool unique)
 {
     // A unique node that was written anew has been consumed by the walk; a shared one keeps its
     // other holders and loses only this one.
@@ -94,9 +99,9 @@ void PersistentHash<Key, T, Hash>::replace(Node*& slot, Node* written, bool uniq
     slot = written;
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::rebuilt(Node* from, bool consume, Bitmap dataMap, Bitmap nodeMap, const Edit& edit)
-    -> Node*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::rebuilt(
+    Node* from, bool consume, Bitmap dataMap, Bitmap nodeMap, const Edit& edit) -> Node*
 {
     const quint32 dataCount = from->dataCount - (edit.dropEntry >= 0 ? 1 : 0) + (edit.addEntry ? 1 : 0);
     const quint32 nodeCount = from->nodeCount - (edit.dropChild >= 0 ? 1 : 0) + (edit.addChild ? 1 : 0);
@@ -137,8 +142,8 @@ auto PersistentHash<Key, T, Hash>::rebuilt(Node* from, bool consume, Bitmap data
     return node;
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::pair(Entry&& a, Entry&& b, int shift) -> Node*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::pair(Entry&& a, Entry&& b, int shift) -> Node*
 {
     if (shift >= hashBits) {
         Node* node = allocate(0, 0, 2, 0);
@@ -159,14 +164,15 @@ auto PersistentHash<Key, T, Hash>::pair(Entry&& a, Entry&& b, int shift) -> Node
     return node;
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::inserted(Node* node, bool unique, int shift, Entry& entry, bool& added) -> Node*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::inserted(Node* node, bool unique, int shift, Entry& entry, bool& added)
+    -> Node*
 {
     if (shift >= hashBits) {
         // Below the last level every entry has the same hash.
         for (quint32 i = 0; i < node->dataCount; ++i) {
             Entry& stored = node->entries()[i];
-            if (!(stored.key == entry.key))
+            if (!(keyOf(stored) == keyOf(entry)))
                 continue;
             if (unique) {
                 stored.value = std::move(entry.value);
@@ -189,7 +195,7 @@ auto PersistentHash<Key, T, Hash>::inserted(Node* node, bool unique, int shift, 
     if (node->dataMap & bit) {
         const int at = indexOf(node->dataMap, bit);
         Entry& stored = node->entries()[at];
-        if (stored.hash == entry.hash && stored.key == entry.key) {
+        if (stored.hash == entry.hash && keyOf(stored) == keyOf(entry)) {
             if (unique) {
                 stored.value = std::move(entry.value);
                 return node;
@@ -229,9 +235,9 @@ auto PersistentHash<Key, T, Hash>::inserted(Node* node, bool unique, int shift, 
     return rebuilt(node, unique, node->dataMap | bit, node->nodeMap, edit);
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, const Key& key, size_t hash, bool& found)
-    -> Node*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::removed(
+    Node* node, bool unique, int shift, const Key& key, size_t hash, bool& found) -> Node*
 {
     // The node without its entry at `at`; none when that entry was all it held.
     const auto withoutEntry = [node, unique](int at, Bitmap dataMap, Bitmap nodeMap) -> Node* {
@@ -246,7 +252,7 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
     };
     if (shift >= hashBits) {
         for (quint32 i = 0; i < node->dataCount; ++i) {
-            if (!(node->entries()[i].key == key))
+            if (!(keyOf(node->entries()[i]) == key))
                 continue;
             found = true;
             return withoutEntry(int(i), 0, 0);
@@ -258,7 +264,7 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
     if (node->dataMap & bit) {
         const int at = indexOf(node->dataMap, bit);
         const Entry& stored = node->entries()[at];
-        if (stored.hash != hash || !(stored.key == key))
+        if (stored.hash != hash || !(keyOf(stored) == key))
             return node;
         found = true;
         return withoutEntry(at, node->dataMap & ~bit, node->nodeMap);
@@ -297,8 +303,8 @@ auto PersistentHash<Key, T, Hash>::removed(Node* node, bool unique, int shift, c
     return result;
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::find(const Key& key) const -> const Entry*
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::find(const Key& key) const -> const Entry*
 {
     if (!m_root)
         return nullptr;
@@ -309,7 +315,7 @@ auto PersistentHash<Key, T, Hash>::find(const Key& key) const -> const Entry*
     for (int shift = tableBits;; shift += levelBits) {
         if (shift >= hashBits) {
             for (quint32 i = 0; i < node->dataCount; ++i) {
-                if (node->entries()[i].key == key)
+                if (keyOf(node->entries()[i]) == key)
                     return node->entries() + i;
             }
             return nullptr;
@@ -317,7 +323,7 @@ auto PersistentHash<Key, T, Hash>::find(const Key& key) const -> const Entry*
         const Bitmap bit = slotBit(hash, shift);
         if (node->dataMap & bit) {
             const Entry& stored = node->entries()[indexOf(node->dataMap, bit)];
-            return stored.hash == hash && stored.key == key ? &stored : nullptr;
+            return stored.hash == hash && keyOf(stored) == key ? &stored : nullptr;
         }
         if (!(node->nodeMap & bit))
             return nullptr;
@@ -325,8 +331,8 @@ auto PersistentHash<Key, T, Hash>::find(const Key& key) const -> const Entry*
     }
 }
 
-template <typename Key, typename T, typename Hash>
-auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iterator
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::constFind(const Key& key) const -> const_iterator
 {
     const_iterator it;
     if (!m_root)
@@ -347,7 +353,7 @@ auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iter
     for (int depth = 0, shift = tableBits;; ++depth, shift += levelBits) {
         if (shift >= hashBits) {
             for (quint32 i = 0; i < node->dataCount; ++i) {
-                if (node->entries()[i].key == key)
+                if (keyOf(node->entries()[i]) == key)
                     return at(depth, i);
             }
             return {};
@@ -356,7 +362,7 @@ auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iter
         if (node->dataMap & bit) {
             const int index = indexOf(node->dataMap, bit);
             const Entry& stored = node->entries()[index];
-            return stored.hash == hash && stored.key == key ? at(depth, quint32(index)) : const_iterator();
+            return stored.hash == hash && keyOf(stored) == key ? at(depth, quint32(index)) : const_iterator();
         }
         if (!(node->nodeMap & bit))
             return {};
@@ -367,7 +373,8 @@ auto PersistentHash<Key, T, Hash>::constFind(const Key& key) const -> const_iter
     }
 }
 
-template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, Hash>::begin() const -> const_iterator
+template <typename Key, typename T, typename Hash, typename KeyOf>
+auto PersistentHash<Key, T, Hash, KeyOf>::begin() const -> const_iterator
 {
     const_iterator it;
     if (!m_root)
@@ -378,9 +385,10 @@ template <typename Key, typename T, typename Hash> auto PersistentHash<Key, T, H
     return it;
 }
 
-template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, Hash>::insert(const Key& key, T value)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+bool PersistentHash<Key, T, Hash, KeyOf>::insert(const Key& key, T value)
 {
-    Entry entry{key, std::move(value), Hash()(key)};
+    Entry entry = makeEntry(key, std::move(value), Hash()(key));
     Node*& slot = detached()->slots[slotOf(entry.hash)];
     bool added = false;
     if (!slot) {
@@ -396,7 +404,8 @@ template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, H
     return added;
 }
 
-template <typename Key, typename T, typename Hash> bool PersistentHash<Key, T, Hash>::remove(const Key& key)
+template <typename Key, typename T, typename Hash, typename KeyOf>
+bool PersistentHash<Key, T, Hash, KeyOf>::remove(const Key& key)
 {
     // A shared table is copied only for a key that is there.
     if (!find(key))

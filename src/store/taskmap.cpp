@@ -4,6 +4,7 @@
 
 #include <QHashSeed>
 
+template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
 template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 TaskMap::Entry::Entry(TaskItem item)
@@ -34,6 +35,37 @@ TaskMap::TaskMap(std::initializer_list<std::pair<QString, TaskItem>> tasks)
         m_records.insert(key, makeRecord(task));
 }
 
+void TaskMap::insert(const QString& key, Record record)
+{
+    if (record && key == record->task.id) {
+        m_records.insert(key, std::move(record));
+        if (!m_foreign.isEmpty())
+            m_foreign.remove(key);
+    } else {
+        m_foreign.insert(key, std::move(record));
+        m_records.remove(key);
+    }
+}
+
+const TaskMap::Record* TaskMap::found(const QString& key) const
+{
+    if (const Records::Entry* own = m_records.find(key))
+        return &own->value;
+    if (m_foreign.isEmpty())
+        return nullptr;
+    const ForeignRecords::Entry* foreign = m_foreign.find(key);
+    return foreign ? &foreign->value : nullptr;
+}
+
+TaskMap::const_iterator TaskMap::constFind(const QString& id) const
+{
+    if (const auto own = m_records.constFind(id); own != m_records.end())
+        return const_iterator(own, m_foreign.begin());
+    if (m_foreign.isEmpty())
+        return end();
+    return const_iterator({}, m_foreign.constFind(id));
+}
+
 TaskItem TaskMap::value(const QString& id) const
 {
     const TaskItem* found = task(id);
@@ -42,29 +74,29 @@ TaskItem TaskMap::value(const QString& id) const
 
 const TaskItem* TaskMap::task(const QString& id) const
 {
-    const Records::Entry* found = m_records.find(id);
-    return found ? &found->value->task : nullptr;
+    const Record* record = found(id);
+    return record ? &(*record)->task : nullptr;
 }
 
 TaskMap::Record TaskMap::record(const QString& id) const
 {
-    const Records::Entry* found = m_records.find(id);
-    return found ? found->value : Record();
+    const Record* record = found(id);
+    return record ? *record : Record();
 }
 
 void TaskMap::erase(const_iterator at)
 {
     // The key lives in the entry that goes.
     const QString id = at.key();
-    m_records.remove(id);
+    remove(id);
 }
 
 QList<QString> TaskMap::keys() const
 {
     QList<QString> ids;
     ids.reserve(size());
-    for (const Records::Entry& entry : m_records)
-        ids.append(entry.key);
+    for (auto it = begin(); it != end(); ++it)
+        ids.append(it.key());
     return ids;
 }
 
@@ -92,11 +124,11 @@ bool operator==(const TaskMap& a, const TaskMap& b)
         return true;
     if (a.size() != b.size())
         return false;
-    for (const TaskMap::Records::Entry& entry : a.m_records) {
-        const TaskMap::Records::Entry* other = b.m_records.find(entry.key);
+    for (auto it = a.begin(); it != a.end(); ++it) {
+        const TaskMap::Record* other = b.found(it.key());
         if (!other)
             return false;
-        if (other->value != entry.value && other->value->task != entry.value->task)
+        if (*other != it.record() && (*other)->task != it.value())
             return false;
     }
     return true;

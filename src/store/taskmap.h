@@ -34,11 +34,20 @@ public:
     {
         size_t operator()(const QString& id) const;
     };
-    using Records = PersistentHash<QString, Record, IdHash>;
+    /// The id a record is kept under.
+    struct RecordId
+    {
+        const QString& operator()(const Record& record) const { return record->task.id; }
+    };
+    /// Records under their own ids: the key is the record's id text, not a copy beside it.
+    using Records = PersistentHash<QString, Record, IdHash, RecordId>;
+    /// Records under another key (a snapshot edited by hand can name a task by any key).
+    using ForeignRecords = PersistentHash<QString, Record, IdHash>;
 
     /// The record of a task, with its hash.
     static Record makeRecord(TaskItem task);
 
+    /// The records under their own ids, then the few under another key.
     class const_iterator
     {
     public:
@@ -49,24 +58,36 @@ public:
         using reference = const TaskItem&;
 
         const_iterator() = default;
-        explicit const_iterator(Records::const_iterator at)
-            : m_at(at)
+        const_iterator(Records::const_iterator own, ForeignRecords::const_iterator foreign)
+            : m_own(own)
+            , m_foreign(foreign)
         { }
-        const QString& key() const { return m_at->key; }
-        const TaskItem& value() const { return m_at->value->task; }
-        const Record& record() const { return m_at->value; }
+        const QString& key() const { return inOwn() ? m_own->value->task.id : m_foreign->key; }
+        const TaskItem& value() const { return record()->task; }
+        const Record& record() const { return inOwn() ? m_own->value : m_foreign->value; }
         reference operator*() const { return value(); }
         pointer operator->() const { return &value(); }
         const_iterator& operator++()
         {
-            ++m_at;
+            if (inOwn())
+                ++m_own;
+            else
+                ++m_foreign;
             return *this;
         }
-        const_iterator operator++(int) { return const_iterator(m_at++); }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
         friend bool operator==(const const_iterator&, const const_iterator&) = default;
 
     private:
-        Records::const_iterator m_at;
+        bool inOwn() const { return m_own != Records::const_iterator(); }
+
+        Records::const_iterator m_own;
+        ForeignRecords::const_iterator m_foreign;
     };
     using iterator = const_iterator;
 
@@ -108,18 +129,18 @@ public:
     TaskMap(const QHash<QString, TaskItem>& tasks);
     TaskMap(std::initializer_list<std::pair<QString, TaskItem>> tasks);
 
-    qsizetype size() const { return m_records.size(); }
+    qsizetype size() const { return m_records.size() + m_foreign.size(); }
     qsizetype count() const { return size(); }
-    bool isEmpty() const { return m_records.isEmpty(); }
-    bool contains(const QString& id) const { return m_records.find(id) != nullptr; }
+    bool isEmpty() const { return size() == 0; }
+    bool contains(const QString& id) const { return found(id) != nullptr; }
 
-    const_iterator begin() const { return const_iterator(m_records.begin()); }
-    const_iterator end() const { return const_iterator(m_records.end()); }
+    const_iterator begin() const { return const_iterator(m_records.begin(), m_foreign.begin()); }
+    const_iterator end() const { return {}; }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
     const_iterator constBegin() const { return begin(); }
     const_iterator constEnd() const { return end(); }
-    const_iterator constFind(const QString& id) const { return const_iterator(m_records.constFind(id)); }
+    const_iterator constFind(const QString& id) const;
     const_iterator find(const QString& id) const { return constFind(id); }
     key_iterator keyBegin() const { return key_iterator(begin()); }
     key_iterator keyEnd() const { return key_iterator(end()); }
@@ -137,28 +158,40 @@ public:
     /// behind the caller's back: pointers into the copy die with it.
     explicit operator QHash<QString, TaskItem>() const { return toHash(); }
 
-    void insert(const QString& key, Record record) { m_records.insert(key, std::move(record)); }
+    void insert(const QString& key, Record record);
     void insert(const QString& key, const TaskItem& task) { insert(key, makeRecord(task)); }
     /// Under the task's own id.
     void insert(const Record& record) { insert(record->task.id, record); }
     void emplace(const QString& key, TaskItem task) { insert(key, makeRecord(std::move(task))); }
-    bool remove(const QString& id) { return m_records.remove(id); }
+    bool remove(const QString& id) { return m_records.remove(id) || (!m_foreign.isEmpty() && m_foreign.remove(id)); }
     void erase(const_iterator at);
     /// Nothing to make room for: kept for code written against a plain map.
     void reserve(qsizetype) { }
-    void clear() { m_records.clear(); }
+    void clear()
+    {
+        m_records.clear();
+        m_foreign.clear();
+    }
 
     /// Whether the two are copies of one map that neither has written since.
-    bool isSharedWith(const TaskMap& other) const { return m_records.isSharedWith(other.m_records); }
+    bool isSharedWith(const TaskMap& other) const
+    {
+        return m_records.isSharedWith(other.m_records) && m_foreign.isSharedWith(other.m_foreign);
+    }
 
     /// The same keys with equal tasks; shared records compare without reading them.
     friend bool operator==(const TaskMap& a, const TaskMap& b);
     friend bool operator==(const TaskMap& a, const QHash<QString, TaskItem>& b);
 
 private:
+    // The record under the key, or null.
+    const Record* found(const QString& key) const;
+
     Records m_records;
+    ForeignRecords m_foreign;
 };
 
+extern template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
 extern template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 /// One write of a task collection: the record before (none for a new task) and after (none for a

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -133,6 +134,55 @@ private Q_SLOTS:
         QTest::qWait(50);
         Theme::instance()->setAppearance(Theme::Appearance::Dark);
         QTest::qWait(50);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The provider mark is drawn as an Image of its file was: at 64 pixels, fitted, centred and
+    // smoothed; a mark without a name draws nothing.
+    void logoDrawsLikeAnImageOfItsFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        QTest::newRow("Gmail, sidebar size") << u"GmailLogo"_s << 15;
+        QTest::newRow("Slack, sidebar size") << u"SlackLogo"_s << 15;
+        QTest::newRow("Gmail, large") << u"GmailLogo"_s << 32;
+        QTest::newRow("Slack, not square") << u"SlackLogo"_s << 0;
+    }
+
+    void logoDrawsLikeAnImageOfItsFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        const bool square = size > 0;
+        const QString box = square ? u"width: %1; height: %1"_s.arg(size) : u"width: 30; height: 18"_s;
+        QQuickItem* item = create(u"Rectangle { width: 120; height: 40; color: \"white\"\n"
+                                  "  LogoImage { name: \"%1\"; %2 }\n"
+                                  "  Image { x: 50; source: \"qrc:/qt/qml/Velnor/assets/%1.svg\"; %2\n"
+                                  "    sourceSize: Qt.size(64, 64); fillMode: Image.PreserveAspectFit; smooth: true }\n"
+                                  "  LogoImage { x: 90; width: 20; height: 20; name: \"\" } }"_s.arg(name, box)
+                                      .toUtf8());
+        QVERIFY2(item, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(m_qml->show());
+        QTest::qWait(50);
+        const QImage shot = m_qml->window().grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect area = QRectF(0, 0, square ? size : 30, square ? size : 18).toAlignedRect();
+        int worst = 0;
+        int inked = 0;
+        for (int y = 0; y < int(area.height() * dpr); ++y) {
+            for (int x = 0; x < int(area.width() * dpr); ++x) {
+                const QRgb logo = shot.pixel(x, y);
+                const QRgb image = shot.pixel(x + int(50 * dpr), y);
+                worst = std::max({worst, qAbs(qRed(logo) - qRed(image)), qAbs(qGreen(logo) - qGreen(image)),
+                    qAbs(qBlue(logo) - qBlue(image))});
+                inked += logo != qRgb(255, 255, 255) ? 1 : 0;
+            }
+        }
+        QVERIFY2(inked > area.width() * area.height() * dpr * dpr / 10, qPrintable(QString::number(inked)));
+        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
+        for (int y = 0; y < int(20 * dpr); ++y)
+            for (int x = int(90 * dpr); x < int(110 * dpr); ++x)
+                QCOMPARE(shot.pixel(x, y), qRgb(255, 255, 255));
         VERIFY_NO_QML_WARNINGS();
     }
 

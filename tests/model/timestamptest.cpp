@@ -29,6 +29,7 @@ QStringList mixedTexts()
         u"2024-03-05T09:00:00+01:00"_s, u"2024-03-05T09:00:00-01:00"_s, u"2024-03-05T09:00:00.000+05:45"_s,
         u"2024-03-05T09:00:00.000-00:00"_s, u"2024-03-05T09:00:00.123456Z"_s, u"2024-03-05T09:00:00"_s,
         u"2024-03-05T09:00:01Z"_s, u"2024-03-05T08:59:59.999Z"_s, u"2024-03-05t09:00:00z"_s, u"2024-03-05"_s,
+        u"2024-03-04"_s, u"2024-03-06"_s, u"2024-03-05T00:00:00Z"_s, u"2024-03-4"_s, u"2024-03-05 "_s,
         u"2024-03-05T09:00:00Zé"_s, u"2024-03-05T09:00:00\U0001F600"_s, u"2024-03-05T09:00:00\uFF3A"_s,
         u"1999-12-31T23:59:59Z"_s, u"garbage"_s};
 }
@@ -71,7 +72,15 @@ private Q_SLOTS:
         QTest::newRow("space for T") << u"2024-03-05 09:00:00Z"_s << false;
         QTest::newRow("no zone") << u"2024-03-05T09:00:00"_s << false;
         QTest::newRow("no seconds") << u"2024-03-05T09:00Z"_s << false;
-        QTest::newRow("day only") << u"2024-03-05"_s << false;
+        QTest::newRow("day only") << u"2024-03-05"_s << true;
+        QTest::newRow("first day") << u"0000-01-01"_s << true;
+        QTest::newRow("day that does not exist, alone") << u"2024-02-30"_s << true;
+        QTest::newRow("day 00") << u"2024-03-00"_s << false;
+        QTest::newRow("day in month 13") << u"2024-13-05"_s << false;
+        QTest::newRow("day with one-digit month") << u"2024-3-05"_s << false;
+        QTest::newRow("day with slashes") << u"2024/03/05"_s << false;
+        QTest::newRow("day and a space") << u"2024-03-05 "_s << false;
+        QTest::newRow("day and hour") << u"2024-03-05T09"_s << false;
         QTest::newRow("five-digit year") << u"12024-03-05T09:00:00Z"_s << false;
         QTest::newRow("trailing space") << u"2024-03-05T09:00:00Z "_s << false;
         QTest::newRow("wide digits") << u"２０２４-03-05T09:00:00Z"_s << false;
@@ -118,6 +127,7 @@ private Q_SLOTS:
         QVERIFY(optional.has_value());
         QCOMPARE(*optional, text);
         QCOMPARE(optional.instant(), parseISODate(text));
+        QCOMPARE(parseISODate(optional), parseISODate(text));
         QVERIFY(optional == OptionalTimestamp::fromUtf8(std::string_view(utf8.constData(), size_t(utf8.size()))));
     }
 
