@@ -35,16 +35,26 @@ public:
         Reset,
     };
 
+    /// What makes a row of the new order the same row as one of the old.
+    enum class Match
+    {
+        /// The same key: a row whose record was replaced (an edit) stays the same row.
+        Key,
+        /// The same record: the records did not change, only which rows are shown or their order
+        /// (another list, search or sort), so no key text needs reading.
+        Record,
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
 protected:
     /// Brings `rows` into the key order of `next`. Rows that stay keep their old value: the
     /// caller compares and replaces them afterwards. `keyOf(row)` gives a QStringView. Returns
     /// how many row operations the change took (more than `maxOperations` when it was announced
-    /// at once).
+    /// at once, then possibly fewer than all it would have taken).
     template <typename Row, typename KeyOf>
-    qsizetype applyKeyedOrder(
-        ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large = LargeChange::Relayout);
+    qsizetype applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf,
+        LargeChange large = LargeChange::Relayout, Match match = Match::Key);
 
 private:
     // Replaces every row with `next` in one layout change, the row count made right at the end
@@ -60,9 +70,45 @@ private:
     // `targetEnd`), or -1.
     template <typename Row, typename KeyOf>
     static std::vector<qsizetype> targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next, qsizetype first,
-        qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf);
+        qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf, Match match);
     // Positions (in `sequence`) of one longest strictly increasing subsequence of `sequence`.
     static std::vector<bool> longestIncreasing(const std::vector<qsizetype>& sequence);
+
+    // Rows by their identity: an open-addressed table of addresses, a few times cheaper per row
+    // than a QHash, which shows when a list switch compares 50,000 rows.
+    class IdentityIndex
+    {
+    public:
+        explicit IdentityIndex(qsizetype count);
+        // A later row of the same identity takes the place of the earlier one.
+        void insert(const void* identity, qsizetype row);
+        // -1 when absent.
+        qsizetype value(const void* identity) const
+        {
+            for (size_t slot = slotOf(identity);; slot = (slot + 1) & m_mask) {
+                if (m_slots[slot].identity == identity)
+                    return m_slots[slot].row;
+                if (!m_slots[slot].identity)
+                    return -1;
+            }
+        }
+
+    private:
+        struct Slot
+        {
+            const void* identity = nullptr;
+            qint32 row = -1;
+        };
+        size_t slotOf(const void* identity) const
+        {
+            // Fibonacci hashing: addresses of records differ mostly in their middle bits.
+            return size_t((quintptr(identity) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+
+        std::vector<Slot> m_slots;
+        size_t m_mask = 0;
+        int m_shift = 0;
+    };
 
     // Where rows stand while a plan is carried out. The plan leaves the rows that stay in place
     // where they are and goes through the target rows in order, putting each moved or new row
@@ -104,7 +150,7 @@ private:
 
 template <typename Row, typename KeyOf>
 qsizetype KeyedRowsModel::applyKeyedOrder(
-    ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large)
+    ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large, Match match)
 {
     const qsizetype targetSize = qsizetype(next.size());
     // Rows that point at the same shared record need not read it to compare their keys.
@@ -217,7 +263,7 @@ qsizetype KeyedRowsModel::applyKeyedOrder(
     }
 
     // Where each row between the ends goes (-1: it leaves).
-    const std::vector<qsizetype> target = targetsOf(rows, next, head, rowsEnd, targetEnd, keyOf);
+    const std::vector<qsizetype> target = targetsOf(rows, next, head, rowsEnd, targetEnd, keyOf, match);
 
     // Plan, between the ends: rows to remove (as ranges), rows that stay in place (a longest run
     // already in target order), rows that move and rows that are new.
@@ -235,15 +281,25 @@ qsizetype KeyedRowsModel::applyKeyedOrder(
             staying.push_back(found);
         }
     }
-    const std::vector<bool> inPlace = longestIncreasing(staying);
     // By target row from `head`; 1: in place, 2: present but moves, 0: new.
     std::vector<char> settled(size_t(targetEnd - head), 0);
     const auto settledAt = [&settled, head](qsizetype i) -> char& { return settled[size_t(i - head)]; };
-    for (size_t i = 0; i < staying.size(); ++i)
-        settledAt(staying[i]) = inPlace[i] ? 1 : 2;
+    for (const qsizetype found : staying)
+        settledAt(found) = 2;
+    // Removals and runs of new rows alone may be too many already (another list): then the rows
+    // that move need not be worked out.
     qsizetype operations = removals.size();
     for (qsizetype i = head; i < targetEnd; ++i) {
-        if (settledAt(i) == 2 || (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0)))
+        if (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0))
+            ++operations;
+    }
+    if (operations > maxOperations)
+        return relayoutAll(operations);
+    const std::vector<bool> inPlace = longestIncreasing(staying);
+    for (size_t i = 0; i < staying.size(); ++i) {
+        if (inPlace[i])
+            settledAt(staying[i]) = 1;
+        else
             ++operations;
     }
     if (operations > maxOperations)
@@ -339,7 +395,7 @@ template <typename Row, typename KeyOf> const void* KeyedRowsModel::identityOf(c
 
 template <typename Row, typename KeyOf>
 std::vector<qsizetype> KeyedRowsModel::targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next,
-    qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf)
+    qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf, Match match)
 {
     std::vector<qsizetype> target(size_t(rowsEnd - first), -1);
     // Most rows keep their record between two lists: find those by address, and read the key
@@ -347,18 +403,20 @@ std::vector<qsizetype> KeyedRowsModel::targetsOf(const ChunkedRows<Row>& rows, s
     std::vector<bool> claimed(size_t(targetEnd - first), false);
     bool unresolved = false;
     if (first < targetEnd && identityOf(next[size_t(first)], keyOf)) {
-        QHash<const void*, qsizetype> byIdentity;
-        byIdentity.reserve(targetEnd - first);
+        IdentityIndex byIdentity(targetEnd - first);
         for (qsizetype i = first; i < targetEnd; ++i)
             byIdentity.insert(identityOf(next[size_t(i)], keyOf), i);
         for (qsizetype row = first; row < rowsEnd; ++row) {
-            const qsizetype found = byIdentity.value(identityOf(rows[size_t(row)], keyOf), -1);
+            const qsizetype found = byIdentity.value(identityOf(rows[size_t(row)], keyOf));
             target[size_t(row - first)] = found;
             if (found >= 0)
                 claimed[size_t(found - first)] = true;
             else
                 unresolved = true;
         }
+        // Records that did not change: a row not found by its record has left.
+        if (match == Match::Record)
+            return target;
     } else {
         unresolved = true;
     }
