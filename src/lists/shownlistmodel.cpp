@@ -125,9 +125,11 @@ void ShownListModel::connectStore()
     for (const auto& connection : std::as_const(m_storeConnections))
         disconnect(connection);
     m_storeConnections.clear();
+    m_written.clear();
     if (Store* store = this->store()) {
         const auto rebuildTasks = [this] { rebuild(Cause::Tasks); };
-        m_storeConnections << connect(store, &Store::tasksChanged, this, rebuildTasks)
+        m_storeConnections << connect(store, &Store::taskRecordsWritten, this, &ShownListModel::noteWritten)
+                           << connect(store, &Store::tasksChanged, this, rebuildTasks)
                            << connect(store, &Store::meChanged, this, rebuildTasks)
                            << connect(store, &Store::clockChanged, this,
                                   [this] {
@@ -256,12 +258,44 @@ void ShownListModel::releaseElsewhere(TaskList&& list)
     retireOnWorker(std::move(list));
 }
 
+void ShownListModel::noteWritten(const QList<TaskChange>& changes, bool replaced)
+{
+    // A whole new collection: rows are found by their keys.
+    if (replaced) {
+        m_written.clear();
+        return;
+    }
+    for (const TaskChange& change : changes) {
+        if (change.before && change.after)
+            m_written.emplace_back(&change.before->task, change.after);
+    }
+}
+
 qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Match match)
 {
     const int countBefore = rowCount();
+    // The records written hold their replacements until the rows are made.
+    const std::vector<std::pair<const TaskItem*, TaskMap::Record>> written = std::exchange(m_written, {});
+    IdentityIndex replaced(qsizetype(written.size()), m_writtenSlots);
+    for (size_t i = 0; i < written.size(); ++i)
+        replaced.insert(written[i].first, qsizetype(i));
+    const auto successor = [&written, &replaced](const void* record) -> const void* {
+        qsizetype at = replaced.value(record);
+        if (at < 0)
+            return nullptr;
+        // Written again since: the latest replacement. A chain never comes back to its start, but
+        // the count bounds it all the same.
+        for (size_t step = 0; step < written.size(); ++step) {
+            const qsizetype further = replaced.value(&written[size_t(at)].second->task);
+            if (further < 0)
+                break;
+            at = further;
+        }
+        return &written[size_t(at)].second->task;
+    };
     const qsizetype operations = applyKeyedOrder(
         m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large,
-        match);
+        match, written.empty() ? Successor() : Successor(successor));
     for (size_t i = 0; i < next.size(); ++i) {
         const ShownList::Row& shown = m_rows[i];
         const ShownList::Row& latest = next[i];

@@ -4,6 +4,7 @@
 #include "lists/core/shownlist.h"
 #include "store/keyedrowsmodel.h"
 #include "store/tasklist.h"
+#include "store/taskmap.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -146,6 +147,7 @@ private:
     const ShownList::Tasks& refined() const;
     // Returns how many row operations the change took.
     qsizetype applyRows(ShownList::Rows next, LargeChange large, Match match);
+    void noteWritten(const QList<TaskChange>& changes, bool replaced);
     // Lets go of a list no row points into any more, off the main thread when it is large.
     static void releaseElsewhere(TaskList&& list);
     // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
@@ -170,6 +172,10 @@ private:
     ChunkedRows<ShownList::Row> m_rows;
     // The list the rows point into; it keeps their records alive.
     TaskList m_rowsList;
+    // Records the store replaced since the rows were last made, each with its replacement: an
+    // edited row is then found by its new record rather than by its key.
+    std::vector<std::pair<const TaskItem*, TaskMap::Record>> m_written;
+    std::vector<IdentityIndex::Slot> m_writtenSlots;
     // Shows the rows of a large page of the server's changes once the page's merge has returned.
     QTimer m_showRows;
     // Made when first asked for after a change: few changes need them.
