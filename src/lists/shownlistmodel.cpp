@@ -162,13 +162,18 @@ void ShownListModel::rebuild(Cause cause)
     Store* store = this->store();
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
-    const TaskList previous = std::exchange(m_list, store ? StoreLists::listTasks(*store, filter) : TaskList());
+    TaskList previous = std::exchange(m_list, store ? StoreLists::listTasks(*store, filter) : TaskList());
 
     // The list before keeps its tasks alive while the keys are read, so the same rows are the
     // same tasks.
     const bool sameList = m_list.rows().data() == previous.rows().data() && m_list.size() == previous.size();
     if (!sameList)
         m_keyed = m_keys.keyed(m_list.rows(), store ? &store->tasks() : nullptr, m_keyed);
+    // Usually the rows point into it still, and it goes once they no longer do; a list read for
+    // rows that were never shown goes now.
+    if (previous.rows().data() != m_rowsList.rows().data())
+        releaseElsewhere(std::move(previous));
+    previous = TaskList();
 
     const QString needle = ShownList::searchNeedle(search);
     // Text that only grows can only keep fewer tasks: search what the shorter text kept.
