@@ -17,8 +17,11 @@
 #include "store/preparedpage.h"
 #include "store/store.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -107,7 +110,10 @@ struct Window
 
 // The main thread's part: the page was made ready on a worker against the store as it is, and
 // the state it replaces is freed on a worker afterwards (arguments: store size, page size,
-// calendar shown).
+// calendar shown). The time is the whole of it; what the view-models leave to the next turns of
+// the event loop runs within it too. `mergeMs` is the merge's own stretch, `afterMs` the turns
+// after it, `longestMs` the longer of the two per page (a build that does everything within the
+// merge has nothing after it).
 void BM_WindowSyncPage(benchmark::State& state)
 {
     Window window(int(state.range(0)), state.range(2) != 0);
@@ -115,18 +121,32 @@ void BM_WindowSyncPage(benchmark::State& state)
         return state.SkipWithError("the calendar did not take its events");
     const int pageSize = int(state.range(1));
     int revision = 0;
+    double merge = 0;
+    double after = 0;
+    double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto prepared = std::make_unique<PreparedPage>(
             PreparedPage::prepare(window.page(pageSize, ++revision), window.store->pageBasis()));
         state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         window.store->applyPage(*prepared);
+        const double merged = double(clock.nsecsElapsed()) / 1e6;
+        QCoreApplication::processEvents();
+        const double rest = double(clock.nsecsElapsed()) / 1e6 - merged;
         benchmark::DoNotOptimize(window.shown.rowCount() + window.sidebar.rowCount() + window.bell.count());
         state.PauseTiming();
+        merge += merged;
+        after += rest;
+        longest += std::max(merged, rest);
         prepared.reset();
         state.ResumeTiming();
     }
     state.counters["rolesRead"] = benchmark::Counter(double(window.reads), benchmark::Counter::kAvgIterations);
+    state.counters["mergeMs"] = benchmark::Counter(merge, benchmark::Counter::kAvgIterations);
+    state.counters["afterMs"] = benchmark::Counter(after, benchmark::Counter::kAvgIterations);
+    state.counters["longestMs"] = benchmark::Counter(longest, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowSyncPage)
     ->Args({50000, 500, 0})

@@ -1,8 +1,9 @@
 // The task list pane while a page of the server's changes lands: the All list of a large account,
 // scrolled to its middle, takes a page that renames `page` tasks spread over the account and flips
 // the flag of every seventh (as bench/e2e's sync does). Reports the GUI thread's time from the
-// page's merge to the laid-out list and the time to the next frame, and whether the list kept its
-// place (the same task at the top, the same scroll position).
+// page's merge to the laid-out list, the longest stretch of it without a return to the event loop
+// (the model may show the rows at a later turn), the time to the next frame, and whether the list
+// kept its place (the same task at the top, the same scroll position).
 //
 // Pages above the model's operation limit used to reset the list. "before" puts a stand-in
 // between the model and the list that turns the model's layout change back into that reset, so
@@ -11,6 +12,7 @@
 // Arguments: task count (50000), page size (10000), repetitions per side (7).
 
 #include "api/appgroup.h"
+#include "lists/shownlistmodel.h"
 #include "model/environment.h"
 #include "model/syncpage.h"
 #include "panewindow.h"
@@ -18,6 +20,7 @@
 #include "store/store.h"
 
 #include <QAbstractListModel>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -142,11 +145,13 @@ int main(int argc, char** argv)
     {
         const char* name;
         std::vector<double> apply;
+        std::vector<double> longest;
         std::vector<double> frame;
         int keptTop = 0;
         int keptPosition = 0;
     };
-    Side sides[2] = {{"before (reset)", {}, {}}, {"after", {}, {}}};
+    Side sides[2] = {{"before (reset)", {}, {}, {}}, {"after", {}, {}, {}}};
+    const auto* shownModel = qobject_cast<const ShownListModel*>(shown);
     int revision = 0;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         for (int s = 0; s < 2; ++s) {
@@ -165,7 +170,17 @@ int main(int argc, char** argv)
             clock.start();
             store->applyPage(prepared);
             QMetaObject::invokeMethod(pane, "forceLayout");
+            double longest = clock.nsecsElapsed() / 1e6;
+            // Rows the model leaves to the next turns of the event loop: each turn is a stretch of
+            // its own, the window answers between them.
+            while (shownModel && shownModel->rowsPending()) {
+                const qint64 turn = clock.nsecsElapsed();
+                QCoreApplication::processEvents();
+                QMetaObject::invokeMethod(pane, "forceLayout");
+                longest = std::max(longest, (clock.nsecsElapsed() - turn) / 1e6);
+            }
             side.apply.push_back(clock.nsecsElapsed() / 1e6);
+            side.longest.push_back(longest);
             waitFrames(view, 1);
             side.frame.push_back(clock.nsecsElapsed() / 1e6);
             side.keptTop += topKey() == top ? 1 : 0;
@@ -173,10 +188,12 @@ int main(int argc, char** argv)
         }
     }
     for (const Side& side : sides) {
-        std::printf("%-15s page %d into %d: merge to laid-out list median %.2f ms (max %.2f), to the next frame "
-                    "median %.2f ms; same top row %d/%d, same position %d/%d\n",
+        std::printf("%-15s page %d into %d: merge to laid-out list median %.2f ms (max %.2f), longest stretch "
+                    "of it median %.2f ms (max %.2f), to the next frame median %.2f ms; same top row %d/%d, same "
+                    "position %d/%d\n",
             side.name, pageSize, count, median(side.apply), *std::max_element(side.apply.begin(), side.apply.end()),
-            median(side.frame), side.keptTop, repetitions, side.keptPosition, repetitions);
+            median(side.longest), *std::max_element(side.longest.begin(), side.longest.end()), median(side.frame),
+            side.keptTop, repetitions, side.keptPosition, repetitions);
     }
     return 0;
 }

@@ -74,7 +74,11 @@ QCoro::Task<> runRefresh(QPointer<ShownListModel> model, QPointer<Store> store, 
 
 ShownListModel::ShownListModel(QObject* parent)
     : KeyedRowsModel(parent)
-{ }
+{
+    m_showRows.setSingleShot(true);
+    m_showRows.setInterval(0);
+    connect(&m_showRows, &QTimer::timeout, this, [this] { showRows(Cause::Tasks, true, Match::Key); });
+}
 
 ShownListModel::~ShownListModel() = default;
 
@@ -121,9 +125,11 @@ void ShownListModel::connectStore()
     for (const auto& connection : std::as_const(m_storeConnections))
         disconnect(connection);
     m_storeConnections.clear();
+    m_written.clear();
     if (Store* store = this->store()) {
         const auto rebuildTasks = [this] { rebuild(Cause::Tasks); };
-        m_storeConnections << connect(store, &Store::tasksChanged, this, rebuildTasks)
+        m_storeConnections << connect(store, &Store::taskRecordsWritten, this, &ShownListModel::noteWritten)
+                           << connect(store, &Store::tasksChanged, this, rebuildTasks)
                            << connect(store, &Store::meChanged, this, rebuildTasks)
                            << connect(store, &Store::clockChanged, this,
                                   [this] {
@@ -149,17 +155,25 @@ void ShownListModel::connectStore()
 
 void ShownListModel::rebuild(Cause cause)
 {
+    // Rows still to be shown for the store's last change are superseded: this pass compares with
+    // the rows the view has.
+    const bool rowsBehind = m_showRows.isActive();
+    m_showRows.stop();
     Store* store = this->store();
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
-    // The rows of the list before keep pointing into it until every row is replaced.
-    TaskList previous = m_list;
-    m_list = store ? StoreLists::listTasks(*store, filter) : TaskList();
+    TaskList previous = std::exchange(m_list, store ? StoreLists::listTasks(*store, filter) : TaskList());
 
-    // The previous list keeps its tasks alive, so the same rows are the same tasks.
+    // The list before keeps its tasks alive while the keys are read, so the same rows are the
+    // same tasks.
     const bool sameList = m_list.rows().data() == previous.rows().data() && m_list.size() == previous.size();
     if (!sameList)
         m_keyed = m_keys.keyed(m_list.rows(), store ? &store->tasks() : nullptr, m_keyed);
+    // Usually the rows point into it still, and it goes once they no longer do; a list read for
+    // rows that were never shown goes now.
+    if (previous.rows().data() != m_rowsList.rows().data())
+        releaseElsewhere(std::move(previous));
+    previous = TaskList();
 
     const QString needle = ShownList::searchNeedle(search);
     // Text that only grows can only keep fewer tasks: search what the shorter text kept.
@@ -170,40 +184,68 @@ void ShownListModel::rebuild(Cause cause)
     else
         m_searched = ShownList::searched(m_keyed, needle);
     m_needle = needle;
-    // Without a search or a refinement the list's own rows are shown: not copied, at 50,000 tasks
-    // a copy per edit shows.
-    const ShownList::Tasks& searched = needle.isEmpty() ? m_keyed : m_searched;
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
-    ShownList::Tasks refinedRows;
     if (m_refine.isActive())
-        refinedRows = m_refine.apply(searched, comments, m_keys);
-    const ShownList::Tasks& refined = m_refine.isActive() ? refinedRows : searched;
+        m_refined = m_refine.apply(needle.isEmpty() ? m_keyed : m_searched, comments, m_keys);
+    else
+        m_refined.clear();
+
+    const bool fromServer = cause == Cause::Tasks && store && store->mergingPage();
+    // A page of the server's changes to a long list costs its merge the keys of every changed
+    // record, and then the rows and their comparison with the shown ones, each some milliseconds
+    // at 50,000 tasks. The rows wait for the next turn of the event loop, so that the window
+    // answers and draws between the two; until then the view shows the rows before the page,
+    // whose records the list they came from keeps alive.
+    if (fromServer && qsizetype(m_list.size()) >= deferredPageRows) {
+        m_showRows.start();
+        return;
+    }
+    // Another list, search or refinement changes which rows are shown, not their records: a row
+    // is then found by its record alone, unless the rows still show records from before a change.
+    showRows(cause, fromServer, cause == Cause::Tasks || rowsBehind ? Match::Key : Match::Record);
+}
+
+const ShownList::Tasks& ShownListModel::refined() const
+{
+    // Without a search or a refinement the list's own rows are shown: not copied, at 50,000 tasks
+    // a copy per edit shows.
+    if (m_refine.isActive())
+        return m_refined;
+    return m_needle.isEmpty() ? m_keyed : m_searched;
+}
+
+void ShownListModel::showRows(Cause cause, bool fromServer, Match match)
+{
+    const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
+    const QString search = m_state ? m_state->search() : QString();
+    const ShownList::Tasks& tasks = refined();
     // The store's changes come to the list the user is looking at, and must keep their place in it;
     // another list, search or refinement starts at its top.
     const qsizetype operations = applyRows(
-        ShownList::rows(refined, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
-        cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset);
-    followChangeSource(cause, operations);
+        ShownList::rows(tasks, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
+        cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset, match);
+    followChangeSource(fromServer, operations);
 
     const ShownList::EmptyState empty = ShownList::emptyState(filter, m_refine);
-    const qsizetype taskCount = qsizetype(refined.size());
+    const qsizetype taskCount = qsizetype(tasks.size());
     if (empty != m_empty || (taskCount == 0) != (m_taskCount == 0)) {
         m_empty = empty;
         m_taskCount = taskCount;
         Q_EMIT emptyChanged();
     }
     m_taskCount = taskCount;
-    releaseElsewhere(std::move(previous));
+    // Every row now points into the list just read.
+    TaskList before = std::exchange(m_rowsList, m_list);
+    if (before.rows().data() != m_rowsList.rows().data())
+        releaseElsewhere(std::move(before));
 }
 
-void ShownListModel::followChangeSource(Cause cause, qsizetype operations)
+void ShownListModel::followChangeSource(bool fromServer, qsizetype operations)
 {
     // The view applies row changes when it next lays out, with the transitions enabled then. A
     // page of the server's changes can move hundreds of rows: animating them costs a second of
     // frames, each drawn in software, while the user is not looking at any one of them.
-    Store* store = this->store();
-    const bool fromServer = cause == Cause::Tasks && store && store->mergingPage();
     const bool animated = !fromServer || operations <= animatedPageOperations;
     if (animated == m_animated)
         return;
@@ -221,11 +263,44 @@ void ShownListModel::releaseElsewhere(TaskList&& list)
     retireOnWorker(std::move(list));
 }
 
-qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large)
+void ShownListModel::noteWritten(const QList<TaskChange>& changes, bool replaced)
+{
+    // A whole new collection: rows are found by their keys.
+    if (replaced) {
+        m_written.clear();
+        return;
+    }
+    for (const TaskChange& change : changes) {
+        if (change.before && change.after)
+            m_written.emplace_back(&change.before->task, change.after);
+    }
+}
+
+qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Match match)
 {
     const int countBefore = rowCount();
+    // The records written hold their replacements until the rows are made.
+    const std::vector<std::pair<const TaskItem*, TaskMap::Record>> written = std::exchange(m_written, {});
+    IdentityIndex replaced(qsizetype(written.size()), m_writtenSlots);
+    for (size_t i = 0; i < written.size(); ++i)
+        replaced.insert(written[i].first, qsizetype(i));
+    const auto successor = [&written, &replaced](const void* record) -> const void* {
+        qsizetype at = replaced.value(record);
+        if (at < 0)
+            return nullptr;
+        // Written again since: the latest replacement. A chain never comes back to its start, but
+        // the count bounds it all the same.
+        for (size_t step = 0; step < written.size(); ++step) {
+            const qsizetype further = replaced.value(&written[size_t(at)].second->task);
+            if (further < 0)
+                break;
+            at = further;
+        }
+        return &written[size_t(at)].second->task;
+    };
     const qsizetype operations = applyKeyedOrder(
-        m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large);
+        m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large,
+        match, written.empty() ? Successor() : Successor(successor));
     for (size_t i = 0; i < next.size(); ++i) {
         const ShownList::Row& shown = m_rows[i];
         const ShownList::Row& latest = next[i];

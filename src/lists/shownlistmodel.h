@@ -4,10 +4,12 @@
 #include "lists/core/shownlist.h"
 #include "store/keyedrowsmodel.h"
 #include "store/tasklist.h"
+#include "store/taskmap.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QtQml/qqml.h>
 #include <optional>
 
@@ -102,6 +104,11 @@ public:
     bool animated() const { return m_animated; }
     /// A merged page with at most this many row insertions, removals and moves still animates.
     static constexpr qsizetype animatedPageOperations = 4;
+    /// A page of the server's changes to a list this long shows its rows at the next turn of the
+    /// event loop (see `rebuild`).
+    static constexpr qsizetype deferredPageRows = 4096;
+    /// Whether rows of a page of the server's changes are still to be shown.
+    bool rowsPending() const { return m_showRows.isActive(); }
 
     /// The task ids in screen order.
     const QStringList& orderedIds() const;
@@ -135,8 +142,12 @@ private:
     void connectStore();
     Q_INVOKABLE void finishRefresh();
     void rebuild(Cause cause);
+    // Makes the rows of the refined tasks and brings the model's rows to them.
+    void showRows(Cause cause, bool fromServer, Match match);
+    const ShownList::Tasks& refined() const;
     // Returns how many row operations the change took.
-    qsizetype applyRows(ShownList::Rows next, LargeChange large);
+    qsizetype applyRows(ShownList::Rows next, LargeChange large, Match match);
+    void noteWritten(const QList<TaskChange>& changes, bool replaced);
     // Lets go of a list no row points into any more, off the main thread when it is large.
     static void releaseElsewhere(TaskList&& list);
     // Tells the view that these roles of the task rows changed (of dated rows only, for the clock).
@@ -144,7 +155,7 @@ private:
     void selectionChanged();
     void setRefreshing(bool refreshing);
     // Animates the change just made unless it came from the server and moved many rows.
-    void followChangeSource(Cause cause, qsizetype operations);
+    void followChangeSource(bool fromServer, qsizetype operations);
 
     QPointer<SplitRootState> m_state;
     QList<QMetaObject::Connection> m_storeConnections;
@@ -156,7 +167,17 @@ private:
     ShownList::Tasks m_keyed;
     QString m_needle;
     ShownList::Tasks m_searched;
+    // Under an active refinement: what it kept of the searched tasks.
+    ShownList::Tasks m_refined;
     ChunkedRows<ShownList::Row> m_rows;
+    // The list the rows point into; it keeps their records alive.
+    TaskList m_rowsList;
+    // Records the store replaced since the rows were last made, each with its replacement: an
+    // edited row is then found by its new record rather than by its key.
+    std::vector<std::pair<const TaskItem*, TaskMap::Record>> m_written;
+    std::vector<IdentityIndex::Slot> m_writtenSlots;
+    // Shows the rows of a large page of the server's changes once the page's merge has returned.
+    QTimer m_showRows;
     // Made when first asked for after a change: few changes need them.
     mutable std::optional<QStringList> m_orderedIds;
     qsizetype m_taskCount = 0;

@@ -20,6 +20,29 @@ std::vector<bool> KeyedRowsModel::longestIncreasing(const std::vector<qsizetype>
     return kept;
 }
 
+KeyedRowsModel::IdentityIndex::IdentityIndex(qsizetype count, std::vector<Slot>& storage)
+    : m_slots(storage)
+{
+    // At most half full, so a search meets an empty slot soon.
+    size_t size = 16;
+    int bits = 4;
+    while (size < size_t(count) * 2) {
+        size *= 2;
+        ++bits;
+    }
+    m_slots.assign(size, Slot{});
+    m_mask = size - 1;
+    m_shift = 64 - bits;
+}
+
+void KeyedRowsModel::IdentityIndex::insert(const void* identity, qsizetype value)
+{
+    size_t slot = slotOf(identity);
+    while (m_slots[slot].identity && m_slots[slot].identity != identity)
+        slot = (slot + 1) & m_mask;
+    m_slots[slot] = {identity, qint32(value)};
+}
+
 KeyedRowsModel::PlanPlaces::PlanPlaces(const std::vector<qsizetype>& staying, const std::vector<bool>& inPlace,
     const std::vector<char>& settled, qsizetype first)
     : m_first(first)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringView>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -35,16 +36,68 @@ public:
         Reset,
     };
 
+    /// What makes a row of the new order the same row as one of the old.
+    enum class Match
+    {
+        /// The same key: a row whose record was replaced (an edit) stays the same row.
+        Key,
+        /// The same record: the records did not change, only which rows are shown or their order
+        /// (another list, search or sort), so no key text needs reading.
+        Record,
+    };
+
     using QAbstractListModel::QAbstractListModel;
 
 protected:
+    /// Addresses (of records, of rows) mapped to numbers: an open-addressed table, a few times
+    /// cheaper per entry than a QHash, which shows when a list switch compares 50,000 rows. It
+    /// works in storage the caller keeps, so that a large table is not allocated and faulted in
+    /// again at every change.
+    class IdentityIndex
+    {
+    public:
+        struct Slot
+        {
+            const void* identity = nullptr;
+            qint32 value = -1;
+        };
+        IdentityIndex(qsizetype count, std::vector<Slot>& storage);
+        // A later entry of the same address takes the place of the earlier one.
+        void insert(const void* identity, qsizetype value);
+        // -1 when absent.
+        qsizetype value(const void* identity) const
+        {
+            for (size_t slot = slotOf(identity);; slot = (slot + 1) & m_mask) {
+                if (m_slots[slot].identity == identity)
+                    return m_slots[slot].value;
+                if (!m_slots[slot].identity)
+                    return -1;
+            }
+        }
+
+    private:
+        size_t slotOf(const void* identity) const
+        {
+            // Fibonacci hashing: addresses of records differ mostly in their middle bits.
+            return size_t((quintptr(identity) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+
+        std::vector<Slot>& m_slots;
+        size_t m_mask = 0;
+        int m_shift = 0;
+    };
+    /// For the identity of a row (see `identityOf`), the identity of the row that took its place
+    /// (the new record of an edited task), or null when none is known.
+    using Successor = std::function<const void*(const void*)>;
+
     /// Brings `rows` into the key order of `next`. Rows that stay keep their old value: the
     /// caller compares and replaces them afterwards. `keyOf(row)` gives a QStringView. Returns
     /// how many row operations the change took (more than `maxOperations` when it was announced
-    /// at once).
+    /// at once, then possibly fewer than all it would have taken).
+    /// `successor` spares reading the keys of rows whose record it knows was replaced.
     template <typename Row, typename KeyOf>
-    qsizetype applyKeyedOrder(
-        ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large = LargeChange::Relayout);
+    qsizetype applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf,
+        LargeChange large = LargeChange::Relayout, Match match = Match::Key, const Successor& successor = {});
 
 private:
     // Replaces every row with `next` in one layout change, the row count made right at the end
@@ -59,8 +112,8 @@ private:
     // For the rows `first`..`rowsEnd` of `rows`, their row in `next` (between `first` and
     // `targetEnd`), or -1.
     template <typename Row, typename KeyOf>
-    static std::vector<qsizetype> targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next, qsizetype first,
-        qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf);
+    std::vector<qsizetype> targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next, qsizetype first,
+        qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf, Match match, const Successor& successor);
     // Positions (in `sequence`) of one longest strictly increasing subsequence of `sequence`.
     static std::vector<bool> longestIncreasing(const std::vector<qsizetype>& sequence);
 
@@ -100,11 +153,13 @@ private:
         // A Fenwick tree of the kept rows still to move.
         std::vector<qint32> m_waiting;
     };
+
+    std::vector<IdentityIndex::Slot> m_rowSlots;
 };
 
 template <typename Row, typename KeyOf>
-qsizetype KeyedRowsModel::applyKeyedOrder(
-    ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large)
+qsizetype KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf,
+    LargeChange large, Match match, const Successor& successor)
 {
     const qsizetype targetSize = qsizetype(next.size());
     // Rows that point at the same shared record need not read it to compare their keys.
@@ -217,7 +272,7 @@ qsizetype KeyedRowsModel::applyKeyedOrder(
     }
 
     // Where each row between the ends goes (-1: it leaves).
-    const std::vector<qsizetype> target = targetsOf(rows, next, head, rowsEnd, targetEnd, keyOf);
+    const std::vector<qsizetype> target = targetsOf(rows, next, head, rowsEnd, targetEnd, keyOf, match, successor);
 
     // Plan, between the ends: rows to remove (as ranges), rows that stay in place (a longest run
     // already in target order), rows that move and rows that are new.
@@ -235,15 +290,25 @@ qsizetype KeyedRowsModel::applyKeyedOrder(
             staying.push_back(found);
         }
     }
-    const std::vector<bool> inPlace = longestIncreasing(staying);
     // By target row from `head`; 1: in place, 2: present but moves, 0: new.
     std::vector<char> settled(size_t(targetEnd - head), 0);
     const auto settledAt = [&settled, head](qsizetype i) -> char& { return settled[size_t(i - head)]; };
-    for (size_t i = 0; i < staying.size(); ++i)
-        settledAt(staying[i]) = inPlace[i] ? 1 : 2;
+    for (const qsizetype found : staying)
+        settledAt(found) = 2;
+    // Removals and runs of new rows alone may be too many already (another list): then the rows
+    // that move need not be worked out.
     qsizetype operations = removals.size();
     for (qsizetype i = head; i < targetEnd; ++i) {
-        if (settledAt(i) == 2 || (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0)))
+        if (settledAt(i) == 0 && (i == head || settledAt(i - 1) != 0))
+            ++operations;
+    }
+    if (operations > maxOperations)
+        return relayoutAll(operations);
+    const std::vector<bool> inPlace = longestIncreasing(staying);
+    for (size_t i = 0; i < staying.size(); ++i) {
+        if (inPlace[i])
+            settledAt(staying[i]) = 1;
+        else
             ++operations;
     }
     if (operations > maxOperations)
@@ -339,7 +404,7 @@ template <typename Row, typename KeyOf> const void* KeyedRowsModel::identityOf(c
 
 template <typename Row, typename KeyOf>
 std::vector<qsizetype> KeyedRowsModel::targetsOf(const ChunkedRows<Row>& rows, std::span<const Row> next,
-    qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf)
+    qsizetype first, qsizetype rowsEnd, qsizetype targetEnd, KeyOf keyOf, Match match, const Successor& successor)
 {
     std::vector<qsizetype> target(size_t(rowsEnd - first), -1);
     // Most rows keep their record between two lists: find those by address, and read the key
@@ -347,17 +412,37 @@ std::vector<qsizetype> KeyedRowsModel::targetsOf(const ChunkedRows<Row>& rows, s
     std::vector<bool> claimed(size_t(targetEnd - first), false);
     bool unresolved = false;
     if (first < targetEnd && identityOf(next[size_t(first)], keyOf)) {
-        QHash<const void*, qsizetype> byIdentity;
-        byIdentity.reserve(targetEnd - first);
+        IdentityIndex byIdentity(targetEnd - first, m_rowSlots);
         for (qsizetype i = first; i < targetEnd; ++i)
             byIdentity.insert(identityOf(next[size_t(i)], keyOf), i);
         for (qsizetype row = first; row < rowsEnd; ++row) {
-            const qsizetype found = byIdentity.value(identityOf(rows[size_t(row)], keyOf), -1);
+            const qsizetype found = byIdentity.value(identityOf(rows[size_t(row)], keyOf));
             target[size_t(row - first)] = found;
             if (found >= 0)
                 claimed[size_t(found - first)] = true;
             else
                 unresolved = true;
+        }
+        // Records that did not change: a row not found by its record has left.
+        if (match == Match::Record)
+            return target;
+        // Then edited rows, by the record that replaced theirs, once every row of an unchanged
+        // record has taken its place: the keys must still agree.
+        if (unresolved && successor) {
+            unresolved = false;
+            for (qsizetype row = first; row < rowsEnd; ++row) {
+                if (target[size_t(row - first)] >= 0)
+                    continue;
+                const void* replacement = successor(identityOf(rows[size_t(row)], keyOf));
+                const qsizetype found = replacement ? byIdentity.value(replacement) : -1;
+                if (found >= 0 && !claimed[size_t(found - first)]
+                    && keyOf(rows[size_t(row)]) == keyOf(next[size_t(found)])) {
+                    target[size_t(row - first)] = found;
+                    claimed[size_t(found - first)] = true;
+                } else {
+                    unresolved = true;
+                }
+            }
         }
     } else {
         unresolved = true;

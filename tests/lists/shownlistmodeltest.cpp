@@ -8,6 +8,7 @@
 #include "store/storetesting.h"
 
 #include <QAbstractItemModelTester>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,6 +36,37 @@ QStringList keys(const ShownListModel& model)
         result.append(model.data(model.index(row), ShownListModel::KeyRole).toString());
     return result;
 }
+
+// The keys of a model's rows as a view knows them: it follows the model's signals.
+struct Mirror
+{
+    QStringList keys;
+
+    explicit Mirror(ShownListModel& model)
+        : keys(::keys(model))
+    {
+        using M = QAbstractItemModel;
+        const auto keyAt
+            = [&model](int row) { return model.data(model.index(row), ShownListModel::KeyRole).toString(); };
+        QObject::connect(&model, &M::rowsInserted, &model, [this, keyAt](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row)
+                keys.insert(row, keyAt(row));
+        });
+        QObject::connect(&model, &M::rowsRemoved, &model,
+            [this](const QModelIndex&, int first, int last) { keys.remove(first, last - first + 1); });
+        QObject::connect(
+            &model, &M::rowsMoved, &model, [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                const QStringList moving = keys.mid(first, last - first + 1);
+                keys.remove(first, moving.size());
+                const int at = to > first ? to - int(moving.size()) : to;
+                for (int i = 0; i < moving.size(); ++i)
+                    keys.insert(at + i, moving.at(i));
+            });
+        // After a layout change or a reset a view reads every row again.
+        QObject::connect(&model, &M::layoutChanged, &model, [this, &model] { keys = ::keys(model); });
+        QObject::connect(&model, &M::modelReset, &model, [this, &model] { keys = ::keys(model); });
+    }
+};
 
 // A signed-in store with tasks, and one window's state on it.
 struct Fixture
@@ -219,6 +251,81 @@ private Q_SLOTS:
         QVERIFY(selected > 400);
         QVERIFY(fixture.model.data(fixture.model.index(selected), ShownListModel::SelectedRole).toBool());
         QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::ImportantRole).toBool());
+    }
+
+    // A page of the server's changes to a long list shows its rows at the next turn of the event
+    // loop, the view keeping the rows before the page until then; whatever else changes
+    // meanwhile, the rows end as a fresh model's and the view's signals replay to them.
+    void largePagesShowTheirRowsAtTheNextTurn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("an edit here") << u"edit"_s;
+        QTest::newRow("another page") << u"page"_s;
+        QTest::newRow("another list") << u"list"_s;
+        QTest::newRow("a search") << u"search"_s;
+        QTest::newRow("the minute") << u"clock"_s;
+    }
+
+    void largePagesShowTheirRowsAtTheNextTurn()
+    {
+        QFETCH(QString, meanwhile);
+        const auto backInTime = qScopeGuard([this] { m_pin.setNow(pinnedNow); });
+
+        const int count = int(ShownListModel::deferredPageRows) + 100;
+        QList<TaskItem> tasks;
+        for (int i = 0; i < count; ++i) {
+            TaskItem item = task(u"t%1"_s.arg(i), 1, i % 5 == 0 ? overdue : "{}");
+            item.createdAt = formatISOFractional(pinnedNow.addSecs(-60 * i));
+            tasks.append(item);
+        }
+        Fixture fixture(tasks);
+        Mirror mirror(fixture.model);
+        const QStringList before = keys(fixture.model);
+        const QString renamed = fixture.model.data(fixture.model.index(4), ShownListModel::TaskIdRole).toString();
+
+        // Every third task renamed, every sixth flagged: rows move all over the list.
+        SyncPage page;
+        for (int i = 0; i < count; i += 3) {
+            TaskItem changed = tasks.at(i);
+            changed.title = u"Renamed "_s + changed.id;
+            changed.important = i % 2 == 0;
+            page.tasks.append(changed);
+        }
+        fixture.store.applyPage(page);
+        QVERIFY(fixture.model.rowsPending());
+        QCOMPARE(keys(fixture.model), before);
+        QCOMPARE(fixture.model.data(fixture.model.index(4), ShownListModel::TaskIdRole).toString(), renamed);
+
+        if (meanwhile == u"edit"_s) {
+            fixture.store.update(u"t7"_s, {{u"title"_s, u"Edited"_s}});
+        } else if (meanwhile == u"page"_s) {
+            SyncPage next;
+            TaskItem flagged = tasks.at(1);
+            flagged.important = true;
+            next.tasks.append(flagged);
+            fixture.store.applyPage(next);
+        } else if (meanwhile == u"list"_s) {
+            fixture.state.setFilter(ListFilter::flagged());
+        } else if (meanwhile == u"search"_s) {
+            fixture.state.setSearch(u"renamed t1"_s);
+        } else if (meanwhile == u"clock"_s) {
+            m_pin.setNow(pinnedNow.addSecs(3600));
+            fixture.store.tick();
+        }
+        QTRY_VERIFY(!fixture.model.rowsPending());
+
+        ShownListModel fresh;
+        fresh.setWindowState(&fixture.state);
+        QCOMPARE(keys(fixture.model), keys(fresh));
+        QCOMPARE(mirror.keys, keys(fixture.model));
+        for (int row = 0; row < fresh.rowCount(); ++row) {
+            for (const int role : {ShownListModel::TitleRole, ShownListModel::ImportantRole, ShownListModel::LateRole,
+                     ShownListModel::HeaderCountRole}) {
+                QCOMPARE(fixture.model.data(fixture.model.index(row), role), fresh.data(fresh.index(row), role));
+            }
+        }
     }
 
     void searchTakesAndBringsBackRows()
