@@ -37,9 +37,10 @@ struct Account
     ~Account() { AppGroup::setContainerOverride(std::nullopt); }
 };
 
+// A fixed count of rounds: each one's set-up, outside the measured time, costs more than it.
 void sizes(benchmark::internal::Benchmark* bench)
 {
-    bench->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+    bench->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(10);
 }
 
 // The first cut's keys of every task: made on the main thread, or taken from the start's.

@@ -170,7 +170,8 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {
         if (const auto day = WallTime::parseDayDate(*task.dueDate)) {
-            keys.dueDay = day->toJulianDay();
+            // Days a text can name lie far inside four bytes; the rest stays before `noDay`.
+            keys.dueDay = qint32(std::clamp<qint64>(day->toJulianDay(), std::numeric_limits<qint32>::min(), noDay - 1));
             if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone))
                 keys.deadline = noon->toMSecsSinceEpoch();
         }

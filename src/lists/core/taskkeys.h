@@ -31,6 +31,8 @@ public:
     static constexpr qint64 none = std::numeric_limits<qint64>::max();
     /// A key no sort has read yet.
     static constexpr qint64 unread = std::numeric_limits<qint64>::min();
+    /// An absent deadline day.
+    static constexpr qint32 noDay = std::numeric_limits<qint32>::max();
 
     struct Keys
     {
@@ -40,8 +42,9 @@ public:
         qint64 reminder = none;
         /// Noon of the readable deadline day in the time zone, else `none`.
         qint64 deadline = none;
-        /// The deadline's calendar day as a Julian day, else `none`.
-        qint64 dueDay = none;
+        /// The deadline's calendar day as a Julian day, else `noDay`. Four bytes, beside `held`:
+        /// every key is kept once per task.
+        qint32 dueDay = noDay;
         /// Kept with a stored record (else good for one pass only).
         bool held = false;
         /// The title's place in collation order, equal titles sharing it; 0 until a title sort
