@@ -49,8 +49,10 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
         QFuture<std::shared_ptr<const ListMembership>> index = QtConcurrent::run([&snapshot, now, zone] {
             return std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
         });
+        QFuture<DueTally> due = QtConcurrent::run(
+            [&snapshot, clock, zone] { return DueTally::of(snapshot.tasks, clock, snapshot.me, zone); });
         read->keys = PreparedKeys::of(snapshot.tasks, zone);
-        read->due = DueTally::of(snapshot.tasks, clock, snapshot.me, zone);
+        read->due = due.takeResult();
         read->index = index.takeResult();
         return read;
     });
