@@ -15,7 +15,8 @@ void NotificationBellState::setStore(Store* store)
     if (m_store)
         disconnect(m_store, nullptr, this, nullptr);
     m_store = store;
-    m_due = DueTally();
+    // A bell made with the first views finds the due tasks counted at start.
+    m_due = m_store ? m_store->dueTally() : DueTally();
     if (m_store) {
         for (auto signal : {&Store::inboxChanged, &Store::dueItemsChanged})
             connect(m_store, signal, this, [this] { m_recount.request(); });

@@ -10,9 +10,13 @@
 #include <utility>
 
 DueRule::DueRule(const QDateTime& clock, const std::optional<Me>& me)
+    : DueRule(clock, me, Environment::timeZone())
+{ }
+
+DueRule::DueRule(const QDateTime& clock, const std::optional<Me>& me, const QTimeZone& zone)
     : m_clock(clock)
     , m_me(me ? std::optional<QString>(me->id) : std::nullopt)
-    , m_zone(Environment::timeZone())
+    , m_zone(zone)
     , m_day(WallTime::localDate(clock, m_zone))
 {
     const std::optional<QDateTime> tomorrow = WallTime::toInstant(m_day.addDays(1), QTime(0, 0), m_zone);
@@ -30,7 +34,10 @@ std::optional<DueRule::Dates> DueRule::dates(const TaskItem& task) const
         return std::nullopt;
     Dates dates;
     dates.reminder = parseISODate(task.remindAt);
-    if (std::optional<QDateTime> deadline = parseDay(task.dueDate); deadline && *deadline < m_tomorrow)
+    // The deadline's noon in the rule's zone: the walk reads the zone once.
+    const std::optional<QDate> day = task.dueDate ? WallTime::parseDayDate(*task.dueDate) : std::nullopt;
+    if (std::optional<QDateTime> deadline = day ? WallTime::toInstant(*day, QTime(12, 0), m_zone) : std::nullopt;
+        deadline && *deadline < m_tomorrow)
         dates.deadline = std::move(deadline);
     return dates;
 }
@@ -64,6 +71,14 @@ qsizetype dueCount(const Store& store)
     const DueRule rule(store.clock(), store.me());
     const TaskMap& tasks = store.tasks();
     return std::count_if(tasks.cbegin(), tasks.cend(), [&rule](const TaskItem& task) { return bool(rule.key(task)); });
+}
+
+DueTally DueTally::of(const TaskMap& tasks, const QDateTime& clock, const std::optional<Me>& me, const QTimeZone& zone)
+{
+    DueTally tally;
+    tally.m_rule.emplace(clock, me, zone);
+    tally.countAll(tasks);
+    return tally;
 }
 
 void DueTally::note(const QList<TaskChange>& changes, bool replaced)
@@ -100,13 +115,18 @@ qsizetype DueTally::count(const Store& store)
 void DueTally::recount(const Store& store)
 {
     m_rule.emplace(store.clock(), store.me());
-    m_due = 0;
-    m_size = 0;
-    m_later.clear();
     if (!m_noted.isEmpty())
         retireOnWorker(std::exchange(m_noted, {}));
     m_replaced = false;
-    for (const TaskItem& task : store.tasks())
+    countAll(store.tasks());
+}
+
+void DueTally::countAll(const TaskMap& tasks)
+{
+    m_due = 0;
+    m_size = 0;
+    m_later.clear();
+    for (const TaskItem& task : tasks)
         add(task, 1);
 }
 

@@ -21,6 +21,8 @@ class DueRule
 {
 public:
     DueRule(const QDateTime& clock, const std::optional<Me>& me);
+    /// The rule in `zone` rather than the zone of the moment; callable from any thread.
+    DueRule(const QDateTime& clock, const std::optional<Me>& me, const QTimeZone& zone);
 
     /// The task's place among the due ones (the reminder whenever there is one, even when the
     /// deadline lies earlier), or none when it is not due.
@@ -70,6 +72,10 @@ qsizetype dueCount(const Store& store);
 class DueTally
 {
 public:
+    /// A tally of `tasks` for `me` at `clock` in `zone`, counted on any thread; `count` takes it
+    /// for a store that holds these tasks, and counts again if the user or the zone differ.
+    static DueTally of(
+        const TaskMap& tasks, const QDateTime& clock, const std::optional<Me>& me, const QTimeZone& zone);
     /// Takes writes of the store this tally counts, as the store announces them.
     void note(const QList<TaskChange>& changes, bool replaced);
     /// The store's `dueCount` now.
@@ -77,6 +83,7 @@ public:
 
 private:
     void recount(const Store& store);
+    void countAll(const TaskMap& tasks);
     void apply(const TaskChange& change);
     void add(const TaskItem& task, int sign);
     // Moves the clock forward within the day; false when only counting again can follow it.

@@ -1,10 +1,12 @@
 #include "store.h"
 
+#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "platform/pushregistrar.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store/parkedsession.h"
+#include "store/retire.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -106,7 +108,13 @@ Store* Store::shared()
 
 void Store::setPhase(Phase phase)
 {
-    writeObserved(m_phase, phase, &Store::phaseChanged);
+    // The views made for the first phase after the start find what was made beside the snapshot's
+    // reading; then it is let go.
+    {
+        const TaskKeys::Handover handover(startKeys());
+        writeObserved(m_phase, phase, &Store::phaseChanged);
+    }
+    retireOnWorker(std::exchange(m_startRead, {}));
 }
 
 void Store::setMe(const std::optional<Me>& me)
@@ -370,7 +378,7 @@ QCoro::Task<> Store::runStart()
     auto stale = [&] { return !self || self->m_session != session; };
 
     // The file is read and decoded while the keyring answers.
-    QFuture<std::shared_ptr<SnapshotRead>> snapshot = readSnapshot();
+    QFuture<std::shared_ptr<SnapshotRead>> snapshot = readSnapshot(m_clock);
     auto reading = readToken();
     const AppGroup::TokenRead stored = co_await std::move(reading);
     if (stale())
@@ -396,17 +404,14 @@ QCoro::Task<> Store::runStart()
     const quint64 loaded = m_session;
     if (m_me)
         setPhase(Phase::Ready);
+    // Any write of the token since it was read began another session, which ends this start.
+    if (m_session != loaded)
+        co_return;
 
     std::optional<Me> fetched;
     bool unauthorized = false;
     try {
-        auto again = readToken();
-        const AppGroup::TokenRead current = co_await std::move(again);
-        if (!self || self->m_session != loaded)
-            co_return;
-        if (!current.keyringReadable())
-            throw std::runtime_error("the keyring cannot be read");
-        auto fetching = client(current.token).sendFetchMe();
+        auto fetching = client(stored.token).sendFetchMe();
         fetched = co_await std::move(fetching);
     } catch (const APIError& error) {
         unauthorized = error.kind() == APIError::Kind::Unauthorized;

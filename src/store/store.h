@@ -15,6 +15,7 @@
 #include "model/taskitem.h"
 #include "store/captureoutcome.h"
 #include "store/completion.h"
+#include "store/duerule.h"
 #include "store/listcache.h"
 #include "store/preparedpage.h"
 #include "store/taskmap.h"
@@ -329,6 +330,10 @@ public:
     /// Open and canceled tasks of the user (or of nobody) whose reminder is at or before the
     /// minute clock, or whose deadline is the clock's day or earlier; by reminder, else deadline.
     QList<TaskItem> dueItems() const;
+    /// The due tasks counted ahead, beside the start's reading of the snapshot, while the first
+    /// views are made and the tasks are still the ones read; else an empty tally, which counts at
+    /// its first use.
+    DueTally dueTally() const;
     QList<Member> assistants() const;
 
 Q_SIGNALS:
@@ -417,7 +422,7 @@ private:
     // Start-up reads and decodes the snapshot file off the main thread, together with the list
     // index of its tasks, while it waits for the keyring.
     struct SnapshotRead;
-    static QFuture<std::shared_ptr<SnapshotRead>> readSnapshot();
+    static QFuture<std::shared_ptr<SnapshotRead>> readSnapshot(const QDateTime& clock);
     // Takes over what was read; false when the store went away or a new session began meanwhile.
     QCoro::Task<bool> loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> reading);
     StoreSnapshot takeSnapshot() const;
@@ -502,6 +507,9 @@ private:
     // None when the file's content is not known (nothing written yet, a failed write, sign-out).
     std::shared_ptr<const StoreSnapshot> m_lastWritten;
     quint64 m_writes = 0;
+    // What the start read and made ahead, until the phase first changes after it.
+    std::shared_ptr<SnapshotRead> m_startRead;
+    std::shared_ptr<const PreparedKeys> startKeys() const;
 
 private:
     // Capture, comments, feed

@@ -1,7 +1,9 @@
+#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store.h"
+#include "store/duerule.h"
 #include "store/listmembership.h"
 #include "store/retire.h"
 #include "store/snapshot.h"
@@ -22,20 +24,36 @@ struct Store::SnapshotRead
 {
     std::optional<StoreSnapshot> snapshot;
     std::shared_ptr<const ListMembership> index;
+    // The list keys of every task, for the first lists cut.
+    std::shared_ptr<const PreparedKeys> keys;
+    // The due tasks at the store's clock, for the bell.
+    std::optional<DueTally> due;
 };
 
-QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot()
+QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTime& clock)
 {
     const QString folder = AppGroup::containerURL();
+    // The moment and the zone are read here, on the thread that owns them; keys made for a zone
+    // that is no longer the one when the lists are cut are not taken.
+    const QDateTime now = Environment::now();
+    const QTimeZone zone = Environment::timeZone();
     // Waiting for a reading that has not begun runs it here.
-    return QtConcurrent::run([folder, ahead = SnapshotAhead::take(folder)]() mutable {
+    return QtConcurrent::run([folder, now, zone, clock, ahead = SnapshotAhead::take(folder)]() mutable {
         auto read = std::make_shared<SnapshotRead>();
         read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
-        // The first lists are cut from this index as soon as the window asks for them.
-        if (read->snapshot && read->snapshot->me) {
-            read->index = std::make_shared<const ListMembership>(
-                read->snapshot->tasks, read->snapshot->me, Environment::now(), Environment::timeZone());
-        }
+        if (!read->snapshot || !read->snapshot->me)
+            return read;
+        // What the first lists and the bell read of every task, made side by side on the pool
+        // while the main thread builds the window.
+        const StoreSnapshot& snapshot = *read->snapshot;
+        QFuture<std::shared_ptr<const ListMembership>> index = QtConcurrent::run([&snapshot, now, zone] {
+            return std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
+        });
+        QFuture<DueTally> due = QtConcurrent::run(
+            [&snapshot, clock, zone] { return DueTally::of(snapshot.tasks, clock, snapshot.me, zone); });
+        read->keys = PreparedKeys::of(snapshot.tasks, zone);
+        read->due = due.takeResult();
+        read->index = index.takeResult();
         return read;
     });
 }
@@ -53,7 +71,10 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     // The queue is replaced: a run still sending the old one must not acknowledge into this one.
     beginSession();
     setMe(snapshot->me);
-    setTasks(snapshot->tasks);
+    {
+        const TaskKeys::Handover handover(read->keys);
+        setTasks(snapshot->tasks);
+    }
     setComments(snapshot->comments);
     setMembers(snapshot->members);
     setNotifications(snapshot->notifications.value_or(QHash<QString, AppNotification>()));
@@ -63,7 +84,21 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     m_lastWritten = std::make_shared<const StoreSnapshot>(takeSnapshot());
     if (read->index && read->index->builtFrom(m_tasks) && m_me == snapshot->me)
         m_listCache.setIndex(read->index);
+    // The views made for the phase that follows take what was made ahead.
+    retireOnWorker(std::exchange(m_startRead, m_tasks.isSharedWith(snapshot->tasks) ? read : nullptr));
     co_return true;
+}
+
+std::shared_ptr<const PreparedKeys> Store::startKeys() const
+{
+    return m_startRead ? m_startRead->keys : nullptr;
+}
+
+DueTally Store::dueTally() const
+{
+    if (m_startRead && m_startRead->due && m_startRead->snapshot->tasks.isSharedWith(m_tasks))
+        return *m_startRead->due;
+    return {};
 }
 
 StoreSnapshot Store::takeSnapshot() const

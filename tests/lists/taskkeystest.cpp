@@ -131,30 +131,50 @@ private Q_SLOTS:
     void handedOverKeysReadAsMadeOnes_data()
     {
         QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<bool>("wholeMap");
         QTest::addColumn<bool>("sameDeadline");
-        QTest::newRow("made in the zone") << QByteArray("Europe/Paris") << true;
+        QTest::newRow("page, made in the zone") << QByteArray("Europe/Paris") << false << true;
         // Made before a change of zone: a deadline's noon moves with the zone, so they are not taken.
-        QTest::newRow("made in another zone") << QByteArray("Asia/Tokyo") << false;
+        QTest::newRow("page, made in another zone") << QByteArray("Asia/Tokyo") << false << false;
+        // Every record at start, in stretches on several threads.
+        QTest::newRow("start, made in the zone") << QByteArray("Europe/Paris") << true << true;
+        QTest::newRow("start, made in another zone") << QByteArray("Asia/Tokyo") << true << false;
     }
 
     void handedOverKeysReadAsMadeOnes()
     {
         QFETCH(QByteArray, zone);
+        QFETCH(bool, wholeMap);
         QFETCH(bool, sameDeadline);
         TaskMap tasks;
         tasks.insert(u"a"_s,
             budgetTask(
                 R"({"id": "a", "title": "\u0394elta \u00C9t\u00E9", "notes": "N\u00F6tes", "remindAt": "2025-03-12T09:00:00Z", "dueDate": "2025-03-20"})"));
         tasks.insert(u"b"_s, budgetTask(R"({"id": "b", "title": "Plain", "dueDate": "2025-03-10"})"));
+        // Enough for several stretches, each task's dates its own.
+        const int many = wholeMap ? 5000 : 0;
+        for (int i = 0; i < many; ++i) {
+            const QString id = u"n%1"_s.arg(i);
+            tasks.insert(id,
+                budgetTask(u"{\"id\": \"%1\", \"title\": \"Task %2\", \"dueDate\": \"2025-%3-%4\", "
+                           "\"remindAt\": \"2025-03-%4T0%5:15:00Z\"}"_s.arg(id)
+                               .arg(i)
+                               .arg(1 + i % 12, 2, 10, QChar(u'0'))
+                               .arg(1 + i % 28, 2, 10, QChar(u'0'))
+                               .arg(i % 10)
+                               .toUtf8()));
+        }
         std::vector<TaskMap::Record> records{tasks.record(u"a"_s), tasks.record(u"b"_s)};
-        const auto prepared
-            = std::make_shared<const PreparedKeys>(records, std::vector<const TaskItem*>{}, QTimeZone(zone));
+        const auto prepared = wholeMap
+            ? PreparedKeys::of(tasks, QTimeZone(zone))
+            : std::make_shared<const PreparedKeys>(records, std::vector<const TaskItem*>{}, QTimeZone(zone));
         const TaskList list = TaskList::of(tasks);
         TaskKeys made;
         const TaskKeys::Tasks expected = made.keyed(list.rows(), &tasks);
         TaskKeys taking;
         const TaskKeys::Handover handover(prepared);
         const TaskKeys::Tasks taken = taking.keyed(list.rows(), &tasks);
+        QCOMPARE(taking.taken(), sameDeadline ? qsizetype(records.size()) + many : 0);
         const TaskKeys::Clock clock = TaskKeys::clockAt(pinnedNow);
         const FoldedText::Needle needle(TaskKeys::folded(u"\u00C9T\u00C9"_s));
         for (size_t i = 0; i < taken.size(); ++i) {

@@ -1,7 +1,10 @@
 // test-labels: integration
+#include "lists/core/taskkeys.h"
 #include "model/environment.h"
+#include "store/duerule.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
+#include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
@@ -292,6 +295,73 @@ private Q_SLOTS:
         const StoreSnapshot changed = snapshotOf(makeMe(u"u-1"_s), u"changed-task"_s);
         writeSnapshot(container, changed);
         QCOMPARE(startedTasks(), changed.tasks);
+    }
+
+    // What the first views read of every task is made beside the snapshot's reading, for the zone
+    // of that moment: it must read as made by the views themselves, and a zone changed before the
+    // store is ready must not let keys or counts of the old one through.
+    void start_firstViewsReadWhatWasMadeAhead_data()
+    {
+        QTest::addColumn<bool>("zoneChanged");
+        QTest::newRow("same zone") << false;
+        QTest::newRow("zone changed before ready") << true;
+    }
+
+    void start_firstViewsReadWhatWasMadeAhead()
+    {
+        QFETCH(bool, zoneChanged);
+        // 21:00 in Paris, already tomorrow in Tokyo: a deadline of the 15th is due only there.
+        Environment::Pin evening(QDateTime(QDate(2025, 3, 14), QTime(20, 0), Qt::UTC), QTimeZone("Europe/Paris"));
+        AppGroup::setServerURL(deadServer);
+        Container container;
+        container.setToken(u"token"_s);
+        const Me me = makeMe(u"u-1"_s);
+        StoreSnapshot stored = snapshotOf(me);
+        const QStringList dates{u"2025-03-13"_s, u"2025-03-14"_s, u"2025-03-15"_s, u"2025-03-16"_s};
+        for (int i = 0; i < 40; ++i) {
+            TaskItem task = makeTask(u"dated-%1"_s.arg(i), me.id, u"Dated %1"_s.arg(i));
+            task.dueDate = dates[i % dates.size()];
+            if (i % 3 == 0)
+                task.remindAt = u"2025-03-14T%1:00:00Z"_s.arg(18 + i % 5);
+            stored.tasks.insert(task.id, task);
+        }
+        writeSnapshot(container, stored);
+        Effects effects;
+        Store store(effects.options());
+        std::optional<qsizetype> taken;
+        TaskKeys::Tasks keyedAtReady;
+        std::optional<qsizetype> dueAtReady;
+        std::unique_ptr<TaskKeys> keys;
+        std::optional<TaskList> rows;
+        connect(&store, &Store::phaseChanged, this, [&] {
+            if (store.phase() != Store::Phase::Ready || taken)
+                return;
+            keys = std::make_unique<TaskKeys>();
+            rows = TaskList::of(store.tasks());
+            keyedAtReady = keys->keyed(rows->rows(), &store.tasks());
+            taken = keys->taken();
+            dueAtReady = store.dueTally().count(store);
+        });
+
+        auto starting = store.start();
+        std::optional<Environment::Pin> moved;
+        if (zoneChanged)
+            moved.emplace(QDateTime(QDate(2025, 3, 14), QTime(20, 0), Qt::UTC), QTimeZone("Asia/Tokyo"));
+        Coro::waitFor(std::move(starting));
+
+        QVERIFY(taken);
+        QCOMPARE(*taken, zoneChanged ? 0 : stored.tasks.size());
+        TaskKeys fresh;
+        const TaskKeys::Tasks expected = fresh.keyed(rows->rows(), &store.tasks());
+        QCOMPARE(keyedAtReady.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            QCOMPARE(keyedAtReady[i].keys->deadline, expected[i].keys->deadline);
+            QCOMPARE(keyedAtReady[i].keys->dueDay, expected[i].keys->dueDay);
+            QCOMPARE(keyedAtReady[i].keys->reminder, expected[i].keys->reminder);
+            QCOMPARE(keyedAtReady[i].keys->text.title(), expected[i].keys->text.title());
+        }
+        QVERIFY(dueAtReady);
+        QCOMPARE(*dueAtReady, dueCount(store));
     }
 
     // A snapshot left by another account is dropped, so none of it reaches this account.

@@ -4,6 +4,7 @@
 #include "model/isodates.h"
 
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <unordered_set>
 
@@ -38,19 +39,64 @@ std::optional<qint64> creation(const QString& text)
 PreparedKeys::PreparedKeys(
     std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone)
     : m_zone(zone)
+    , m_records(records.begin(), records.end())
     , m_replaced(std::move(replaced))
 {
-    m_made.reserve(records.size());
-    for (const TaskMap::Record& record : records)
-        m_made.emplace_back(&record->task, TaskKeys::make(record->task, zone));
-    std::sort(m_made.begin(), m_made.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    sortByAddress();
+    make(0, m_tasks.size());
+}
+
+std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const QTimeZone& zone)
+{
+    auto prepared = std::make_shared<PreparedKeys>();
+    prepared->m_zone = zone;
+    prepared->m_records.reserve(size_t(tasks.size()));
+    for (auto at = tasks.cbegin(); at != tasks.cend(); ++at)
+        prepared->m_records.push_back(at.record());
+    prepared->sortByAddress();
+    // Each stretch fills its own places; waiting for one that no pool thread has begun runs it
+    // here.
+    constexpr size_t stretch = 2048;
+    const size_t size = prepared->m_tasks.size();
+    std::vector<QFuture<void>> others;
+    for (size_t from = stretch; from < size; from += stretch) {
+        others.push_back(QtConcurrent::run(
+            [keys = prepared.get(), from, to = std::min(size, from + stretch)] { keys->make(from, to); }));
+    }
+    prepared->make(0, std::min(size, stretch));
+    for (QFuture<void>& other : others)
+        other.waitForFinished();
+    return prepared;
+}
+
+void PreparedKeys::sortByAddress()
+{
+    std::sort(m_records.begin(), m_records.end(),
+        [](const TaskMap::Record& a, const TaskMap::Record& b) { return &a->task < &b->task; });
+    m_tasks.reserve(m_records.size());
+    for (const TaskMap::Record& record : m_records)
+        m_tasks.push_back(&record->task);
+    m_keys.resize(m_tasks.size());
+}
+
+void PreparedKeys::make(size_t from, size_t to)
+{
+    for (size_t i = from; i < to; ++i)
+        m_keys[i] = TaskKeys::make(*m_tasks[i], m_zone);
+}
+
+PreparedKeys::Found PreparedKeys::lookUp(const TaskItem* task) const
+{
+    const auto at = std::lower_bound(m_tasks.begin(), m_tasks.end(), task);
+    if (at == m_tasks.end() || *at != task)
+        return {};
+    const size_t place = size_t(at - m_tasks.begin());
+    return {&m_keys[place], &m_records[place]};
 }
 
 const TaskKeys::Keys* PreparedKeys::find(const TaskItem* task) const
 {
-    const auto at = std::lower_bound(m_made.begin(), m_made.end(), task,
-        [](const auto& made, const TaskItem* wanted) { return made.first < wanted; });
-    return at != m_made.end() && at->first == task ? &at->second : nullptr;
+    return lookUp(task).keys;
 }
 
 TaskKeys::Handover::Handover(std::shared_ptr<const PreparedKeys> prepared)
@@ -124,7 +170,8 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {
         if (const auto day = WallTime::parseDayDate(*task.dueDate)) {
-            keys.dueDay = day->toJulianDay();
+            // Days a text can name lie far inside four bytes; the rest stays before `noDay`.
+            keys.dueDay = qint32(std::clamp<qint64>(day->toJulianDay(), std::numeric_limits<qint32>::min(), noDay - 1));
             if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone))
                 keys.deadline = noon->toMSecsSinceEpoch();
         }
@@ -134,32 +181,39 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 
 const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* records)
 {
-    if (const auto found = m_kept.find(&task); found != m_kept.end())
-        return found->second.keys;
     if (records) {
-        TaskMap::Record record = records->record(task.id);
+        const auto [at, added] = m_kept.try_emplace(&task);
+        if (!added)
+            return at->second.keys;
+        // Keys made ahead hold the record they were made for, and the task at its address is it.
+        const PreparedKeys::Found ahead = handedOver(&task);
+        TaskMap::Record record = ahead.record ? *ahead.record : records->record(task.id);
         if (record && &record->task == &task) {
-            const Keys* ahead = handedOver(&task);
-            Kept& kept
-                = m_kept.emplace(&task, Kept{std::move(record), ahead ? *ahead : make(task, m_zone)}).first->second;
+            Kept& kept = at->second;
+            kept.record = std::move(record);
+            kept.keys = ahead.keys ? *ahead.keys : make(task, m_zone);
             kept.keys.held = true;
+            m_taken += ahead.keys ? 1 : 0;
             return kept.keys;
         }
+        m_kept.erase(at);
+    } else if (const auto found = m_kept.find(&task); found != m_kept.end()) {
+        return found->second.keys;
     }
     m_passing.push_back(std::make_unique<Keys>(make(task, m_zone)));
     return *m_passing.back();
 }
 
-const TaskKeys::Keys* TaskKeys::handedOver(const TaskItem* task) const
+TaskKeys::Prepared TaskKeys::handedOver(const TaskItem* task) const
 {
     for (const auto& prepared : local.handedOver) {
         // Deadline noons made for another zone are not this one's.
         if (prepared->zone() != m_zone)
             continue;
-        if (const Keys* keys = prepared->find(task))
-            return keys;
+        if (const PreparedKeys::Found found = prepared->lookUp(task); found.keys)
+            return found;
     }
-    return nullptr;
+    return {};
 }
 
 void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
@@ -200,6 +254,10 @@ TaskKeys::Tasks TaskKeys::keyed(
     };
     // Keys of the last pass that are not kept go with it (with no such keys, none need reading).
     const bool allHeld = expired.empty();
+    // The first pass keeps every row: one table of the right size instead of growing it step by
+    // step.
+    if (records && m_kept.empty())
+        m_kept.reserve(size);
     for (size_t i = 0; i < size; ++i) {
         const TaskItem* task = rows[i];
         // A row that left here (moved away or gone) is passed over.

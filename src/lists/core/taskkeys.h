@@ -31,6 +31,8 @@ public:
     static constexpr qint64 none = std::numeric_limits<qint64>::max();
     /// A key no sort has read yet.
     static constexpr qint64 unread = std::numeric_limits<qint64>::min();
+    /// An absent deadline day.
+    static constexpr qint32 noDay = std::numeric_limits<qint32>::max();
 
     struct Keys
     {
@@ -40,8 +42,9 @@ public:
         qint64 reminder = none;
         /// Noon of the readable deadline day in the time zone, else `none`.
         qint64 deadline = none;
-        /// The deadline's calendar day as a Julian day, else `none`.
-        qint64 dueDay = none;
+        /// The deadline's calendar day as a Julian day, else `noDay`. Four bytes, beside `held`:
+        /// every key is kept once per task.
+        qint32 dueDay = noDay;
         /// Kept with a stored record (else good for one pass only).
         bool held = false;
         /// The title's place in collation order, equal titles sharing it; 0 until a title sort
@@ -114,6 +117,15 @@ public:
 
     /// The tasks whose keys are kept; for tests and measurements.
     qsizetype size() const { return qsizetype(m_kept.size()); }
+    /// How many kept keys were taken from prepared ones rather than made; for tests.
+    qsizetype taken() const { return m_taken; }
+
+    /// Keys made ahead for a record, with the record.
+    struct Prepared
+    {
+        const Keys* keys = nullptr;
+        const TaskMap::Record* record = nullptr;
+    };
 
 private:
     struct Kept
@@ -124,7 +136,7 @@ private:
     friend class PreparedKeys;
     static Keys make(const TaskItem& task, const QTimeZone& zone);
     const Keys& keysOf(const TaskItem& task, const TaskMap* records);
-    const Keys* handedOver(const TaskItem* task) const;
+    Prepared handedOver(const TaskItem* task) const;
     void suspect(const std::vector<const TaskItem*>& replaced);
     const QCollatorSortKey& titleKeyOf(const Keys& keys, const TaskItem& task) const;
     void rankTitles(const Tasks& tasks);
@@ -145,10 +157,11 @@ private:
     std::vector<std::unique_ptr<Keys>> m_passing;
     // The ranked keys in title order.
     std::vector<const Keys*> m_byTitle;
+    qsizetype m_taken = 0;
 };
 
 /// Keys made ahead, on any thread, for records a page of the server's changes is about to store,
-/// and the stored records the page replaces.
+/// and the stored records the page replaces; or for every record read at start.
 class PreparedKeys
 {
 public:
@@ -157,15 +170,26 @@ public:
     /// Keys for `records` in `zone`; `replaced` are the records they take the place of.
     PreparedKeys(
         std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone);
+    /// Keys for every record of `tasks` in `zone`, made on pool threads besides the calling one.
+    static std::shared_ptr<const PreparedKeys> of(const TaskMap& tasks, const QTimeZone& zone);
     /// The keys made for the record that holds `task`, or null.
     const Keys* find(const TaskItem* task) const;
+    /// The same with the record, which the keys hold: the address stays the record's own.
+    using Found = TaskKeys::Prepared;
+    Found lookUp(const TaskItem* task) const;
     const QTimeZone& zone() const { return m_zone; }
     const std::vector<const TaskItem*>& replaced() const { return m_replaced; }
 
 private:
+    void sortByAddress();
+    void make(size_t from, size_t to);
+
     QTimeZone m_zone;
-    // By record address.
-    std::vector<std::pair<const TaskItem*, Keys>> m_made;
+    // By record address, with each one's record and keys at the same place: the addresses alone
+    // are what a look-up walks through.
+    std::vector<const TaskItem*> m_tasks;
+    std::vector<TaskMap::Record> m_records;
+    std::vector<Keys> m_keys;
     std::vector<const TaskItem*> m_replaced;
 };
 
