@@ -81,16 +81,6 @@ std::unique_ptr<Store> storeWith(
     return store;
 }
 
-QStringList feedIds(const QList<PanelRow>& rows)
-{
-    QStringList ids;
-    for (const PanelRow& row : rows) {
-        if (row.section == PanelRow::Section::Feed)
-            ids.append(row.id);
-    }
-    return ids;
-}
-
 } // namespace
 
 class NotificationPanelTest : public QObject
