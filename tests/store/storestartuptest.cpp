@@ -333,9 +333,15 @@ private Q_SLOTS:
         std::optional<qsizetype> dueAtReady;
         std::unique_ptr<TaskKeys> keys;
         std::optional<TaskList> rows;
+        std::optional<Environment::Pin> moved;
         connect(&store, &Store::phaseChanged, this, [&] {
             if (store.phase() != Store::Phase::Ready || taken)
                 return;
+            // The zone moves after the read took its zone and before any view reads the tasks. A
+            // quick read can make the store ready within start() itself, so this is the one moment
+            // that always lies in between.
+            if (zoneChanged)
+                moved.emplace(QDateTime(QDate(2025, 3, 14), QTime(20, 0), Qt::UTC), QTimeZone("Asia/Tokyo"));
             keys = std::make_unique<TaskKeys>();
             rows = TaskList::of(store.tasks());
             keyedAtReady = keys->keyed(rows->rows(), &store.tasks());
@@ -343,11 +349,7 @@ private Q_SLOTS:
             dueAtReady = store.dueTally().count(store);
         });
 
-        auto starting = store.start();
-        std::optional<Environment::Pin> moved;
-        if (zoneChanged)
-            moved.emplace(QDateTime(QDate(2025, 3, 14), QTime(20, 0), Qt::UTC), QTimeZone("Asia/Tokyo"));
-        Coro::waitFor(std::move(starting));
+        Coro::waitFor(store.start());
 
         QVERIFY(taken);
         QCOMPARE(*taken, zoneChanged ? 0 : stored.tasks.size());
