@@ -130,14 +130,25 @@ void snapshotEncode(benchmark::State& state)
     }
 }
 
+double processCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Reads a written snapshot of `state.range(0)` tasks once per iteration; the records are let go
-// inside the measured time or outside it.
+// inside the measured time or outside it. Besides the time, "cpu_all_ms": the processor time of
+// every thread per read, what the reading takes from the rest of a start.
 void readWrittenSnapshot(benchmark::State& state, bool timeTheRelease)
 {
     QTemporaryDir folder;
     SnapshotFile::write(folder.path(), makeSnapshot(int(state.range(0)))).waitForFinished();
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpuStart = processCpuMilliseconds();
         std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
+        cpu += processCpuMilliseconds() - cpuStart;
         if (!loaded)
             state.SkipWithError("the snapshot did not load");
         benchmark::DoNotOptimize(loaded);
@@ -147,6 +158,7 @@ void readWrittenSnapshot(benchmark::State& state, bool timeTheRelease)
         loaded.reset();
         state.ResumeTiming();
     }
+    state.counters["cpu_all_ms"] = cpu / double(state.iterations());
 }
 
 void snapshotReadDecode(benchmark::State& state)

@@ -1,19 +1,15 @@
 #include "starttrace.h"
 
-#include <QMutex>
+#include "store/startmarks.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QMutex s_mutex;
-QStringList s_steps;
 
 // Views made by loaders are not the QObject children of the loader: the item tree is searched.
 QQuickItem* findItem(QQuickItem* parent, const QString& name)
@@ -32,27 +28,17 @@ QQuickItem* findItem(QQuickItem* parent, const QString& name)
 
 bool StartTrace::enabled()
 {
-    return qEnvironmentVariableIsSet("VELNOR_START_TRACE");
+    return StartMarks::enabled();
 }
 
 void StartTrace::mark(const char* step)
 {
-    if (!enabled())
-        return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const QString name = QString::fromLatin1(step);
-    QMutexLocker locker(&s_mutex);
-    if (s_steps.contains(name))
-        return;
-    s_steps.append(name);
-    std::fprintf(stderr, "velnor-start %s %.6f\n", step, std::chrono::duration<double>(now).count());
-    std::fflush(stderr);
+    StartMarks::mark(step);
 }
 
 QStringList StartTrace::steps()
 {
-    QMutexLocker locker(&s_mutex);
-    return s_steps;
+    return StartMarks::steps();
 }
 
 bool StartTrace::listShown(QQuickWindow* window)

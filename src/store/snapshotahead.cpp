@@ -1,5 +1,8 @@
 #include "snapshotahead.h"
 
+#include "platform/backgroundpriority.h"
+#include "store/startmarks.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -23,8 +26,13 @@ namespace SnapshotAhead {
 
 void start(const QString& containerDir)
 {
-    started()
-        = StartedRead{containerDir, QtConcurrent::run([containerDir] { return SnapshotFile::load(containerDir); })};
+    started() = StartedRead{containerDir, QtConcurrent::run([containerDir] {
+                                // Nobody waits for it before the window is made: the window's threads go first.
+                                const BackgroundPriority background;
+                                std::optional<StoreSnapshot> snapshot = SnapshotFile::load(containerDir);
+                                StartMarks::mark("snapshot-decoded");
+                                return snapshot;
+                            })};
 }
 
 std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir)

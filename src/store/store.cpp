@@ -7,6 +7,7 @@
 #include "platform/widgetreloader.h"
 #include "store/parkedsession.h"
 #include "store/retire.h"
+#include "store/startmarks.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -381,6 +382,7 @@ QCoro::Task<> Store::runStart()
     QFuture<std::shared_ptr<SnapshotRead>> snapshot = readSnapshot(m_clock);
     auto reading = readToken();
     const AppGroup::TokenRead stored = co_await std::move(reading);
+    StartMarks::mark("token");
     if (stale())
         co_return;
     if (!stored.keyringReadable()) {

@@ -1,5 +1,6 @@
 #include "lists/core/taskkeys.h"
 #include "model/environment.h"
+#include "platform/backgroundpriority.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store.h"
@@ -8,6 +9,7 @@
 #include "store/retire.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
+#include "store/startmarks.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -39,6 +41,9 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
     const QTimeZone zone = Environment::timeZone();
     // Waiting for a reading that has not begun runs it here.
     return QtConcurrent::run([folder, now, zone, clock, ahead = SnapshotAhead::take(folder)]() mutable {
+        // While the window is made, its threads go first (waiting for a reading that has not begun
+        // runs it here, at this thread's priority).
+        const BackgroundPriority background;
         auto read = std::make_shared<SnapshotRead>();
         read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
         if (!read->snapshot || !read->snapshot->me)
@@ -47,13 +52,18 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
         // while the main thread builds the window.
         const StoreSnapshot& snapshot = *read->snapshot;
         QFuture<std::shared_ptr<const ListMembership>> index = QtConcurrent::run([&snapshot, now, zone] {
+            const BackgroundPriority background;
             return std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
         });
-        QFuture<DueTally> due = QtConcurrent::run(
-            [&snapshot, clock, zone] { return DueTally::of(snapshot.tasks, clock, snapshot.me, zone); });
+        QFuture<DueTally> due = QtConcurrent::run([&snapshot, clock, zone] {
+            const BackgroundPriority background;
+            return DueTally::of(snapshot.tasks, clock, snapshot.me, zone);
+        });
         read->keys = PreparedKeys::of(snapshot.tasks, zone);
+        StartMarks::mark("start-keys");
         read->due = due.takeResult();
         read->index = index.takeResult();
+        StartMarks::mark("start-read");
         return read;
     });
 }
@@ -63,6 +73,7 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     QPointer<Store> self(this);
     const quint64 session = m_session;
     const std::shared_ptr<SnapshotRead> read = co_await std::move(reading);
+    StartMarks::mark("store-loading");
     if (!self || self->m_session != session)
         co_return false;
     if (!read->snapshot)
@@ -86,6 +97,7 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
         m_listCache.setIndex(read->index);
     // The views made for the phase that follows take what was made ahead.
     retireOnWorker(std::exchange(m_startRead, m_tasks.isSharedWith(snapshot->tasks) ? read : nullptr));
+    StartMarks::mark("store-loaded");
     co_return true;
 }
 
