@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/backgroundpriority.h"
 #include "taskreader.h"
 
 #include <QByteArray>
@@ -142,11 +141,8 @@ template <typename Made> void TaskBatches<Made>::dispatch()
 {
     m_batch.text.append("]}");
     auto batch = std::make_shared<Batch>(std::exchange(m_batch, Batch()));
-    m_pending.push_back(QtConcurrent::run([batch, pool = m_pool, make = m_make] {
-        // The batches are read behind the caller's back: see BackgroundPriority.
-        const BackgroundPriority background;
-        return read(*batch, pool.get(), make);
-    }));
+    m_pending.push_back(
+        QtConcurrent::run([batch, pool = m_pool, make = m_make] { return read(*batch, pool.get(), make); }));
     // What is done is taken in order; too many batches waiting hold back the reading of more.
     while (!m_pending.empty() && (m_pending.front().isFinished() || m_pending.size() > maxPending)) {
         QFuture<Read> oldest = std::move(m_pending.front());

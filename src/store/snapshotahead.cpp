@@ -1,6 +1,5 @@
 #include "snapshotahead.h"
 
-#include "platform/backgroundpriority.h"
 #include "store/startmarks.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -27,8 +26,6 @@ namespace SnapshotAhead {
 void start(const QString& containerDir)
 {
     started() = StartedRead{containerDir, QtConcurrent::run([containerDir] {
-                                // Nobody waits for it before the window is made: the window's threads go first.
-                                const BackgroundPriority background;
                                 std::optional<StoreSnapshot> snapshot = SnapshotFile::load(containerDir);
                                 StartMarks::mark("snapshot-decoded");
                                 return snapshot;

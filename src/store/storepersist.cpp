@@ -1,6 +1,5 @@
 #include "lists/core/taskkeys.h"
 #include "model/environment.h"
-#include "platform/backgroundpriority.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store.h"
@@ -41,9 +40,6 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
     const QTimeZone zone = Environment::timeZone();
     // Waiting for a reading that has not begun runs it here.
     return QtConcurrent::run([folder, now, zone, clock, ahead = SnapshotAhead::take(folder)]() mutable {
-        // While the window is made, its threads go first (waiting for a reading that has not begun
-        // runs it here, at this thread's priority).
-        const BackgroundPriority background;
         auto read = std::make_shared<SnapshotRead>();
         read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
         if (!read->snapshot || !read->snapshot->me)
@@ -52,12 +48,14 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
         // while the main thread builds the window.
         const StoreSnapshot& snapshot = *read->snapshot;
         QFuture<std::shared_ptr<const ListMembership>> index = QtConcurrent::run([&snapshot, now, zone] {
-            const BackgroundPriority background;
-            return std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
+            auto made = std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
+            StartMarks::mark("start-index");
+            return made;
         });
         QFuture<DueTally> due = QtConcurrent::run([&snapshot, clock, zone] {
-            const BackgroundPriority background;
-            return DueTally::of(snapshot.tasks, clock, snapshot.me, zone);
+            DueTally tally = DueTally::of(snapshot.tasks, clock, snapshot.me, zone);
+            StartMarks::mark("start-due");
+            return tally;
         });
         read->keys = PreparedKeys::of(snapshot.tasks, zone);
         StartMarks::mark("start-keys");

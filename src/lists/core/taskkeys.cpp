@@ -2,7 +2,6 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
-#include "platform/backgroundpriority.h"
 
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
@@ -61,10 +60,8 @@ std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const
     const size_t size = prepared->m_tasks.size();
     std::vector<QFuture<void>> others;
     for (size_t from = stretch; from < size; from += stretch) {
-        others.push_back(QtConcurrent::run([keys = prepared.get(), from, to = std::min(size, from + stretch)] {
-            const BackgroundPriority background;
-            keys->make(from, to);
-        }));
+        others.push_back(QtConcurrent::run(
+            [keys = prepared.get(), from, to = std::min(size, from + stretch)] { keys->make(from, to); }));
     }
     prepared->make(0, std::min(size, stretch));
     for (QFuture<void>& other : others)
