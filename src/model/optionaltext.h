@@ -5,16 +5,18 @@
 
 #include <QDebug>
 #include <QHashFunctions>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 #include <compare>
 #include <optional>
 #include <utility>
 
-/// An optional text in the size of one QString (24 bytes instead of `std::optional<QString>`'s
-/// 32): absence is the null string, and a present text is never null, so a present empty text ("")
-/// stays distinct from an absent one. Reads like `std::optional<QString>`; the text is only read
-/// through it, because an edit in place (`clear()` among others) could make it null and so absent.
+/// An optional text in the size of one pointer (8 bytes instead of `std::optional<QString>`'s 32):
+/// for fields that most records leave absent, the text lives in a small shared node, and copies of
+/// the record share it. A present empty text ("") stays distinct from an absent one. Reads like
+/// `std::optional<QString>`; the text is only read through it.
 class OptionalText
 {
 public:
@@ -23,66 +25,77 @@ public:
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept { }
     OptionalText(const QString& text)
-        : m_text(present(text))
+        : m_node(new Node(text))
     { }
     OptionalText(QString&& text)
-        : m_text(present(std::move(text)))
+        : m_node(new Node(std::move(text)))
     { }
     OptionalText(const std::optional<QString>& text)
-        : m_text(text ? present(*text) : QString())
-    { }
+    {
+        if (text)
+            m_node = new Node(*text);
+    }
     OptionalText(std::optional<QString>&& text)
-        : m_text(text ? present(std::move(*text)) : QString())
-    { }
+    {
+        if (text)
+            m_node = new Node(std::move(*text));
+    }
 
-    bool has_value() const noexcept { return !m_text.isNull(); }
+    bool has_value() const noexcept { return bool(m_node); }
     explicit operator bool() const noexcept { return has_value(); }
 
-    const QString& operator*() const noexcept { return m_text; }
-    const QString* operator->() const noexcept { return &m_text; }
+    /// The null text when absent, as an absent text always read.
+    const QString& operator*() const noexcept { return m_node ? m_node->text : absentText(); }
+    const QString* operator->() const noexcept { return &**this; }
     const QString& value() const
     {
         if (!has_value())
             throw std::bad_optional_access();
-        return m_text;
+        return **this;
     }
     template <typename U> QString value_or(U&& fallback) const
     {
-        return has_value() ? m_text : static_cast<QString>(std::forward<U>(fallback));
+        return has_value() ? **this : static_cast<QString>(std::forward<U>(fallback));
     }
-    void reset() noexcept { m_text = QString(); }
+    void reset() noexcept { m_node.reset(); }
 
     /// For the many functions that take the plain optional.
-    operator std::optional<QString>() const { return has_value() ? std::optional(m_text) : std::nullopt; }
+    operator std::optional<QString>() const { return has_value() ? std::optional(**this) : std::nullopt; }
 
     friend bool operator==(const OptionalText& a, const OptionalText& b)
     {
-        return a.has_value() == b.has_value() && a.m_text == b.m_text;
+        return a.has_value() == b.has_value() && *a == *b;
     }
     friend bool operator==(const OptionalText& a, std::nullopt_t) noexcept { return !a; }
     friend bool operator==(const OptionalText& a, const std::optional<QString>& b)
     {
-        return a.has_value() == b.has_value() && (!b || a.m_text == *b);
+        return a.has_value() == b.has_value() && (!b || *a == *b);
     }
-    friend bool operator==(const OptionalText& a, const QString& b) { return a && a.m_text == b; }
+    friend bool operator==(const OptionalText& a, const QString& b) { return a && *a == b; }
     /// Orders as the plain optional does: absent first, then the texts as QString orders them.
     friend std::strong_ordering operator<=>(const OptionalText& a, const OptionalText& b)
     {
         if (!a || !b)
             return a.has_value() <=> b.has_value();
-        return a.m_text.compare(b.m_text) <=> 0;
+        return a->compare(*b) <=> 0;
     }
 
 private:
-    // A null text would read as absent: a present one that is null becomes the empty text that is not.
-    static QString present(QString text)
+    struct Node : QSharedData
     {
-        if (text.isNull())
-            return QStringLiteral("");
-        return text;
+        // A null text would read as absent through QML and JSON: a present one is never null.
+        explicit Node(QString value)
+            : text(value.isNull() ? QStringLiteral("") : std::move(value))
+        { }
+        const QString text;
+    };
+    static const QString& absentText() noexcept
+    {
+        static const QString none;
+        return none;
     }
 
-    QString m_text;
+    QSharedDataPointer<Node> m_node;
 };
 
 /// A marker of presence, then the text: an absent text and a present empty one hash differently.

@@ -73,11 +73,11 @@ public:
 
     /// The member the task is delegated to.
     OptionalText assigneeId;
-    /// The deadline, "yyyy-MM-dd".
-    OptionalText dueDate;
     /// Written by the server.
     OptionalText aiSummary;
 
+    /// The deadline, "yyyy-MM-dd" (a day alone is packed in the record; any other text is kept).
+    OptionalTimestamp dueDate;
     Timestamp createdAt;
     Timestamp updatedAt;
     OptionalTimestamp completedAt;

@@ -221,9 +221,9 @@ constexpr size_t prefetchDistance = 16;
 {
     if (task.status == TaskStatus::Done)
         return;
-    // A reminder is packed in the record itself.
-    if (task.dueDate)
-        prefetch(task.dueDate->constData());
+    // The dates are packed in the record itself; an assignee's text is kept beside it.
+    if (task.assigneeId)
+        prefetch(&*task.assigneeId);
 }
 
 quint8 factOf(ListFilter::Kind kind)

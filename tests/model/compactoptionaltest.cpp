@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -81,6 +82,12 @@ private Q_SLOTS:
             OptionalText text = QString();
             return OptionalText(std::move(text));
         }) << true << QString();
+        QTest::newRow("copy outliving its original") << MakeText([] {
+            auto original = std::make_unique<OptionalText>(u"2024-06-12"_s);
+            OptionalText copy = *original;
+            original.reset();
+            return copy;
+        }) << true << u"2024-06-12"_s;
     }
     void textKeepsAbsentAndEmptyApart()
     {
@@ -135,7 +142,7 @@ private Q_SLOTS:
 
     void compactTypesTakeNoExtraWord()
     {
-        QCOMPARE(sizeof(OptionalText), sizeof(QString));
+        QCOMPARE(sizeof(OptionalText), sizeof(void*));
         QCOMPARE(sizeof(PackedOptional<qint64>), sizeof(qint64) + 1);
         QCOMPARE(sizeof(PackedOptional<Area>), size_t(2));
         QCOMPARE(alignof(PackedOptional<qint64>), size_t(1));
@@ -233,8 +240,8 @@ private Q_SLOTS:
         }
     }
 
-    // A task's four timestamps, whatever their shape, read by both readers, written back and
-    // shown to QML as the same text.
+    // A task's four timestamps and its deadline, whatever their shape, read by both readers,
+    // written back and shown to QML as the same text.
     void taskTimestampsRoundTrip_data()
     {
         QTest::addColumn<QString>("text");
@@ -247,14 +254,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         Json document = fixture(u"task-full.json"_s);
-        for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
+        const char* const keys[] = {"createdAt", "updatedAt", "completedAt", "deletedAt", "dueDate"};
+        for (const char* key : keys)
             document[key] = text.toStdString();
         const auto read = readBothWays(document);
         QVERIFY(read);
         QCOMPARE(qHash((*read)[0], 1), qHash((*read)[1], 1));
         for (const TaskItem& task : *read) {
             QCOMPARE(JsonCodec::serialize(task.toJson()), JsonCodec::serialize(document));
-            for (const char* key : {"createdAt", "updatedAt", "completedAt", "deletedAt"})
+            for (const char* key : keys)
                 QCOMPARE(gadgetProperty(task, key).toString(), text);
         }
     }
