@@ -112,6 +112,48 @@ private Q_SLOTS:
         }
     }
 
+    void manyRenamesMergeIntoTheTitleOrder_data()
+    {
+        QTest::addColumn<int>("renamed");
+        // Few enough to take their places one by one, then so many that they are merged in.
+        QTest::newRow("a few") << 20;
+        QTest::newRow("many") << 400;
+    }
+
+    void manyRenamesMergeIntoTheTitleOrder()
+    {
+        QFETCH(int, renamed);
+        TaskMap tasks;
+        for (int i = 0; i < 1000; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Note %1"_s.arg(i * 7 % 300)));
+        TaskKeys keys;
+        {
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+            keys.sortByTitle(sorted);
+        }
+        // New titles equal to ranked ones, equal to each other, between and around them.
+        for (int i = 0; i < renamed; ++i) {
+            const QString id = QString::number(i * 13 % 1000);
+            const QStringList names{u"Note %1"_s.arg(i % 300), u"note %1"_s.arg(i % 7), u"Note %1b"_s.arg(i), u"aaa"_s,
+                u"zzz %1"_s.arg(i % 3), u"\u00c9t\u00e9"_s};
+            tasks.insert(id, titled(id, names[i % names.size()]));
+        }
+        const TaskList list = TaskList::of(tasks);
+        TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+        const QStringList inListOrder = titlesOf(sorted);
+        keys.sortByTitle(sorted);
+        QCOMPARE(titlesOf(sorted), collated(inListOrder));
+        // Equal titles share a rank, and only they do.
+        QCollator collator(QLocale(QLocale::English));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            const bool equalTitles = collator.compare(sorted[i - 1].task->title, sorted[i].task->title) == 0;
+            QCOMPARE(sorted[i - 1].keys->titleRank == sorted[i].keys->titleRank, equalTitles);
+        }
+    }
+
     void replacedRecordsAreLetGo()
     {
         TaskMap tasks;
@@ -181,9 +223,11 @@ private Q_SLOTS:
             const TaskKeys::Keys& read = *taken[i].keys;
             const TaskKeys::Keys& fresh = *expected[i].keys;
             QVERIFY(read.held);
-            QCOMPARE(read.text.title(), fresh.text.title());
-            QCOMPARE(read.text.notes(), fresh.text.notes());
-            QCOMPARE(read.text.contains(needle), fresh.text.contains(needle));
+            const TaskItem& task = *taken[i].task;
+            QCOMPARE(read.text.title(task.title), fresh.text.title(task.title));
+            QCOMPARE(read.text.notes(task.notes), fresh.text.notes(task.notes));
+            QCOMPARE(read.text.contains(needle, task.title, task.notes),
+                fresh.text.contains(needle, task.title, task.notes));
             QCOMPARE(read.reminder, fresh.reminder);
             QCOMPARE(read.dueDay, fresh.dueDay);
             QCOMPARE(read.deadline, fresh.deadline);
