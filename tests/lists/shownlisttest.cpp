@@ -88,7 +88,6 @@ private Q_SLOTS:
         QTest::newRow("wide title, Latin-1 notes") << u"\u0394elta"_s << u"plain words"_s << u"WORDS"_s << true;
         QTest::newRow("no match across title and notes") << u"Bud"_s << u"get"_s << u"budget"_s << false;
         QTest::newRow("no match across wide title and notes") << u"\u0394bud"_s << u"get"_s << u"budget"_s << false;
-        // Plain ASCII text is searched where it lies, lowered as it is read.
         QTest::newRow("plain, match at the end of a long title")
             << u"Call the supplier about the delivery WINDOW"_s << QString() << u"window"_s << true;
         QTest::newRow("plain, needle longer than the text") << u"Bud"_s << QString() << u"budget"_s << false;
@@ -117,35 +116,6 @@ private Q_SLOTS:
         const TaskItem* rows[] = {&task};
         TaskKeys keys;
         QCOMPARE(searched(keys.keyed(rows), searchNeedle(typed)).size(), found ? 1u : 0u);
-    }
-
-    void plainTextReadsAsItsFoldedCopy()
-    {
-        // Every length and place of a match against a chunked scan, with the characters next to
-        // the letters in ASCII: a search in place finds what a search of the folded text finds.
-        const QString alphabet = u"aAbB[{@` "_s;
-        quint32 seed = 7;
-        const auto next = [&seed](quint32 range) {
-            seed = seed * 1664525u + 1013904223u;
-            return (seed >> 8) % range;
-        };
-        for (int round = 0; round < 3000; ++round) {
-            TaskItem task = taskWith(u"a"_s);
-            for (quint32 i = next(40); i > 0; --i)
-                task.title += alphabet[qsizetype(next(quint32(alphabet.size())))];
-            for (quint32 i = next(3) == 0 ? next(30) : 0; i > 0; --i)
-                task.notes += alphabet[qsizetype(next(quint32(alphabet.size())))];
-            QString typed;
-            for (quint32 i = 1 + next(4); i > 0; --i)
-                typed += alphabet[qsizetype(next(quint32(alphabet.size())))];
-            const TaskItem* rows[] = {&task};
-            TaskKeys keys;
-            const QString needle = searchNeedle(typed);
-            const bool expected
-                = TaskKeys::folded(task.title).contains(needle) || TaskKeys::folded(task.notes).contains(needle);
-            QVERIFY2(searched(keys.keyed(rows), needle).size() == (expected ? 1u : 0u),
-                qPrintable(u"\"%1\" / \"%2\" for \"%3\""_s.arg(task.title, task.notes, typed)));
-        }
     }
 
     void rows_data()

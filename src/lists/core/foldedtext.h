@@ -5,11 +5,9 @@
 #include <atomic>
 #include <string>
 
-/// A task's title and notes as a search reads them: composed and case-folded, so that a search is
-/// a plain substring test. Plain ASCII text is its own composed form and folds to its lower case,
-/// so it is searched where it lies, in the task's own text, with no copy (most titles and notes).
-/// Other text is kept folded in one shared block: one byte per character when every folded
-/// character fits in Latin-1, else UTF-16. Copies share the block.
+/// A task's title and notes, composed and case-folded, kept for a search that is a plain
+/// substring test. Both lie in one shared block: one byte per character when every folded
+/// character fits in Latin-1 (nearly every title and note), else UTF-16. Copies share the block.
 class FoldedText
 {
 public:
@@ -29,14 +27,8 @@ public:
         // The text as Latin-1 bytes, when it fits; a needle that does not fit is in no Latin-1 text.
         std::string m_latin1;
         bool m_fitsLatin1 = true;
-        // Only ASCII characters: the only needles plain text can hold.
-        bool m_ascii = true;
     };
 
-    /// Whether the text is searched in place: plain ASCII.
-    static bool isPlain(QStringView text);
-
-    /// Plain text, searched in place.
     FoldedText() = default;
     /// Keeps the two texts, already folded.
     FoldedText(QStringView title, QStringView notes);
@@ -45,27 +37,15 @@ public:
     FoldedText& operator=(FoldedText other) noexcept;
     ~FoldedText();
 
-    /// Whether the title, else the notes, holds the needle. `title` and `notes` are the task's own
-    /// texts, read when they are plain.
-    bool contains(const Needle& needle, QStringView title, QStringView notes) const;
+    /// Whether the title, else the notes, holds the needle.
+    bool contains(const Needle& needle) const;
 
     /// Asks for what `contains` reads ahead of reading it.
-    void prefetch(QStringView title, QStringView notes) const
-    {
-        if (m_block) {
-            __builtin_prefetch(m_block);
-        } else {
-            __builtin_prefetch(title.data());
-            __builtin_prefetch(notes.data());
-        }
-    }
+    void prefetch() const { __builtin_prefetch(m_block); }
 
-    /// The folded texts of the task's own `title` and `notes`.
-    QString title(QStringView title) const;
-    QString notes(QStringView notes) const;
-    /// Kept as a folded copy (else read in place).
-    bool isCopied() const { return m_block; }
-    /// The copy is kept one byte per character.
+    QString title() const;
+    QString notes() const;
+    /// Kept one byte per character.
     bool isLatin1() const { return !m_block || !m_block->wide; }
 
 private:
@@ -83,6 +63,6 @@ private:
     static_assert(sizeof(Block) % alignof(char16_t) == 0);
     QString text(quint32 from, quint32 size) const;
 
-    // None for plain text.
+    // None while both texts are empty.
     Block* m_block = nullptr;
 };

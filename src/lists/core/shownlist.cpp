@@ -40,9 +40,9 @@ QString searchNeedle(const QString& typed)
     return TaskKeys::folded(typed);
 }
 
-bool matchesSearch(const TaskKeys::Keyed& task, const QString& needle)
+bool matchesSearch(const TaskKeys::Keys& task, const QString& needle)
 {
-    return task.keys->text.contains(FoldedText::Needle(needle), task.task->title, task.task->notes);
+    return task.text.contains(FoldedText::Needle(needle));
 }
 
 Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
@@ -52,22 +52,17 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
     // Both sides are folded alike, so an exact test is the case-insensitive one.
     const FoldedText::Needle folded(needle);
     Tasks result;
-    // Each task's keys and text lie in allocations of their own: ask for them a few tasks ahead,
-    // the keys first, then what they point at.
+    // Each task's keys and folded text lie in allocations of their own: ask for them a few tasks
+    // ahead, the keys first, then the text they point at.
     constexpr size_t farAhead = 16;
     constexpr size_t ahead = 8;
     for (size_t i = 0; i < tasks.size(); ++i) {
-        if (i + farAhead < tasks.size()) {
+        if (i + farAhead < tasks.size())
             __builtin_prefetch(tasks[i + farAhead].keys);
-            __builtin_prefetch(tasks[i + farAhead].task);
-        }
-        if (i + ahead < tasks.size()) {
-            const TaskKeys::Keyed& next = tasks[i + ahead];
-            next.keys->text.prefetch(next.task->title, next.task->notes);
-        }
-        const TaskKeys::Keyed& task = tasks[i];
-        if (task.keys->text.contains(folded, task.task->title, task.task->notes))
-            result.push_back(task);
+        if (i + ahead < tasks.size())
+            tasks[i + ahead].keys->text.prefetch();
+        if (tasks[i].keys->text.contains(folded))
+            result.push_back(tasks[i]);
     }
     return result;
 }

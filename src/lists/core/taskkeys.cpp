@@ -256,8 +256,7 @@ QString TaskKeys::folded(const QString& text)
 TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 {
     Keys keys;
-    if (!FoldedText::isPlain(task.title) || !FoldedText::isPlain(task.notes))
-        keys.text = FoldedText(folded(task.title), folded(task.notes));
+    keys.text = FoldedText(folded(task.title), folded(task.notes));
     if (const auto reminder = parseISODate(task.remindAt))
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {

@@ -34,8 +34,7 @@ public:
 
     struct Keys
     {
-        /// Title and notes composed and case-folded (or read in place when plain): a search is then
-        /// a plain substring test.
+        /// Title and notes composed and case-folded: a search is then a plain substring test.
         FoldedText text;
         /// The readable reminder in milliseconds since the epoch, else `none`.
         qint64 reminder = none;
