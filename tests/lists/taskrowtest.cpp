@@ -16,12 +16,7 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 using namespace Qt::StringLiterals;
 
 // How a row item comes by a new state.
-enum class RowChange
-{
-    Stays,
-    Reused,
-    AnotherTask
-};
+enum class RowChange { Stays, Reused, AnotherTask };
 Q_DECLARE_METATYPE(RowChange)
 
 // The task row as drawn, and the list pane's clicks with modifiers on the main window's fixture.
