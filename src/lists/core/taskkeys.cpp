@@ -37,6 +37,27 @@ std::optional<qint64> creation(const QString& text)
     return instant ? std::optional(instant->toMSecsSinceEpoch()) : std::nullopt;
 }
 
+// The places of the rows in the collation order of their titles, equal titles in row order, and
+// the collation keys that order was read from.
+struct Collated
+{
+    std::vector<QCollatorSortKey> keys;
+    std::vector<quint32> order;
+};
+
+Collated collated(const TaskKeys::Tasks& rows, const QCollator& collator)
+{
+    Collated result;
+    result.keys.reserve(rows.size());
+    for (const TaskKeys::Keyed& row : rows)
+        result.keys.push_back(collator.sortKey(row.task->title));
+    result.order.resize(rows.size());
+    std::iota(result.order.begin(), result.order.end(), 0);
+    std::stable_sort(result.order.begin(), result.order.end(),
+        [&keys = result.keys](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    return result;
+}
+
 } // namespace
 
 PreparedKeys::PreparedKeys(
@@ -575,14 +596,7 @@ void TaskKeys::mergeRanked(Tasks unranked)
 {
     // Sorted among themselves by collation keys made for this pass only, then merged into the
     // title order: each finds its place among the ranked ones by a few comparisons.
-    std::vector<QCollatorSortKey> sortKeys;
-    sortKeys.reserve(unranked.size());
-    for (const Keyed& row : unranked)
-        sortKeys.push_back(m_collator.sortKey(row.task->title));
-    std::vector<quint32> order(unranked.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(
-        order.begin(), order.end(), [&sortKeys](quint32 a, quint32 b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
+    const auto [sortKeys, order] = collated(unranked, m_collator);
 
     Tasks merged;
     merged.reserve(m_byTitle.size() + unranked.size());
@@ -659,14 +673,7 @@ void TaskKeys::sortByTitle(Tasks& tasks)
     const bool allHeld = std::all_of(tasks.begin(), tasks.end(), [](const Keyed& row) { return row.keys->held; });
     if (!allHeld) {
         // Keys good for one pass are not ranked: their collation keys are made for this sort.
-        std::vector<QCollatorSortKey> sortKeys;
-        sortKeys.reserve(tasks.size());
-        for (const Keyed& row : tasks)
-            sortKeys.push_back(m_collator.sortKey(row.task->title));
-        std::vector<quint32> order(tasks.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-            [&sortKeys](quint32 a, quint32 b) { return sortKeys[a].compare(sortKeys[b]) < 0; });
+        const std::vector<quint32> order = collated(tasks, m_collator).order;
         Tasks sorted;
         sorted.reserve(tasks.size());
         for (quint32 row : order)
