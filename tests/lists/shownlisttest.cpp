@@ -88,6 +88,20 @@ private Q_SLOTS:
         QTest::newRow("wide title, Latin-1 notes") << u"\u0394elta"_s << u"plain words"_s << u"WORDS"_s << true;
         QTest::newRow("no match across title and notes") << u"Bud"_s << u"get"_s << u"budget"_s << false;
         QTest::newRow("no match across wide title and notes") << u"\u0394bud"_s << u"get"_s << u"budget"_s << false;
+        QTest::newRow("plain, match at the end of a long title")
+            << u"Call the supplier about the delivery WINDOW"_s << QString() << u"window"_s << true;
+        QTest::newRow("plain, needle longer than the text") << u"Bud"_s << QString() << u"budget"_s << false;
+        QTest::newRow("plain, only letters change case") << u"a[b@c"_s << QString() << u"a{b`c"_s << false;
+        QTest::newRow("plain, a needle starting with a sign")
+            << u"Order #12 shipped"_s << QString() << u"#12 S"_s << true;
+        QTest::newRow("plain, a false start before the match") << u"aaab"_s << QString() << u"AAB"_s << true;
+        QTest::newRow("plain, accented needle") << u"Resume"_s << QString() << u"r\u00E9sum\u00E9"_s << false;
+        QTest::newRow("Kelvin sign typed finds plain text") << u"Kiosk"_s << QString() << u"\u212Aiosk"_s << true;
+        QTest::newRow("Kelvin sign stored is found by plain text")
+            << u"\u212Aelvin"_s << QString() << u"KELVIN"_s << true;
+        QTest::newRow("long s stored folds to s") << u"Ma\u017Ft"_s << QString() << u"MAST"_s << true;
+        QTest::newRow("a ligature is no two letters") << u"file"_s << QString() << u"\uFB01le"_s << false;
+        QTest::newRow("plain title, accented notes") << u"Plain"_s << u"Caf\u00E9"_s << u"PLAIN"_s << true;
     }
 
     void search()

@@ -112,6 +112,48 @@ private Q_SLOTS:
         }
     }
 
+    void manyRenamesMergeIntoTheTitleOrder_data()
+    {
+        QTest::addColumn<int>("renamed");
+        // Few enough to take their places one by one, then so many that they are merged in.
+        QTest::newRow("a few") << 20;
+        QTest::newRow("many") << 400;
+    }
+
+    void manyRenamesMergeIntoTheTitleOrder()
+    {
+        QFETCH(int, renamed);
+        TaskMap tasks;
+        for (int i = 0; i < 1000; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Note %1"_s.arg(i * 7 % 300)));
+        TaskKeys keys;
+        {
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+            keys.sortByTitle(sorted);
+        }
+        // New titles equal to ranked ones, equal to each other, between and around them.
+        for (int i = 0; i < renamed; ++i) {
+            const QString id = QString::number(i * 13 % 1000);
+            const QStringList names{u"Note %1"_s.arg(i % 300), u"note %1"_s.arg(i % 7), u"Note %1b"_s.arg(i), u"aaa"_s,
+                u"zzz %1"_s.arg(i % 3), u"\u00c9t\u00e9"_s};
+            tasks.insert(id, titled(id, names[i % names.size()]));
+        }
+        const TaskList list = TaskList::of(tasks);
+        TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+        const QStringList inListOrder = titlesOf(sorted);
+        keys.sortByTitle(sorted);
+        QCOMPARE(titlesOf(sorted), collated(inListOrder));
+        // Equal titles share a rank, and only they do.
+        QCollator collator(QLocale(QLocale::English));
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            const bool equalTitles = collator.compare(sorted[i - 1].task->title, sorted[i].task->title) == 0;
+            QCOMPARE(sorted[i - 1].keys->titleRank == sorted[i].keys->titleRank, equalTitles);
+        }
+    }
+
     void replacedRecordsAreLetGo()
     {
         TaskMap tasks;
@@ -192,6 +234,69 @@ private Q_SLOTS:
             QVERIFY(offered);
             QCOMPARE(offered->deadline == fresh.deadline, sameDeadline);
         }
+    }
+
+    void keysTakenWholeAreLetGoLikeMadeOnes()
+    {
+        TaskMap tasks;
+        for (int i = 0; i < 3000; ++i) {
+            const QString id = QString::number(i);
+            tasks.insert(id, titled(id, u"Task %1"_s.arg(i % 700)));
+        }
+        const std::shared_ptr<const PreparedKeys> prepared = PreparedKeys::of(tasks, QTimeZone("Europe/Paris"));
+        auto first = std::make_unique<TaskKeys>();
+        {
+            const TaskKeys::Handover handover(prepared);
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = first->keyed(list.rows(), &tasks);
+            QCOMPARE(first->taken(), 3000);
+            const QStringList inListOrder = titlesOf(sorted);
+            first->sortByTitle(sorted);
+            // Another key set meanwhile copies what the first one took whole, without its ranks.
+            TaskKeys second;
+            TaskKeys::Tasks copied = second.keyed(list.rows(), &tasks);
+            QCOMPARE(second.taken(), 3000);
+            QVERIFY(std::all_of(
+                copied.begin(), copied.end(), [](const TaskKeys::Keyed& row) { return row.keys->titleRank == 0; }));
+            second.sortByTitle(copied);
+            QCOMPARE(titlesOf(copied), collated(inListOrder));
+        }
+        // Edits nobody tells of replace records: those taken whole are let go (while the keys made
+        // ahead are still held) as made ones are, and their entries serve the new records.
+        std::vector<std::weak_ptr<const TaskMap::Entry>> replaced;
+        for (int round = 0; round < 4; ++round) {
+            for (int i = 0; i < 500; ++i) {
+                const QString id = QString::number((round * 500 + i) * 7 % 3000);
+                replaced.push_back(tasks.record(id));
+                tasks.insert(id, titled(id, u"Edited %1 %2"_s.arg(round).arg(i)));
+            }
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = first->keyed(list.rows(), &tasks);
+            QVERIFY2(first->size() <= 3000 + 3000 / 32 + 256, qPrintable(QString::number(first->size())));
+            const QStringList inListOrder = titlesOf(sorted);
+            first->sortByTitle(sorted);
+            QCOMPARE(titlesOf(sorted), collated(inListOrder));
+        }
+        // Only the few that may gather before everything kept is looked through are still held.
+        const qsizetype held
+            = std::count_if(replaced.begin(), replaced.end(), [](const auto& record) { return !record.expired(); });
+        QVERIFY2(held <= 3000 / 32 + 256, qPrintable(QString::number(held)));
+        // Once the first set is gone, a new one takes the block whole again and reads as made ones.
+        first.reset();
+        const TaskList list = TaskList::of(tasks);
+        TaskKeys made;
+        const TaskKeys::Tasks expected = made.keyed(list.rows(), &tasks);
+        TaskKeys third;
+        const TaskKeys::Handover handover(prepared);
+        TaskKeys::Tasks taken = third.keyed(list.rows(), &tasks);
+        QVERIFY(third.taken() > 0);
+        for (size_t i = 0; i < taken.size(); ++i) {
+            QCOMPARE(taken[i].keys->titleRank, quint64(0));
+            QCOMPARE(taken[i].keys->dateKey(), expected[i].keys->dateKey());
+        }
+        const QStringList inListOrder = titlesOf(taken);
+        third.sortByTitle(taken);
+        QCOMPARE(titlesOf(taken), collated(inListOrder));
     }
 
     void replacedRecordsTheStoreNamesAreLetGoOnceUnheld()

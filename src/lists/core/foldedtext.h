@@ -40,6 +40,9 @@ public:
     /// Whether the title, else the notes, holds the needle.
     bool contains(const Needle& needle) const;
 
+    /// Asks for what `contains` reads ahead of reading it.
+    void prefetch() const { __builtin_prefetch(m_block); }
+
     QString title() const;
     QString notes() const;
     /// Kept one byte per character.

@@ -52,9 +52,17 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
     // Both sides are folded alike, so an exact test is the case-insensitive one.
     const FoldedText::Needle folded(needle);
     Tasks result;
-    for (const TaskKeys::Keyed& task : tasks) {
-        if (task.keys->text.contains(folded))
-            result.push_back(task);
+    // Each task's keys and folded text lie in allocations of their own: ask for them a few tasks
+    // ahead, the keys first, then the text they point at.
+    constexpr size_t farAhead = 16;
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (i + farAhead < tasks.size())
+            __builtin_prefetch(tasks[i + farAhead].keys);
+        if (i + ahead < tasks.size())
+            tasks[i + ahead].keys->text.prefetch();
+        if (tasks[i].keys->text.contains(folded))
+            result.push_back(tasks[i]);
     }
     return result;
 }
@@ -91,20 +99,20 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
     Rows result((brief ? 1 : 0) + (lateCount ? lateCount + 1 : 0) + (restCount ? restCount + 1 : 0));
     size_t at = 0;
     if (brief)
-        result[at++] = {RowKind::Brief};
+        result[at++] = {nullptr, 0, RowKind::Brief};
     const auto section = [&](bool lateOnes) {
         for (size_t i = 0; i < refined.size(); ++i) {
             if (late.empty() || bool(late[i]) == lateOnes)
-                result[at++] = {RowKind::Task, refined[i].task, 0, false, lateOnes};
+                result[at++] = {refined[i].task, 0, RowKind::Task, false, lateOnes};
         }
     };
     if (lateCount) {
-        result[at++] = {RowKind::LateHeader, nullptr, qsizetype(lateCount)};
+        result[at++] = {nullptr, qint32(lateCount), RowKind::LateHeader};
         section(true);
     }
     if (restCount) {
         const bool padded = at > 0 && result[at - 1].kind == RowKind::Task;
-        result[at++] = {RowKind::RestHeader, nullptr, qsizetype(restCount), padded};
+        result[at++] = {nullptr, qint32(restCount), RowKind::RestHeader, padded};
         section(false);
     }
     return result;

@@ -19,7 +19,7 @@
 /// an opening and a refresh do there. Pure functions over the store's shared task records.
 namespace ShownList {
 
-enum class RowKind
+enum class RowKind : quint8
 {
     Brief,
     LateHeader,
@@ -27,13 +27,14 @@ enum class RowKind
     RestHeader
 };
 
-/// One row of the pane. Task rows point at a task kept alive by the list they came from.
+/// One row of the pane. Task rows point at a task kept alive by the list they came from. Sixteen
+/// bytes: a list of 50,000 tasks holds one per task.
 struct Row
 {
-    RowKind kind = RowKind::Task;
     const TaskItem* task = nullptr;
-    /// Headers: how many tasks the section holds.
-    qsizetype count = 0;
+    /// Headers: how many tasks the section holds (a model counts its rows in ints).
+    qint32 count = 0;
+    RowKind kind = RowKind::Task;
     /// The rest header: whether a late section stands above it.
     bool padded = false;
     /// Task rows: late at the time of the split.
@@ -42,6 +43,7 @@ struct Row
     /// "brief", "header:late", "header:rest" or the task's id: stays with the row while it moves.
     QStringView key() const;
 };
+static_assert(sizeof(Row) == 16);
 
 using Rows = std::vector<Row>;
 using Tasks = TaskKeys::Tasks;

@@ -3,9 +3,12 @@
 #include "model/environment.h"
 #include "model/isodates.h"
 
+#include <QCollatorSortKey>
 #include <QLocale>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <unordered_set>
 
 namespace {
@@ -34,15 +37,35 @@ std::optional<qint64> creation(const QString& text)
     return instant ? std::optional(instant->toMSecsSinceEpoch()) : std::nullopt;
 }
 
+// The places of the rows in the collation order of their titles, equal titles in row order, and
+// the collation keys that order was read from.
+struct Collated
+{
+    std::vector<QCollatorSortKey> keys;
+    std::vector<quint32> order;
+};
+
+Collated collated(const TaskKeys::Tasks& rows, const QCollator& collator)
+{
+    Collated result;
+    result.keys.reserve(rows.size());
+    for (const TaskKeys::Keyed& row : rows)
+        result.keys.push_back(collator.sortKey(row.task->title));
+    result.order.resize(rows.size());
+    std::iota(result.order.begin(), result.order.end(), 0);
+    std::stable_sort(result.order.begin(), result.order.end(),
+        [&keys = result.keys](quint32 a, quint32 b) { return keys[a].compare(keys[b]) < 0; });
+    return result;
+}
+
 } // namespace
 
 PreparedKeys::PreparedKeys(
     std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone)
     : m_zone(zone)
-    , m_records(records.begin(), records.end())
     , m_replaced(std::move(replaced))
 {
-    sortByAddress();
+    sortByAddress(std::vector<TaskMap::Record>(records.begin(), records.end()));
     make(0, m_tasks.size());
 }
 
@@ -50,10 +73,11 @@ std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const
 {
     auto prepared = std::make_shared<PreparedKeys>();
     prepared->m_zone = zone;
-    prepared->m_records.reserve(size_t(tasks.size()));
+    std::vector<TaskMap::Record> records;
+    records.reserve(size_t(tasks.size()));
     for (auto at = tasks.cbegin(); at != tasks.cend(); ++at)
-        prepared->m_records.push_back(at.record());
-    prepared->sortByAddress();
+        records.push_back(at.record());
+    prepared->sortByAddress(std::move(records));
     // Each stretch fills its own places; waiting for one that no pool thread has begun runs it
     // here.
     constexpr size_t stretch = 2048;
@@ -69,20 +93,27 @@ std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const
     return prepared;
 }
 
-void PreparedKeys::sortByAddress()
+void PreparedKeys::sortByAddress(std::vector<TaskMap::Record> records)
 {
-    std::sort(m_records.begin(), m_records.end(),
+    std::sort(records.begin(), records.end(),
         [](const TaskMap::Record& a, const TaskMap::Record& b) { return &a->task < &b->task; });
-    m_tasks.reserve(m_records.size());
-    for (const TaskMap::Record& record : m_records)
-        m_tasks.push_back(&record->task);
-    m_keys.resize(m_tasks.size());
+    m_block = std::make_shared<TaskKeys::Block>();
+    m_block->entries.resize(records.size());
+    m_block->live = qsizetype(records.size());
+    m_tasks.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        m_tasks.push_back(&records[i]->task);
+        m_block->entries[i].record = std::move(records[i]);
+    }
 }
 
 void PreparedKeys::make(size_t from, size_t to)
 {
-    for (size_t i = from; i < to; ++i)
-        m_keys[i] = TaskKeys::make(*m_tasks[i], m_zone);
+    for (size_t i = from; i < to; ++i) {
+        Keys& keys = m_block->entries[i].keys;
+        keys = TaskKeys::make(*m_tasks[i], m_zone);
+        keys.held = true;
+    }
 }
 
 PreparedKeys::Found PreparedKeys::lookUp(const TaskItem* task) const
@@ -90,13 +121,93 @@ PreparedKeys::Found PreparedKeys::lookUp(const TaskItem* task) const
     const auto at = std::lower_bound(m_tasks.begin(), m_tasks.end(), task);
     if (at == m_tasks.end() || *at != task)
         return {};
-    const size_t place = size_t(at - m_tasks.begin());
-    return {&m_keys[place], &m_records[place]};
+    // The key set holding the block may have let the record go, or given its entry to another.
+    const TaskKeys::Kept& kept = m_block->entries[size_t(at - m_tasks.begin())];
+    if (!kept.record || &kept.record->task != task)
+        return {};
+    return {&kept.keys, &kept.record};
 }
 
 const TaskKeys::Keys* PreparedKeys::find(const TaskItem* task) const
 {
     return lookUp(task).keys;
+}
+
+TaskKeys::Kept* TaskKeys::Index::find(const TaskItem* task) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t slot = slotOf(task);; slot = (slot + 1) & mask) {
+        if (m_slots[slot].task == task)
+            return m_slots[slot].kept;
+        if (!m_slots[slot].task)
+            return nullptr;
+    }
+}
+
+void TaskKeys::Index::insert(const TaskItem* task, Kept* kept)
+{
+    // At most four in five slots taken: a miss then stops after a few slots.
+    if ((m_size + 1) * 5 > m_slots.size() * 4)
+        rehash(std::max<size_t>(64, m_slots.size() * 2));
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = slotOf(task);
+    while (m_slots[slot].task)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = {task, kept};
+    ++m_size;
+}
+
+void TaskKeys::Index::erase(const TaskItem* task)
+{
+    if (m_slots.empty())
+        return;
+    const size_t mask = m_slots.size() - 1;
+    size_t hole = slotOf(task);
+    while (m_slots[hole].task != task) {
+        if (!m_slots[hole].task)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Entries after the hole that could not take their own slot move back into it, so that every
+    // entry stays reachable from its slot without a gap.
+    for (size_t next = (hole + 1) & mask; m_slots[next].task; next = (next + 1) & mask) {
+        const size_t home = slotOf(m_slots[next].task);
+        if (((next - home) & mask) >= ((next - hole) & mask)) {
+            m_slots[hole] = m_slots[next];
+            hole = next;
+        }
+    }
+    m_slots[hole] = {};
+    --m_size;
+}
+
+void TaskKeys::Index::reserve(size_t count)
+{
+    size_t capacity = 64;
+    while (count * 5 > capacity * 4)
+        capacity *= 2;
+    if (capacity > m_slots.size())
+        rehash(capacity);
+}
+
+void TaskKeys::Index::clear()
+{
+    m_slots = {};
+    m_size = 0;
+    m_shift = 64;
+}
+
+void TaskKeys::Index::rehash(size_t capacity)
+{
+    std::vector<Slot> slots = std::exchange(m_slots, std::vector<Slot>(capacity));
+    m_shift = 64 - std::countr_zero(capacity);
+    m_size = 0;
+    for (const Slot& slot : slots) {
+        if (slot.task)
+            insert(slot.task, slot.kept);
+    }
 }
 
 TaskKeys::Handover::Handover(std::shared_ptr<const PreparedKeys> prepared)
@@ -128,6 +239,7 @@ TaskKeys::TaskKeys()
 
 TaskKeys::~TaskKeys()
 {
+    clearKept();
     if (!localGone)
         std::erase(local.keys, this);
 }
@@ -181,24 +293,25 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 
 const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* records)
 {
+    if (const Kept* kept = m_kept.find(&task))
+        return kept->keys;
     if (records) {
-        const auto [at, added] = m_kept.try_emplace(&task);
-        if (!added)
-            return at->second.keys;
         // Keys made ahead hold the record they were made for, and the task at its address is it.
         const PreparedKeys::Found ahead = handedOver(&task);
         TaskMap::Record record = ahead.record ? *ahead.record : records->record(task.id);
         if (record && &record->task == &task) {
-            Kept& kept = at->second;
-            kept.record = std::move(record);
-            kept.keys = ahead.keys ? *ahead.keys : make(task, m_zone);
+            Kept& kept = place(std::move(record));
+            if (ahead.keys) {
+                kept.keys = *ahead.keys;
+                // A rank is its holder's place in its own title order.
+                kept.keys.titleRank = 0;
+                ++m_taken;
+            } else {
+                kept.keys = make(task, m_zone);
+            }
             kept.keys.held = true;
-            m_taken += ahead.keys ? 1 : 0;
             return kept.keys;
         }
-        m_kept.erase(at);
-    } else if (const auto found = m_kept.find(&task); found != m_kept.end()) {
-        return found->second.keys;
     }
     m_passing.push_back(std::make_unique<Keys>(make(task, m_zone)));
     return *m_passing.back();
@@ -216,11 +329,101 @@ TaskKeys::Prepared TaskKeys::handedOver(const TaskItem* task) const
     return {};
 }
 
+void TaskKeys::adoptHandedOver()
+{
+    // Keys made ahead for every task at start: taken as they lie, one look-up entry each, instead
+    // of copied one by one.
+    for (const auto& prepared : local.handedOver) {
+        const std::shared_ptr<Block>& block = prepared->m_block;
+        if (prepared->zone() != m_zone || !block || block->holder || block->entries.empty())
+            continue;
+        block->holder = this;
+        m_blocks.push_back(block);
+        m_kept.reserve(block->entries.size());
+        for (Kept& kept : block->entries) {
+            if (kept.record) {
+                m_kept.insert(&kept.record->task, &kept);
+                ++m_taken;
+            } else {
+                m_free.push_back(&kept);
+            }
+        }
+        return;
+    }
+}
+
+TaskKeys::Kept& TaskKeys::place(TaskMap::Record record)
+{
+    Kept* kept = nullptr;
+    if (!m_free.empty()) {
+        kept = m_free.back();
+        m_free.pop_back();
+    } else {
+        // Blocks grow with what is kept: few of them, each filled before the next.
+        if (!m_filling || m_filling->entries.size() == m_filling->entries.capacity())
+            startBlock(std::max<size_t>(256, m_kept.size() / 4));
+        kept = &m_filling->entries.emplace_back();
+    }
+    kept->record = std::move(record);
+    ++blockOf(kept)->live;
+    m_kept.insert(&kept->record->task, kept);
+    return *kept;
+}
+
+void TaskKeys::startBlock(size_t capacity)
+{
+    auto block = std::make_shared<Block>();
+    block->holder = this;
+    // Never grown past this: the entries stay where they are.
+    block->entries.reserve(capacity);
+    m_filling = block.get();
+    m_blocks.push_back(std::move(block));
+}
+
+TaskKeys::Block* TaskKeys::blockOf(const Kept* kept) const
+{
+    for (const auto& block : m_blocks) {
+        const Kept* first = block->entries.data();
+        if (kept >= first && kept < first + block->entries.size())
+            return block.get();
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
+void TaskKeys::release(Kept& kept)
+{
+    m_kept.erase(&kept.record->task);
+    kept = Kept();
+    Block* block = blockOf(&kept);
+    if (--block->live > 0 || block == m_filling) {
+        m_free.push_back(&kept);
+        return;
+    }
+    // Nothing kept there any more: the block goes, with its free entries.
+    const Kept* first = block->entries.data();
+    const Kept* end = first + block->entries.size();
+    std::erase_if(m_free, [first, end](const Kept* free) { return free >= first && free < end; });
+    letGo(*block);
+    std::erase_if(m_blocks, [block](const auto& held) { return held.get() == block; });
+}
+
+void TaskKeys::letGo(Block& block)
+{
+    if (block.holder != this)
+        return;
+    // Another key set may adopt it while its prepared keys are handed over: without this one's
+    // ranks.
+    block.holder = nullptr;
+    for (Kept& kept : block.entries)
+        kept.keys.titleRank = 0;
+}
+
 void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
 {
     for (const TaskItem* task : replaced) {
-        if (const auto found = m_kept.find(task); found != m_kept.end())
-            m_suspects.emplace_back(task, &found->second);
+        if (const Kept* kept = m_kept.find(task))
+            m_suspects.emplace_back(task, kept);
     }
 }
 
@@ -229,6 +432,11 @@ void TaskKeys::clearKept()
     m_byTitle.clear();
     m_suspects.clear();
     m_kept.clear();
+    m_free.clear();
+    m_filling = nullptr;
+    for (const auto& block : m_blocks)
+        letGo(*block);
+    m_blocks.clear();
 }
 
 TaskKeys::Tasks TaskKeys::keyed(
@@ -255,9 +463,15 @@ TaskKeys::Tasks TaskKeys::keyed(
     // Keys of the last pass that are not kept go with it (with no such keys, none need reading).
     const bool allHeld = expired.empty();
     // The first pass keeps every row: one table of the right size instead of growing it step by
-    // step.
-    if (records && m_kept.empty())
+    // step, unless keys made ahead for them are taken whole.
+    if (records && m_kept.size() == 0 && size > 0) {
+        // Nothing is kept, so no entry is held: the blocks start afresh.
+        clearKept();
+        adoptHandedOver();
+        if (m_kept.size() == 0)
+            startBlock(std::max<size_t>(256, size));
         m_kept.reserve(size);
+    }
     for (size_t i = 0; i < size; ++i) {
         const TaskItem* task = rows[i];
         // A row that left here (moved away or gone) is passed over.
@@ -294,10 +508,10 @@ void TaskKeys::forgetUnused(qsizetype liveTasks)
     if (qsizetype(m_kept.size()) - qsizetype(m_suspects.size()) <= liveTasks + liveTasks / 32 + 256)
         return;
     unused.clear();
-    for (const auto& [task, kept] : m_kept) {
-        if (kept.record.use_count() == 1)
+    m_kept.forEach([&unused](const TaskItem* task, const Kept* kept) {
+        if (kept->record.use_count() == 1)
             unused.push_back(task);
-    }
+    });
     if (!m_suspects.empty()) {
         const std::unordered_set<const TaskItem*> gone(unused.begin(), unused.end());
         std::erase_if(m_suspects, [&gone](const auto& suspect) { return gone.contains(suspect.first); });
@@ -314,26 +528,32 @@ void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
             // A few: found by their rank, which grows along the title order.
             std::vector<size_t> places;
             for (const TaskItem* task : unused) {
-                const Keys* keys = &m_kept.at(task).keys;
-                if (keys->titleRank == 0)
+                const Kept* kept = m_kept.find(task);
+                if (!kept || kept->keys.titleRank == 0)
                     continue;
+                const Keys* keys = &kept->keys;
                 auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys->titleRank,
-                    [](const Keys* ranked, quint64 rank) { return ranked->titleRank < rank; });
-                at = std::find(at, m_byTitle.end(), keys);
+                    [](const Keyed& ranked, quint64 rank) { return ranked.keys->titleRank < rank; });
+                at = std::find_if(at, m_byTitle.end(), [keys](const Keyed& ranked) { return ranked.keys == keys; });
                 if (at != m_byTitle.end())
                     places.push_back(size_t(at - m_byTitle.begin()));
             }
             for (size_t place : places)
-                m_byTitle[place] = nullptr;
-            std::erase(m_byTitle, nullptr);
+                m_byTitle[place] = {};
+            std::erase_if(m_byTitle, [](const Keyed& ranked) { return !ranked.keys; });
         } else {
-            for (const TaskItem* task : unused)
-                m_kept.at(task).keys.titleRank = 0;
-            std::erase_if(m_byTitle, [](const Keys* keys) { return keys->titleRank == 0; });
+            for (const TaskItem* task : unused) {
+                if (Kept* kept = m_kept.find(task))
+                    kept->keys.titleRank = 0;
+            }
+            std::erase_if(m_byTitle, [](const Keyed& ranked) { return ranked.keys->titleRank == 0; });
         }
     }
-    for (const TaskItem* task : unused)
-        m_kept.erase(task);
+    for (const TaskItem* task : unused) {
+        // Named twice (by two pages), it went the first time.
+        if (Kept* kept = m_kept.find(task))
+            release(*kept);
+    }
 }
 
 TaskKeys::Clock TaskKeys::clockAt(const QDateTime& now)
@@ -341,62 +561,100 @@ TaskKeys::Clock TaskKeys::clockAt(const QDateTime& now)
     return {now.toMSecsSinceEpoch(), WallTime::localDate(now, Environment::timeZone()).toJulianDay()};
 }
 
-const QCollatorSortKey& TaskKeys::titleKeyOf(const Keys& keys, const TaskItem& task) const
-{
-    if (!keys.titleKey)
-        keys.titleKey = m_collator.sortKey(task.title);
-    return *keys.titleKey;
-}
-
 void TaskKeys::renumberTitles()
 {
+    // Equal titles share a rank already: the ranks only spread out again.
     quint64 rank = 0;
-    const Keys* previous = nullptr;
-    for (const Keys* keys : m_byTitle) {
-        if (!previous || previous->titleKey->compare(*keys->titleKey) != 0)
+    quint64 previous = 0;
+    for (const Keyed& ranked : m_byTitle) {
+        if (rank == 0 || ranked.keys->titleRank != previous)
             rank += rankStep;
-        keys->titleRank = rank;
-        previous = keys;
+        previous = std::exchange(ranked.keys->titleRank, rank);
     }
 }
 
-void TaskKeys::insertRanked(const Keys* keys)
+void TaskKeys::insertRanked(const Keyed& row)
 {
-    const auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys,
-        [](const Keys* a, const Keys* b) { return a->titleKey->compare(*b->titleKey) < 0; });
-    const quint64 below = at == m_byTitle.begin() ? 0 : (*(at - 1))->titleRank;
-    const bool equal = at != m_byTitle.end() && (*at)->titleKey->compare(*keys->titleKey) == 0;
-    const quint64 above = at == m_byTitle.end() ? below + 2 * rankStep : (*at)->titleRank;
-    m_byTitle.insert(at, keys);
-    if (equal)
-        keys->titleRank = above;
-    else if (above - below >= 2)
-        keys->titleRank = below + (above - below) / 2;
-    else
+    const QString& title = row.task->title;
+    const auto at = std::lower_bound(
+        m_byTitle.begin(), m_byTitle.end(), title, [this](const Keyed& ranked, const QString& title) {
+            return m_collator.compare(ranked.task->title, title) < 0;
+        });
+    const size_t place = size_t(at - m_byTitle.begin());
+    const bool equal = at != m_byTitle.end() && m_collator.compare(at->task->title, title) == 0;
+    const auto rankBelow = [this, place] { return place == 0 ? 0 : m_byTitle[place - 1].keys->titleRank; };
+    const auto rankAbove = [this, place, &rankBelow] {
+        return place == m_byTitle.size() ? rankBelow() + 2 * rankStep : m_byTitle[place].keys->titleRank;
+    };
+    if (!equal && rankAbove() - rankBelow() < 2)
         renumberTitles();
+    row.keys->titleRank = equal ? rankAbove() : rankBelow() + (rankAbove() - rankBelow()) / 2;
+    m_byTitle.insert(m_byTitle.begin() + std::ptrdiff_t(place), row);
+}
+
+void TaskKeys::mergeRanked(Tasks unranked)
+{
+    // Sorted among themselves by collation keys made for this pass only, then merged into the
+    // title order: each finds its place among the ranked ones by a few comparisons.
+    const auto [sortKeys, order] = collated(unranked, m_collator);
+
+    Tasks merged;
+    merged.reserve(m_byTitle.size() + unranked.size());
+    // Per merged row: whether its title equals the one before, which then shares its rank.
+    std::vector<bool> same;
+    same.reserve(merged.capacity());
+    auto ranked = m_byTitle.cbegin();
+    bool lastRanked = false;
+    const auto takeRanked = [&](auto end) {
+        for (; ranked != end; ++ranked) {
+            // Equal ranks are equal titles; a new row before it has a smaller title (see below).
+            same.push_back(lastRanked && merged.back().keys->titleRank == ranked->keys->titleRank);
+            merged.push_back(*ranked);
+            lastRanked = true;
+        }
+    };
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Keyed& row = unranked[order[i]];
+        const QString& title = row.task->title;
+        // Ranked titles up to and with those equal to it stay before it.
+        takeRanked(std::upper_bound(ranked, m_byTitle.cend(), title, [this](const QString& title, const Keyed& ranked) {
+            return m_collator.compare(title, ranked.task->title) < 0;
+        }));
+        if (merged.empty())
+            same.push_back(false);
+        else if (lastRanked)
+            same.push_back(m_collator.compare(merged.back().task->title, title) == 0);
+        else
+            same.push_back(sortKeys[order[i - 1]].compare(sortKeys[order[i]]) == 0);
+        merged.push_back(row);
+        lastRanked = false;
+    }
+    takeRanked(m_byTitle.cend());
+    quint64 rank = 0;
+    for (size_t i = 0; i < merged.size(); ++i) {
+        if (!same[i])
+            rank += rankStep;
+        merged[i].keys->titleRank = rank;
+    }
+    m_byTitle = std::move(merged);
 }
 
 void TaskKeys::rankTitles(const Tasks& tasks)
 {
-    std::vector<const Keys*> unranked;
+    Tasks unranked;
     for (const Keyed& row : tasks) {
-        if (row.keys->titleRank == 0) {
-            titleKeyOf(*row.keys, *row.task);
-            unranked.push_back(row.keys);
-        }
+        if (row.keys->titleRank == 0)
+            unranked.push_back(row);
     }
     if (unranked.empty())
         return;
-    // A few new titles go in their place; many are sorted in with everything.
+    // A few new titles go in their place; many are sorted and merged in.
     if (qsizetype(unranked.size()) <= 64 + qsizetype(m_byTitle.size()) / 64) {
-        for (const Keys* keys : unranked)
-            insertRanked(keys);
+        for (const Keyed& row : unranked)
+            insertRanked(row);
         return;
     }
-    m_byTitle.insert(m_byTitle.end(), unranked.begin(), unranked.end());
-    std::stable_sort(m_byTitle.begin(), m_byTitle.end(),
-        [](const Keys* a, const Keys* b) { return a->titleKey->compare(*b->titleKey) < 0; });
-    renumberTitles();
+    mergeRanked(std::move(unranked));
 }
 
 void TaskKeys::sortByNewest(Tasks& tasks)
@@ -414,9 +672,13 @@ void TaskKeys::sortByTitle(Tasks& tasks)
 {
     const bool allHeld = std::all_of(tasks.begin(), tasks.end(), [](const Keyed& row) { return row.keys->held; });
     if (!allHeld) {
-        std::stable_sort(tasks.begin(), tasks.end(), [this](const Keyed& a, const Keyed& b) {
-            return titleKeyOf(*a.keys, *a.task).compare(titleKeyOf(*b.keys, *b.task)) < 0;
-        });
+        // Keys good for one pass are not ranked: their collation keys are made for this sort.
+        const std::vector<quint32> order = collated(tasks, m_collator).order;
+        Tasks sorted;
+        sorted.reserve(tasks.size());
+        for (quint32 row : order)
+            sorted.push_back(tasks[row]);
+        tasks = std::move(sorted);
         return;
     }
     rankTitles(tasks);

@@ -5,7 +5,6 @@
 #include "store/taskmap.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
@@ -14,7 +13,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,7 +48,6 @@ public:
         /// The title's place in collation order, equal titles sharing it; 0 until a title sort
         /// ranks it.
         mutable quint64 titleRank = 0;
-        mutable std::optional<QCollatorSortKey> titleKey;
         /// Newest first: the creation instant negated, else the far future; read by the first
         /// sort that asks (`unread` until then).
         mutable qint64 newest = unread;
@@ -133,14 +130,68 @@ private:
         TaskMap::Record record;
         Keys keys;
     };
+    // Kept keys side by side in one allocation that never moves (a free entry holds no record).
+    // Made ahead as a whole and shared with the prepared keys; a key set adopts it whole while it
+    // keeps nothing else, and is then its holder.
+    struct Block
+    {
+        std::vector<Kept> entries;
+        // Entries that hold a record.
+        qsizetype live = 0;
+        const TaskKeys* holder = nullptr;
+    };
+    // Kept entries by the address of their record's task: open addressing, by a hash of the
+    // address, in one table.
+    class Index
+    {
+    public:
+        Kept* find(const TaskItem* task) const;
+        // `task` is not in yet.
+        void insert(const TaskItem* task, Kept* kept);
+        void erase(const TaskItem* task);
+        void reserve(size_t count);
+        void clear();
+        size_t size() const { return m_size; }
+        template <typename Visit> void forEach(Visit visit) const
+        {
+            for (const Slot& slot : m_slots) {
+                if (slot.task)
+                    visit(slot.task, slot.kept);
+            }
+        }
+
+    private:
+        struct Slot
+        {
+            const TaskItem* task = nullptr;
+            Kept* kept = nullptr;
+        };
+        size_t slotOf(const TaskItem* task) const
+        {
+            // Fibonacci hashing: addresses of records differ mostly in their middle bits.
+            return size_t((quintptr(task) * 0x9E3779B97F4A7C15ull) >> m_shift);
+        }
+        void rehash(size_t capacity);
+
+        std::vector<Slot> m_slots;
+        size_t m_size = 0;
+        int m_shift = 64;
+    };
+
     friend class PreparedKeys;
     static Keys make(const TaskItem& task, const QTimeZone& zone);
     const Keys& keysOf(const TaskItem& task, const TaskMap* records);
     Prepared handedOver(const TaskItem* task) const;
+    void adoptHandedOver();
+    Kept& place(TaskMap::Record record);
+    void startBlock(size_t capacity);
+    void release(Kept& kept);
+    Block* blockOf(const Kept* kept) const;
+    void letGo(Block& block);
     void suspect(const std::vector<const TaskItem*>& replaced);
-    const QCollatorSortKey& titleKeyOf(const Keys& keys, const TaskItem& task) const;
     void rankTitles(const Tasks& tasks);
-    void insertRanked(const Keys* keys);
+    void insertRanked(const Keyed& row);
+    void mergeRanked(Tasks unranked);
     void renumberTitles();
     void forgetUnused(qsizetype liveTasks);
     void forget(const std::vector<const TaskItem*>& unused);
@@ -148,20 +199,27 @@ private:
 
     QTimeZone m_zone;
     QCollator m_collator;
-    // By record address: the record is held, so the address stays its own.
-    std::unordered_map<const TaskItem*, Kept> m_kept;
+    // Every kept entry lies in one of these blocks. Its record is held, so the address stays its
+    // own.
+    std::vector<std::shared_ptr<Block>> m_blocks;
+    // The block new entries go to while it has room, and entries free for reuse.
+    Block* m_filling = nullptr;
+    std::vector<Kept*> m_free;
+    Index m_kept;
     // Kept records their store has replaced, still held elsewhere when told: the entries stay put
     // while kept, so they are pointed at.
     std::vector<std::pair<const TaskItem*, const Kept*>> m_suspects;
     // Keys of tasks that no record holds, good for one pass.
     std::vector<std::unique_ptr<Keys>> m_passing;
-    // The ranked keys in title order.
-    std::vector<const Keys*> m_byTitle;
+    // The ranked keys in title order, with their tasks: a title is compared where it lies, no
+    // collation key is kept.
+    Tasks m_byTitle;
     qsizetype m_taken = 0;
 };
 
 /// Keys made ahead, on any thread, for records a page of the server's changes is about to store,
-/// and the stored records the page replaces; or for every record read at start.
+/// and the stored records the page replaces; or for every record read at start. Once made, read
+/// only on the thread they are handed over on.
 class PreparedKeys
 {
 public:
@@ -181,15 +239,16 @@ public:
     const std::vector<const TaskItem*>& replaced() const { return m_replaced; }
 
 private:
-    void sortByAddress();
+    friend class TaskKeys;
+    void sortByAddress(std::vector<TaskMap::Record> records);
     void make(size_t from, size_t to);
 
     QTimeZone m_zone;
-    // By record address, with each one's record and keys at the same place: the addresses alone
-    // are what a look-up walks through.
+    // By record address: the addresses alone are what a look-up walks through. The block's entry
+    // at the same place holds the record and its keys, until a key set that adopted the block
+    // lets the record go or gives the entry to another record.
     std::vector<const TaskItem*> m_tasks;
-    std::vector<TaskMap::Record> m_records;
-    std::vector<Keys> m_keys;
+    std::shared_ptr<TaskKeys::Block> m_block;
     std::vector<const TaskItem*> m_replaced;
 };
 
