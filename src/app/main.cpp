@@ -22,7 +22,6 @@
 
 #include <QCommandLineParser>
 #include <QDesktopServices>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -133,7 +132,7 @@ int main(int argc, char* argv[])
     StartTrace::mark("application");
     // The font configuration is read on a worker while this thread loads the window, rather than
     // when the first text is laid out.
-    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    VelnorApp::prepareFonts();
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);

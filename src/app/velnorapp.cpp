@@ -6,17 +6,21 @@
 #include "app/starttrace.h"
 #include "app/windoworder.h"
 #include "app/windowplacement.h"
+#include "design/symbols.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"
 #include "store/reminderscheduler.h"
 #include "store/store.h"
 
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QTimer>
+#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -64,6 +68,33 @@ void VelnorApp::shutDown()
         m_store->flushSnapshot();
 }
 
+namespace {
+
+std::shared_future<void>& preparedFonts()
+{
+    static std::shared_future<void> fonts;
+    return fonts;
+}
+
+void waitForFonts()
+{
+    if (preparedFonts().valid())
+        preparedFonts().wait();
+}
+
+} // namespace
+
+void VelnorApp::prepareFonts()
+{
+    auto task = std::make_shared<std::packaged_task<void()>>([] {
+        // The symbols' font first: adding it drops the font families read so far.
+        Symbols::fontFamily();
+        QFontDatabase::families();
+    });
+    preparedFonts() = task->get_future().share();
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
 QQmlEngine& VelnorApp::engine()
 {
     if (!m_engine) {
@@ -87,6 +118,7 @@ QQuickWindow* VelnorApp::createWindow(Showing showing)
         m_mainViewComponent
             = new QQmlComponent(&engine(), QUrl(mainViewSource.toString()), QQmlComponent::Asynchronous, this);
     }
+    waitForFonts();
     // A hidden window has no platform window yet: the graphics driver loads when it is shown.
     QObject* object = showing == Showing::Now ? m_windowComponent->create()
                                               : m_windowComponent->createWithInitialProperties({{u"visible"_s, false}});

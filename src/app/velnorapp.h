@@ -51,6 +51,11 @@ public:
     /// The engine of every window (made on first use).
     QQmlEngine& engine();
 
+    /// Reads the font configuration and adds the symbols' font on a worker; the first window is
+    /// made once that is done. A font added while a window exists makes the window drop its fonts
+    /// and glyphs and lay out every text again, on its render thread, before its next frame.
+    static void prepareFonts();
+
     /// When a new window appears on screen.
     enum class Showing
     {

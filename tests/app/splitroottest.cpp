@@ -284,15 +284,18 @@ private Q_SLOTS:
         Router::shared()->setReaderTaskId(std::nullopt);
         QTRY_VERIFY(!reader->property("visible").toBool());
 
-        QObject* popover = m_main.root()->findChild<QObject*>(u"notificationsPopover"_s);
-        QVERIFY(popover);
+        // The popover is made the first time the notifications show, then kept.
+        QVERIFY(!m_main.root()->findChild<QObject*>(u"notificationsPopover"_s));
         QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QObject* popover = nullptr;
+        QTRY_VERIFY(popover = m_main.root()->findChild<QObject*>(u"notificationsPopover"_s));
         QTRY_VERIFY(popover->property("opened").toBool());
         QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(!popover->property("visible").toBool());
         QVERIFY(!windowState()->property("showNotifications").toBool());
         click(item(u"NotificationBell"_s));
         QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(m_main.root()->findChildren<QObject*>(u"notificationsPopover"_s).size(), 1);
         QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!windowState()->property("showNotifications").toBool());
         VERIFY_NO_QML_WARNINGS();

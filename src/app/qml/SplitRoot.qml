@@ -120,22 +120,32 @@ Item {
                 SplitRootListPane {
                     id: listPane
 
+                    // Made on the first request, not with every window, then kept.
+                    property TaskMenu rowMenu: null
+
                     anchors.fill: parent
                     windowState: navigation
                     topInset: header.height + 6
                     bottomInset: 90
-                    onContextMenuRequested: (taskId, row, point) => rowMenu.openFor(taskId, row, point.x, point.y)
+                    onContextMenuRequested: (taskId, row, point) => {
+                        if (!rowMenu)
+                            rowMenu = rowMenuComponent.createObject(listPane);
+                        rowMenu.openFor(taskId, row, point.x, point.y);
+                    }
 
-                    TaskMenu {
-                        id: rowMenu
+                    Component {
+                        id: rowMenuComponent
 
-                        objectName: "rowMenu"
-                        store: Store
+                        TaskMenu {
+                            objectName: "rowMenu"
+                            store: Store
+                        }
                     }
                     Shortcut {
                         // The context menu from the keyboard, on the selected task's row.
                         sequences: ["Shift+F10", "Menu"]
-                        enabled: navigation.hasSelection && !navigation.showCalendar && !rowMenu.opened
+                        enabled: navigation.hasSelection && !navigation.showCalendar
+                                 && !(listPane.rowMenu && listPane.rowMenu.opened)
                         onActivated: listPane.requestMenuOnSelection()
                     }
                 }
