@@ -20,7 +20,6 @@
 #include <QQuickWindow>
 #include <QThreadPool>
 #include <QTimer>
-#include <future>
 
 using namespace Qt::StringLiterals;
 
@@ -68,31 +67,13 @@ void VelnorApp::shutDown()
         m_store->flushSnapshot();
 }
 
-namespace {
-
-std::shared_future<void>& preparedFonts()
-{
-    static std::shared_future<void> fonts;
-    return fonts;
-}
-
-void waitForFonts()
-{
-    if (preparedFonts().valid())
-        preparedFonts().wait();
-}
-
-} // namespace
-
 void VelnorApp::prepareFonts()
 {
-    auto task = std::make_shared<std::packaged_task<void()>>([] {
+    QThreadPool::globalInstance()->start([] {
         // The symbols' font first: adding it drops the font families read so far.
         Symbols::fontFamily();
         QFontDatabase::families();
     });
-    preparedFonts() = task->get_future().share();
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
 }
 
 QQmlEngine& VelnorApp::engine()
@@ -118,7 +99,6 @@ QQuickWindow* VelnorApp::createWindow(Showing showing)
         m_mainViewComponent
             = new QQmlComponent(&engine(), QUrl(mainViewSource.toString()), QQmlComponent::Asynchronous, this);
     }
-    waitForFonts();
     // A hidden window has no platform window yet: the graphics driver loads when it is shown.
     QObject* object = showing == Showing::Now ? m_windowComponent->create()
                                               : m_windowComponent->createWithInitialProperties({{u"visible"_s, false}});
