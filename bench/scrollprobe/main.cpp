@@ -11,7 +11,6 @@
 
 #include "api/appgroup.h"
 #include "design/softshape.h"
-#include "design/symbols.h"
 #include "model/environment.h"
 #include "panewindow.h"
 #include "store/store.h"
@@ -77,8 +76,6 @@ int main(int argc, char** argv)
     AppGroup::setContainerOverride(dir.path());
 
     PaneWindow::fillSharedStore(count, now);
-    // As the app does: the symbols' font is added before any window exists.
-    Symbols::fontFamily();
     QQuickView view;
     // The first frame of a fresh window, as a start draws it: the rows are made on the GUI thread,
     // then the render thread syncs them into its scene (their pictures and glyphs) and draws.

@@ -22,6 +22,7 @@
 
 #include <QCommandLineParser>
 #include <QDesktopServices>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickWindow>
@@ -130,6 +131,9 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     CommandLine::applicationStarted();
     StartTrace::mark("application");
+    // The font configuration is read on a worker while this thread loads the window, rather than
+    // when the first text is laid out.
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
     QGuiApplication::setApplicationName(u"Velnor"_s);
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
@@ -170,10 +174,6 @@ int main(int argc, char* argv[])
         break;
     }
 
-    // The font configuration is read on a worker while this thread loads the window, rather than
-    // when the first text is laid out. Not before the claim either: a second launch would end
-    // with the worker still at the fonts.
-    VelnorApp::prepareFonts();
     // The snapshot decodes on workers while the window is made. Not before the claim: a second
     // launch only hands its request over and exits, and would wait for a decode it never uses.
     SnapshotAhead::start(AppGroup::containerURL());

@@ -6,19 +6,16 @@
 #include "app/starttrace.h"
 #include "app/windoworder.h"
 #include "app/windowplacement.h"
-#include "design/symbols.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"
 #include "store/reminderscheduler.h"
 #include "store/store.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -65,15 +62,6 @@ void VelnorApp::shutDown()
     deleteWindows();
     if (m_store)
         m_store->flushSnapshot();
-}
-
-void VelnorApp::prepareFonts()
-{
-    QThreadPool::globalInstance()->start([] {
-        // The symbols' font first: adding it drops the font families read so far.
-        Symbols::fontFamily();
-        QFontDatabase::families();
-    });
 }
 
 QQmlEngine& VelnorApp::engine()

@@ -51,12 +51,6 @@ public:
     /// The engine of every window (made on first use).
     QQmlEngine& engine();
 
-    /// Reads the font configuration and adds the symbols' font on a worker, early: a font added
-    /// once a window exists makes the window drop its fonts and glyphs and lay out every text again,
-    /// on its render thread, before its next frame. Nothing waits for it: the first text that needs
-    /// the symbols' font waits for it as before.
-    static void prepareFonts();
-
     /// When a new window appears on screen.
     enum class Showing
     {
