@@ -1,4 +1,5 @@
-// Frame times of the task list pane while the All list of 50,000 tasks scrolls: the list is moved
+// How long a fresh window of the task list pane takes to its first frame (the rows made, the scene
+// synced, drawn), then frame times while the All list of 50,000 tasks scrolls: the list is moved
 // by a fixed step each frame and the time between frames is recorded. Run under xvfb-run; prints
 // the median, the 99th percentile and the worst frame in milliseconds, then how much of a frame
 // the GUI thread spends moving the list (making and reusing rows), then what a task row costs:
@@ -24,8 +25,10 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -37,6 +40,14 @@ struct RowCost
     int items = 0;
     qreal shapeArea = 0;
 };
+
+// The calling thread's CPU time in milliseconds.
+double threadCpuTime()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
 
 RowCost costOf(QQuickItem* item)
 {
@@ -66,9 +77,42 @@ int main(int argc, char** argv)
 
     PaneWindow::fillSharedStore(count, now);
     QQuickView view;
+    // The first frame of a fresh window, as a start draws it: the rows are made on the GUI thread,
+    // then the render thread syncs them into its scene (their pictures and glyphs) and draws.
+    // Each thread's CPU time is steadier than the wall clock on a loaded machine.
+    QElapsedTimer sinceShow;
+    std::atomic<qint64> syncStart{-1};
+    std::atomic<qint64> syncEnd{-1};
+    std::atomic<double> guiCpuAtSync{-1};
+    std::atomic<double> renderCpuAtSync{-1};
+    std::atomic<double> renderCpuAtSwap{-1};
+    const auto once = [](auto& slot, auto value) {
+        auto unset = decltype(value)(-1);
+        slot.compare_exchange_strong(unset, value);
+    };
+    QObject::connect(
+        &view, &QQuickWindow::afterAnimating, &view, [&] { once(guiCpuAtSync, threadCpuTime()); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::beforeSynchronizing, &view,
+        [&] {
+            once(syncStart, sinceShow.nsecsElapsed());
+            once(renderCpuAtSync, threadCpuTime());
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::afterSynchronizing, &view, [&] { once(syncEnd, sinceShow.nsecsElapsed()); },
+        Qt::DirectConnection);
+    QObject::connect(
+        &view, &QQuickWindow::frameSwapped, &view, [&] { once(renderCpuAtSwap, threadCpuTime()); },
+        Qt::DirectConnection);
+    const double guiCpuAtStart = threadCpuTime();
+    sinceShow.start();
     QQuickItem* pane = PaneWindow::show(view, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     if (!pane)
         return 1;
+    const qint64 built = sinceShow.nsecsElapsed();
+    bool firstShown = false;
 
     std::vector<double> times;
     std::vector<double> steps;
@@ -86,6 +130,13 @@ int main(int argc, char** argv)
     double cpuAtEnd = 0;
     int frame = -30; // the first frames build the rows and warm the caches
     QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+        if (!firstShown) {
+            firstShown = true;
+            std::printf("first frame %.1f ms: pane made %.1f, scene synced %.1f to %.1f ms; CPU: GUI thread %.1f ms "
+                        "until the sync, render thread %.1f ms from the sync to the swap\n",
+                sinceShow.nsecsElapsed() / 1e6, built / 1e6, syncStart / 1e6, syncEnd / 1e6,
+                guiCpuAtSync - guiCpuAtStart, renderCpuAtSwap - renderCpuAtSync);
+        }
         if (frame >= 0 && clock.isValid())
             times.push_back(clock.nsecsElapsed() / 1e6);
         if (frame == -1)
@@ -124,7 +175,9 @@ int main(int argc, char** argv)
     RowCost total;
     int rows = 0;
     auto* content = pane->property("contentItem").value<QQuickItem*>();
-    for (QQuickItem* slot : content->childItems()) {
+    // A stand-in without rows (a whole main view) has none to count.
+    const QList<QQuickItem*> rowItems = content ? content->childItems() : QList<QQuickItem*>();
+    for (QQuickItem* slot : rowItems) {
         if (!slot->isVisible() || slot->property("taskId").toString().isEmpty())
             continue;
         const RowCost cost = costOf(slot);

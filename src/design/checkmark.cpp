@@ -71,3 +71,19 @@ void Checkmark::paint(QPainter* painter)
     painter->setPen(pen);
     painter->drawPolyline(line);
 }
+
+QSGNode* Checkmark::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    // Every open task's circle holds a hidden tick: each painted would be a picture of its own.
+    // Painted once shown, as soft shapes are.
+    if (!isVisible())
+        return oldNode;
+    return QQuickPaintedItem::updatePaintNode(oldNode, data);
+}
+
+void Checkmark::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue)
+        update();
+}

@@ -104,6 +104,9 @@ QString EmptyCircleFace::key(qreal devicePixelRatio) const
 
 QSGNode* EmptyCircleFace::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
+    // A done circle hides this face: drawn once shown, as soft shapes are.
+    if (!isVisible())
+        return oldNode;
     const qreal devicePixelRatio = window()->effectiveDevicePixelRatio();
     const QSize pixels(qCeil(width() * devicePixelRatio), qCeil((height() + 1) * devicePixelRatio));
     if (pixels.isEmpty() || height() <= 0) {
@@ -128,6 +131,6 @@ void EmptyCircleFace::geometryChange(const QRectF& newGeometry, const QRectF& ol
 void EmptyCircleFace::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged)
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemVisibleHasChanged && value.boolValue))
         update();
 }

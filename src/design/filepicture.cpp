@@ -84,6 +84,9 @@ QRectF FilePicture::fitted(const QSizeF& picture, const QRectF& bounds)
 
 QSGNode* FilePicture::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
+    // Hidden, it neither reads its file nor draws: drawn once shown, as soft shapes are.
+    if (!isVisible())
+        return oldNode;
     if (!m_pictureSize)
         m_pictureSize = pictureSize(m_source, m_sourceSize);
     const QRectF target = fitted(QSizeF(*m_pictureSize), boundingRect());
@@ -101,5 +104,12 @@ void FilePicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeo
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+void FilePicture::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue)
         update();
 }

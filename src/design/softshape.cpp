@@ -518,6 +518,10 @@ void SoftShape::paint(QPainter* painter) const
 
 QSGNode* SoftShape::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
+    // The scene graph asks hidden items too: a row's selection glow, a circle's other face. Drawn
+    // once shown (see itemChange).
+    if (!isVisible())
+        return oldNode;
     const Drawing shown = drawing(window()->effectiveDevicePixelRatio());
     return SharedPicture::updateNode(
         window(), oldNode, shown.key, [&] { return shown.image.image; }, shown.pieces);
@@ -533,6 +537,6 @@ void SoftShape::geometryChange(const QRectF& newGeometry, const QRectF& oldGeome
 void SoftShape::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemDevicePixelRatioHasChanged)
+    if (change == ItemDevicePixelRatioHasChanged || (change == ItemVisibleHasChanged && value.boolValue))
         update();
 }

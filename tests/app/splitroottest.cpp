@@ -219,11 +219,15 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // A window opens without its sheets: each is made the first time it is presented, then kept.
     void settingsSheetHoldsTheSettings()
     {
-        QObject* sheet = m_main.root()->findChild<QObject*>(u"settingsSheet"_s);
-        QVERIFY(sheet);
+        for (const QString& name : {u"voiceSheet"_s, u"settingsSheet"_s, u"importRemindersSheet"_s, u"briefSheet"_s,
+                 u"readerSheet"_s, u"reviewSheet"_s})
+            QVERIFY2(!m_main.root()->findChild<QObject*>(name), qPrintable(name));
         QMetaObject::invokeMethod(windowState(), "openSettings");
+        QObject* sheet = nullptr;
+        QTRY_VERIFY(sheet = m_main.root()->findChild<QObject*>(u"settingsSheet"_s));
         QTRY_VERIFY(sheet->property("opened").toBool());
         QCOMPARE(sheet->property("width").toReal(), 480.0);
         QCOMPARE(sheet->property("height").toReal(), 620.0);
@@ -242,6 +246,7 @@ private Q_SLOTS:
         // Escape closes it too.
         QMetaObject::invokeMethod(windowState(), "openSettings");
         QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(m_main.root()->findChildren<QObject*>(u"settingsSheet"_s).size(), 1);
         QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!windowState()->property("showSettings").toBool());
         VERIFY_NO_QML_WARNINGS();
@@ -255,10 +260,10 @@ private Q_SLOTS:
         QCOMPARE(windowState()->property("selection").toString(), u"t-03"_s);
         QVERIFY(!Router::shared()->openTaskId());
 
-        QObject* review = m_main.root()->findChild<QObject*>(u"reviewSheet"_s);
-        QVERIFY(review);
         QTest::keyClick(&m_main.window(), Qt::Key_9, Qt::ControlModifier);
         QVERIFY(Router::shared()->showReview());
+        QObject* review = nullptr;
+        QTRY_VERIFY(review = m_main.root()->findChild<QObject*>(u"reviewSheet"_s));
         QTRY_VERIFY(review->property("opened").toBool());
         QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!Router::shared()->showReview());
@@ -267,9 +272,9 @@ private Q_SLOTS:
         auto source = std::make_shared<RemindersFixtures::MemoryRemindersStore>();
         source->access = false;
         RemindersStore::setSharedOverride(source);
-        QObject* import = m_main.root()->findChild<QObject*>(u"importRemindersSheet"_s);
-        QVERIFY(import);
         Router::shared()->setShowImportReminders(true);
+        QObject* import = nullptr;
+        QTRY_VERIFY(import = m_main.root()->findChild<QObject*>(u"importRemindersSheet"_s));
         QTRY_VERIFY(import->property("opened").toBool());
         QCOMPARE(import->property("width").toReal(), 460.0);
         QCOMPARE(import->property("height").toReal(), 560.0);
@@ -278,21 +283,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!import->property("visible").toBool());
         RemindersStore::setSharedOverride(nullptr);
 
-        QObject* reader = m_main.root()->findChild<QObject*>(u"readerSheet"_s);
         Router::shared()->setReaderTaskId(u"t-20"_s);
+        QObject* reader = nullptr;
+        QTRY_VERIFY(reader = m_main.root()->findChild<QObject*>(u"readerSheet"_s));
         QTRY_VERIFY(reader->property("opened").toBool());
         Router::shared()->setReaderTaskId(std::nullopt);
         QTRY_VERIFY(!reader->property("visible").toBool());
 
-        QObject* popover = m_main.root()->findChild<QObject*>(u"notificationsPopover"_s);
-        QVERIFY(popover);
+        // The popover is made the first time the notifications show, then kept.
+        QVERIFY(!m_main.root()->findChild<QObject*>(u"notificationsPopover"_s));
         QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        QObject* popover = nullptr;
+        QTRY_VERIFY(popover = m_main.root()->findChild<QObject*>(u"notificationsPopover"_s));
         QTRY_VERIFY(popover->property("opened").toBool());
         QTest::keyClick(&m_main.window(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(!popover->property("visible").toBool());
         QVERIFY(!windowState()->property("showNotifications").toBool());
         click(item(u"NotificationBell"_s));
         QTRY_VERIFY(popover->property("opened").toBool());
+        QCOMPARE(m_main.root()->findChildren<QObject*>(u"notificationsPopover"_s).size(), 1);
         QTest::keyClick(&m_main.window(), Qt::Key_Escape);
         QTRY_VERIFY(!windowState()->property("showNotifications").toBool());
         VERIFY_NO_QML_WARNINGS();

@@ -171,9 +171,9 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(QmlHarness::warnings().join(u'\n')));
         m_qml->window().resize(1100, 720);
         QVERIFY(m_qml->show());
-        QObject* popup = root->findChild<QObject*>(u"voiceSheet"_s);
-        QVERIFY(popup);
         Router::shared()->setShowVoice(true);
+        QObject* popup = nullptr;
+        QTRY_VERIFY(popup = root->findChild<QObject*>(u"voiceSheet"_s));
         QTRY_VERIFY(popup->property("opened").toBool());
         QPointer<QObject> first = root->findChild<QObject*>(u"dictationSheet"_s);
         QVERIFY(first);

@@ -46,6 +46,9 @@ class RowGesturesTest : public QObject
         return title->mapToScene(QPointF(20, title->height() / 2)).toPoint();
     }
     const TaskItem* task(const QString& id) const { return Store::shared()->tasks().task(id); }
+    // The task menu of the list: made on its first use.
+    QObject* rowMenu() const { return m_main.root()->findChild<QObject*>(u"rowMenu"_s); }
+    bool rowMenuOpen() const { return rowMenu() && rowMenu()->property("opened").toBool(); }
 
     void wheel(QPoint at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
@@ -226,7 +229,8 @@ private Q_SLOTS:
         QVERIFY(task(id));
     }
 
-    // Shift+F10 and the Menu key open the task menu at the selected task's row.
+    // Shift+F10 and the Menu key open the task menu at the selected task's row. The window makes
+    // the menu on the first request, then keeps it.
     void keyboardMenu_data()
     {
         QTest::addColumn<int>("key");
@@ -241,23 +245,34 @@ private Q_SLOTS:
         QFETCH(int, modifiers);
         QVERIFY(!firstTask().isEmpty());
         const QString id = model()->orderedIds().value(2);
-        auto* menu = m_main.root()->findChild<QObject*>(u"rowMenu"_s);
-        QVERIFY(menu);
+        QVERIFY(!rowMenu());
 
         // Nothing selected: nothing opens.
         QTest::keyClick(&window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!menu->property("opened").toBool());
+        QVERIFY(!rowMenuOpen());
 
         state()->setSelection(id);
         QTRY_VERIFY(rowOf(id));
         QTest::keyClick(&window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(rowMenuOpen());
+        QObject* menu = rowMenu();
         QCOMPARE(menu->property("taskId").toString(), id);
         QCOMPARE(menu->property("parent").value<QQuickItem*>(), rowOf(id));
         QTest::keyClick(&window(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("opened").toBool());
         // Escape closed the menu only: the task stays selected.
         QCOMPARE(state()->selection(), std::optional<QString>(id));
+
+        // Opened again, it is the same menu, for the task selected now.
+        const QString other = model()->orderedIds().value(3);
+        state()->setSelection(other);
+        QTRY_VERIFY(rowOf(other));
+        QTest::keyClick(&window(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("taskId").toString(), other);
+        QCOMPARE(m_main.root()->findChildren<QObject*>(u"rowMenu"_s).size(), 1);
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("opened").toBool());
     }
 
     // Escape closes an open menu and keeps the picked tasks; the next one ends the selection.
@@ -268,9 +283,9 @@ private Q_SLOTS:
         QCOMPARE(ids.size(), 2);
         state()->setPicked({ids[0], ids[1]});
         QTRY_VERIFY(rowOf(ids[0]));
-        auto* menu = m_main.root()->findChild<QObject*>(u"rowMenu"_s);
         QTest::mouseClick(&window(), Qt::RightButton, {}, titleOf(ids[0]));
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QTRY_VERIFY(rowMenuOpen());
+        QObject* menu = rowMenu();
         QTest::keyClick(&window(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("opened").toBool());
         QCOMPARE(state()->picked(), (QSet<QString>{ids[0], ids[1]}));

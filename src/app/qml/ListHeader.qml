@@ -107,46 +107,57 @@ Item {
         NotificationBell {
             id: bell
 
+            // Made the first time the notifications show, not with every window, then kept.
+            property Popup popover: null
+
             Layout.alignment: Qt.AlignVCenter
             size: 36
             onClicked: header.windowState.toggleNotifications()
 
-            Popup {
-                id: popover
+            Component {
+                id: popoverComponent
 
-                objectName: "notificationsPopover"
-                y: bell.height + 8
-                x: bell.width - width + 6
-                width: 400
-                height: 520
-                padding: 0
-                focus: true
-                // A press on the bell toggles the popover itself; closing it first would reopen it.
-                // Escape is handled by the content: a popup that closes on Escape blocks every
-                // shortcut of the window, and Shift+Ctrl+N must close it again.
-                closePolicy: Popup.CloseOnPressOutsideParent
-                background: SplitRootSheetBackground {}
-                // The feed is built only while it shows: closed, it follows no store change.
-                contentItem: Loader {
-                    active: popover.visible
+                Popup {
+                    id: popover
+
+                    objectName: "notificationsPopover"
+                    parent: bell
+                    y: bell.height + 8
+                    x: bell.width - width + 6
+                    width: 400
+                    height: 520
+                    padding: 0
                     focus: true
-                    Keys.onEscapePressed: popover.close()
-                    sourceComponent: NotificationsPanel {
-                        objectName: "NotificationsPanel"
+                    // A press on the bell toggles the popover itself; closing it first would reopen it.
+                    // Escape is handled by the content: a popup that closes on Escape blocks every
+                    // shortcut of the window, and Shift+Ctrl+N must close it again.
+                    closePolicy: Popup.CloseOnPressOutsideParent
+                    background: SplitRootSheetBackground {}
+                    // The feed is built only while it shows: closed, it follows no store change.
+                    contentItem: Loader {
+                        active: popover.visible
                         focus: true
-                        onDismissRequested: popover.close()
+                        Keys.onEscapePressed: popover.close()
+                        sourceComponent: NotificationsPanel {
+                            objectName: "NotificationsPanel"
+                            focus: true
+                            onDismissRequested: popover.close()
+                        }
                     }
+                    onClosed: header.windowState.showNotifications = false
                 }
-                onClosed: header.windowState.showNotifications = false
             }
             Connections {
                 target: header.windowState
 
                 function onShowNotificationsChanged() {
-                    if (header.windowState.showNotifications)
-                        popover.open()
-                    else
-                        popover.close()
+                    if (header.windowState.showNotifications) {
+                        if (!bell.popover)
+                            bell.popover = popoverComponent.createObject(bell)
+                        bell.popover.open()
+                    } else if (bell.popover) {
+                        bell.popover.close()
+                    }
                 }
             }
         }

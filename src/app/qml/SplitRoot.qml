@@ -120,22 +120,32 @@ Item {
                 SplitRootListPane {
                     id: listPane
 
+                    // Made on the first request, not with every window, then kept.
+                    property TaskMenu rowMenu: null
+
                     anchors.fill: parent
                     windowState: navigation
                     topInset: header.height + 6
                     bottomInset: 90
-                    onContextMenuRequested: (taskId, row, point) => rowMenu.openFor(taskId, row, point.x, point.y)
+                    onContextMenuRequested: (taskId, row, point) => {
+                        if (!rowMenu)
+                            rowMenu = rowMenuComponent.createObject(listPane);
+                        rowMenu.openFor(taskId, row, point.x, point.y);
+                    }
 
-                    TaskMenu {
-                        id: rowMenu
+                    Component {
+                        id: rowMenuComponent
 
-                        objectName: "rowMenu"
-                        store: Store
+                        TaskMenu {
+                            objectName: "rowMenu"
+                            store: Store
+                        }
                     }
                     Shortcut {
                         // The context menu from the keyboard, on the selected task's row.
                         sequences: ["Shift+F10", "Menu"]
-                        enabled: navigation.hasSelection && !navigation.showCalendar && !rowMenu.opened
+                        enabled: navigation.hasSelection && !navigation.showCalendar
+                                 && !(listPane.rowMenu && listPane.rowMenu.opened)
                         onActivated: listPane.requestMenuOnSelection()
                     }
                 }
@@ -262,72 +272,103 @@ Item {
         }
     }
 
-    SplitRootSheet {
-        id: voiceSheet
-
-        objectName: "voiceSheet"
+    // Each sheet is made the first time it is presented.
+    SplitRootSheetSlot {
+        owner: root
         presented: Router.showVoice
-        sheetSize: navigation.sheetSizes.voice
-        onDismissed: navigation.dismissSheet(SplitRootState.Voice)
-        content: DictationSheet {
-            // The presentation this sheet was made for: a late request from it closes no other.
-            property int presentation: -1
+        sheet: Component {
+            SplitRootSheet {
+                id: voiceSheet
 
-            objectName: "dictationSheet"
-            area: navigation.newTaskArea
-            today: navigation.newTaskToday
-            Component.onCompleted: presentation = voiceSheet.presentation
-            onDismissRequested: {
-                if (presentation === voiceSheet.presentation)
-                    navigation.dismissSheet(SplitRootState.Voice)
+                objectName: "voiceSheet"
+                sheetSize: navigation.sheetSizes.voice
+                onDismissed: navigation.dismissSheet(SplitRootState.Voice)
+                content: DictationSheet {
+                    // The presentation this sheet was made for: a late request from it closes no other.
+                    property int presentation: -1
+
+                    objectName: "dictationSheet"
+                    area: navigation.newTaskArea
+                    today: navigation.newTaskToday
+                    Component.onCompleted: presentation = voiceSheet.presentation
+                    onDismissRequested: {
+                        if (presentation === voiceSheet.presentation)
+                            navigation.dismissSheet(SplitRootState.Voice)
+                    }
+                }
             }
         }
     }
-    SplitRootSheet {
-        objectName: "settingsSheet"
+    SplitRootSheetSlot {
+        owner: root
         presented: navigation.showSettings
-        sheetSize: navigation.sheetSizes.settings
-        onDismissed: navigation.dismissSheet(SplitRootState.Settings)
-        content: SettingsView {
-            onDismissRequested: navigation.dismissSheet(SplitRootState.Settings)
+        sheet: Component {
+            SplitRootSheet {
+                objectName: "settingsSheet"
+                sheetSize: navigation.sheetSizes.settings
+                onDismissed: navigation.dismissSheet(SplitRootState.Settings)
+                content: SettingsView {
+                    onDismissRequested: navigation.dismissSheet(SplitRootState.Settings)
+                }
+            }
         }
     }
-    SplitRootSheet {
-        // Opened by the settings, over them.
-        objectName: "importRemindersSheet"
+    SplitRootSheetSlot {
+        owner: root
         presented: Router.showImportReminders
-        sheetSize: navigation.sheetSizes.importReminders
-        onDismissed: navigation.dismissSheet(SplitRootState.ImportReminders)
-        content: ImportRemindersView {
-            onDismissRequested: navigation.dismissSheet(SplitRootState.ImportReminders)
+        sheet: Component {
+            SplitRootSheet {
+                // Opened by the settings, over them.
+                objectName: "importRemindersSheet"
+                sheetSize: navigation.sheetSizes.importReminders
+                onDismissed: navigation.dismissSheet(SplitRootState.ImportReminders)
+                content: ImportRemindersView {
+                    onDismissRequested: navigation.dismissSheet(SplitRootState.ImportReminders)
+                }
+            }
         }
     }
-    SplitRootSheet {
-        objectName: "briefSheet"
+    SplitRootSheetSlot {
+        owner: root
         presented: Router.showBrief
-        sheetSize: navigation.sheetSizes.brief
-        onDismissed: navigation.dismissSheet(SplitRootState.Brief)
-        content: BriefView {
-            onDismissRequested: navigation.dismissSheet(SplitRootState.Brief)
+        sheet: Component {
+            SplitRootSheet {
+                objectName: "briefSheet"
+                sheetSize: navigation.sheetSizes.brief
+                onDismissed: navigation.dismissSheet(SplitRootState.Brief)
+                content: BriefView {
+                    onDismissRequested: navigation.dismissSheet(SplitRootState.Brief)
+                }
+            }
         }
     }
-    SplitRootSheet {
-        objectName: "readerSheet"
+    SplitRootSheetSlot {
+        owner: root
         presented: navigation.readerShown
-        sheetSize: navigation.sheetSizes.reader
-        onDismissed: navigation.dismissSheet(SplitRootState.Reader)
-        content: ReaderView {
-            taskId: Router.readerTaskId === undefined ? "" : Router.readerTaskId
-            onDismissRequested: navigation.dismissSheet(SplitRootState.Reader)
+        sheet: Component {
+            SplitRootSheet {
+                objectName: "readerSheet"
+                sheetSize: navigation.sheetSizes.reader
+                onDismissed: navigation.dismissSheet(SplitRootState.Reader)
+                content: ReaderView {
+                    taskId: Router.readerTaskId === undefined ? "" : Router.readerTaskId
+                    onDismissRequested: navigation.dismissSheet(SplitRootState.Reader)
+                }
+            }
         }
     }
-    SplitRootSheet {
-        objectName: "reviewSheet"
+    SplitRootSheetSlot {
+        owner: root
         presented: Router.showReview
-        sheetSize: navigation.sheetSizes.review
-        onDismissed: navigation.dismissSheet(SplitRootState.Review)
-        content: ReviewView {
-            onDismissRequested: navigation.dismissSheet(SplitRootState.Review)
+        sheet: Component {
+            SplitRootSheet {
+                objectName: "reviewSheet"
+                sheetSize: navigation.sheetSizes.review
+                onDismissed: navigation.dismissSheet(SplitRootState.Review)
+                content: ReviewView {
+                    onDismissRequested: navigation.dismissSheet(SplitRootState.Review)
+                }
+            }
         }
     }
 }
