@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -221,6 +222,15 @@ private Q_SLOTS:
         QVERIFY2(m_keyring->start(), qPrintable(m_keyring->error()));
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY2(m_server.launch(), qPrintable(m_server.errorText()));
+    }
+
+    void cleanupTestCase()
+    {
+        // The keyring's client library reaches the bus through GIO, which raises SIGTERM in its own
+        // thread when its session bus goes away. This test owns that bus and stops it at the end, so
+        // the signal would end a run whose every test passed.
+        std::signal(SIGTERM, SIG_IGN);
+        m_keyring.reset();
     }
 
     void cleanup()
