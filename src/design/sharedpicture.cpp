@@ -4,8 +4,13 @@
 #include <QImage>
 #include <QMutex>
 #include <QQuickWindow>
+#include <QSGGeometryNode>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <QSGTexture>
+#include <QSGTextureMaterial>
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -63,20 +68,15 @@ private:
     }
 };
 
-// The pieces of one item, all cut from one shared texture.
-class PatchNode : public QSGNode
+// The texture an item's node shows, held while the node shows it.
+struct Holder
 {
-public:
-    explicit PatchNode(QQuickWindow* window)
+    explicit Holder(QQuickWindow* window)
         : window(window)
     { }
-    ~PatchNode() override
-    {
-        // The pieces go first: they show the texture until they are gone.
-        while (QSGNode* piece = firstChild())
-            delete piece;
-        show({}, nullptr);
-    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+    ~Holder() { show({}, nullptr); }
 
     void show(const QString& newKey, QSGTexture* newTexture)
     {
@@ -91,44 +91,146 @@ public:
     QSGTexture* texture = nullptr;
 };
 
-} // namespace
-
-QSGNode* SharedPicture::updateNode(QQuickWindow* window, QSGNode* oldNode, const QString& key,
-    const std::function<QImage()>& render, const QList<Piece>& pieces)
+// The pieces of one item as the quads of one geometry: the renderer keeps one entry per item
+// instead of one per piece (a list shows hundreds of items), and a software rasteriser's driver
+// keeps less for the frame.
+class QuadsNode : public QSGGeometryNode
 {
-    auto* node = static_cast<PatchNode*>(oldNode);
-    if (!node || node->key != key) {
+public:
+    explicit QuadsNode(QQuickWindow* window)
+        : holder(window)
+        , geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 0, 0, QSGGeometry::UnsignedShortType)
+    {
+        geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        setGeometry(&geometry);
+        material.setFiltering(QSGTexture::Linear);
+        opaqueMaterial.setFiltering(QSGTexture::Linear);
+        setMaterial(&material);
+        setOpaqueMaterial(&opaqueMaterial);
+    }
+
+    void show(const QString& key, QSGTexture* texture)
+    {
+        holder.show(key, texture);
+        material.setTexture(texture);
+        opaqueMaterial.setTexture(texture);
+        markDirty(DirtyMaterial);
+    }
+
+    void setPieces(const QList<SharedPicture::Piece>& pieces)
+    {
+        const int count = int(pieces.size());
+        if (geometry.vertexCount() != 4 * count)
+            geometry.allocate(4 * count, 6 * count);
+        // A piece's source is in the picture's pixels; the texture may hold the picture in part of it.
+        const QSize size = holder.texture->textureSize();
+        const QRectF within = holder.texture->normalizedTextureSubRect();
+        const qreal scaleX = size.width() > 0 ? within.width() / size.width() : 0;
+        const qreal scaleY = size.height() > 0 ? within.height() / size.height() : 0;
+        QSGGeometry::TexturedPoint2D* vertex = geometry.vertexDataAsTexturedPoint2D();
+        quint16* index = geometry.indexDataAsUShort();
+        for (int i = 0; i < count; ++i) {
+            const QRectF& target = pieces.at(i).target;
+            const QRectF& from = pieces.at(i).source;
+            const auto left = float(within.left() + from.left() * scaleX);
+            const auto right = float(within.left() + from.right() * scaleX);
+            const auto top = float(within.top() + from.top() * scaleY);
+            const auto bottom = float(within.top() + from.bottom() * scaleY);
+            vertex[0].set(float(target.left()), float(target.top()), left, top);
+            vertex[1].set(float(target.left()), float(target.bottom()), left, bottom);
+            vertex[2].set(float(target.right()), float(target.top()), right, top);
+            vertex[3].set(float(target.right()), float(target.bottom()), right, bottom);
+            const auto first = quint16(4 * i);
+            const std::array<quint16, 6> corners{first, quint16(first + 1), quint16(first + 2), quint16(first + 2),
+                quint16(first + 1), quint16(first + 3)};
+            std::copy(corners.cbegin(), corners.cend(), index);
+            vertex += 4;
+            index += 6;
+        }
+        markDirty(DirtyGeometry);
+    }
+
+    Holder holder;
+    QSGGeometry geometry;
+    QSGTextureMaterial material;
+    QSGOpaqueTextureMaterial opaqueMaterial;
+};
+
+// The pieces of one item as image nodes, for the software renderer, which draws no geometry of
+// its own making.
+class PiecesNode : public QSGNode
+{
+public:
+    explicit PiecesNode(QQuickWindow* window)
+        : holder(window)
+    { }
+    ~PiecesNode() override
+    {
+        // The pieces go first: they show the texture until they are gone.
+        while (QSGNode* piece = firstChild())
+            delete piece;
+    }
+
+    void show(const QString& key, QSGTexture* texture)
+    {
+        // The pieces go before the old texture may: a renderer would read it through them.
+        while (QSGNode* piece = firstChild())
+            delete piece;
+        holder.show(key, texture);
+    }
+
+    void setPieces(const QList<SharedPicture::Piece>& pieces)
+    {
+        const int count = int(pieces.size());
+        while (childCount() > count)
+            delete lastChild();
+        while (childCount() < count) {
+            QSGImageNode* piece = holder.window->createImageNode();
+            piece->setFlag(QSGNode::OwnedByParent);
+            piece->setOwnsTexture(false);
+            piece->setFiltering(QSGTexture::Linear);
+            // The software renderer reads the texture as soon as the piece joins the tree.
+            piece->setTexture(holder.texture);
+            appendChildNode(piece);
+        }
+        auto* imageNode = static_cast<QSGImageNode*>(firstChild());
+        for (const SharedPicture::Piece& piece : pieces) {
+            imageNode->setTexture(holder.texture);
+            imageNode->setRect(piece.target);
+            imageNode->setSourceRect(piece.source);
+            imageNode = static_cast<QSGImageNode*>(imageNode->nextSibling());
+        }
+    }
+
+    Holder holder;
+};
+
+template <typename Node>
+QSGNode* update(QQuickWindow* window, QSGNode* oldNode, const QString& key, const std::function<QImage()>& render,
+    const QList<SharedPicture::Piece>& pieces)
+{
+    auto* node = static_cast<Node*>(oldNode);
+    if (!node || node->holder.key != key) {
         QSGTexture* texture = SharedTextures::acquire(window, key, render);
         if (!texture) {
             delete node;
             return nullptr;
         }
         if (!node)
-            node = new PatchNode(window);
-        // The pieces go before the old texture may: a renderer would read it through them.
-        while (QSGNode* piece = node->firstChild())
-            delete piece;
+            node = new Node(window);
         node->show(key, texture);
     }
-
-    const int count = int(pieces.size());
-    while (node->childCount() > count)
-        delete node->lastChild();
-    while (node->childCount() < count) {
-        QSGImageNode* piece = window->createImageNode();
-        piece->setFlag(QSGNode::OwnedByParent);
-        piece->setOwnsTexture(false);
-        piece->setFiltering(QSGTexture::Linear);
-        // The software renderer reads the texture as soon as the piece joins the tree.
-        piece->setTexture(node->texture);
-        node->appendChildNode(piece);
-    }
-    auto* imageNode = static_cast<QSGImageNode*>(node->firstChild());
-    for (const Piece& piece : pieces) {
-        imageNode->setTexture(node->texture);
-        imageNode->setRect(piece.target);
-        imageNode->setSourceRect(piece.source);
-        imageNode = static_cast<QSGImageNode*>(imageNode->nextSibling());
-    }
+    node->setPieces(pieces);
     return node;
+}
+
+} // namespace
+
+QSGNode* SharedPicture::updateNode(QQuickWindow* window, QSGNode* oldNode, const QString& key,
+    const std::function<QImage()>& render, const QList<Piece>& pieces)
+{
+    // A window keeps its renderer: the node made before is of the same kind.
+    if (window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        return update<PiecesNode>(window, oldNode, key, render, pieces);
+    return update<QuadsNode>(window, oldNode, key, render, pieces);
 }
