@@ -1,5 +1,6 @@
 #include "snapshotahead.h"
 
+#include "model/environment.h"
 #include "store/startmarks.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -10,7 +11,7 @@ namespace {
 struct StartedRead
 {
     QString folder;
-    QFuture<std::optional<StoreSnapshot>> snapshot;
+    QFuture<SnapshotFile::Loaded> snapshot;
 };
 
 std::optional<StartedRead>& started()
@@ -25,14 +26,14 @@ namespace SnapshotAhead {
 
 void start(const QString& containerDir)
 {
-    started() = StartedRead{containerDir, QtConcurrent::run([containerDir] {
-                                std::optional<StoreSnapshot> snapshot = SnapshotFile::load(containerDir);
+    started() = StartedRead{containerDir, QtConcurrent::run([containerDir, zone = Environment::timeZone()] {
+                                SnapshotFile::Loaded loaded = SnapshotFile::loadWithKeys(containerDir, zone);
                                 StartMarks::mark("snapshot-decoded");
-                                return snapshot;
+                                return loaded;
                             })};
 }
 
-std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir)
+std::optional<QFuture<SnapshotFile::Loaded>> take(const QString& containerDir)
 {
     std::optional<StartedRead> reading = std::exchange(started(), std::nullopt);
     if (!reading || reading->folder != containerDir)
