@@ -1,12 +1,8 @@
-#include "lists/core/taskkeys.h"
-#include "store/listmembership.h"
 #include "store/snapshot.h"
 
 #include <QFileInfo>
-#include <QFuture>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -176,50 +172,6 @@ void snapshotLoad(benchmark::State& state)
     readWrittenSnapshot(state, false);
 }
 
-// What a start reads before its first lists can be cut: the snapshot, the list keys of its tasks
-// and the list index, with the keys made once the file is read or while its tasks are read. Wall
-// time; "cpu_all_ms" as above.
-void readForStart(benchmark::State& state, bool keysWhileReading)
-{
-    QTemporaryDir folder;
-    const StoreSnapshot written = makeSnapshot(int(state.range(0)));
-    SnapshotFile::write(folder.path(), written).waitForFinished();
-    const QTimeZone zone("Europe/Paris");
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2024-05-12T13:30:00Z"), Qt::ISODate);
-    double cpu = 0;
-    for (auto _ : state) {
-        const double cpuStart = processCpuMilliseconds();
-        SnapshotFile::Loaded loaded = keysWhileReading ? SnapshotFile::loadWithKeys(folder.path(), zone)
-                                                       : SnapshotFile::Loaded{SnapshotFile::load(folder.path())};
-        if (!loaded.snapshot) {
-            state.SkipWithError("the snapshot did not load");
-            break;
-        }
-        const StoreSnapshot& snapshot = *loaded.snapshot;
-        QFuture<std::shared_ptr<const ListMembership>> index = QtConcurrent::run([&snapshot, now, zone] {
-            return std::make_shared<const ListMembership>(snapshot.tasks, snapshot.me, now, zone);
-        });
-        if (!loaded.keys)
-            loaded.keys = PreparedKeys::of(snapshot.tasks, zone);
-        benchmark::DoNotOptimize(index.takeResult());
-        cpu += processCpuMilliseconds() - cpuStart;
-        state.PauseTiming();
-        loaded = {};
-        state.ResumeTiming();
-    }
-    state.counters["cpu_all_ms"] = cpu / double(state.iterations());
-}
-
-void snapshotStartRead_KeysAfter(benchmark::State& state)
-{
-    readForStart(state, false);
-}
-
-void snapshotStartRead_KeysWhileReading(benchmark::State& state)
-{
-    readForStart(state, true);
-}
-
 // For comparison: the same text read as one document tree, then decoded.
 void snapshotDecodeWholeTree(benchmark::State& state)
 {
@@ -291,8 +243,6 @@ BENCHMARK(snapshotEncodeWrite)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmar
 BENCHMARK(snapshotEncode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotReadDecode)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotLoad)->Arg(10000)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(snapshotStartRead_KeysAfter)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(snapshotStartRead_KeysWhileReading)->Arg(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotDecodeWholeTree)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotWriteCallingThread)->Arg(50000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(snapshotDetachOnEdit)->Arg(10000)->Arg(50000)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -24,7 +24,7 @@ template <typename Made> class TaskBatches
 public:
     /// Runs on the pool thread, while the task's text is still at hand in its cache: whatever
     /// reads the task's fields belongs here rather than with the caller.
-    using Make = std::function<Made(std::string_view key, TaskItem)>;
+    using Make = Made (*)(std::string_view key, TaskItem);
 
     /// One task: what was made of it, or why it did not read.
     struct Outcome
@@ -38,7 +38,7 @@ public:
     using Take = std::function<void(Outcome&)>;
 
     TaskBatches(Make make, Take take)
-        : m_make(std::move(make))
+        : m_make(make)
         , m_take(std::move(take))
     { }
     TaskBatches(const TaskBatches&) = delete;
@@ -77,7 +77,7 @@ private:
 
     void dispatch();
     void take(Read read);
-    static Read read(Batch& batch, TextPool* shared, const Make& make);
+    static Read read(Batch& batch, TextPool* shared, Make make);
 
     // A batch is dispatched once its text is this long; at most `maxPending` batches wait.
     static constexpr qsizetype batchBytes = 1 << 17;
@@ -142,7 +142,7 @@ template <typename Made> void TaskBatches<Made>::dispatch()
     m_batch.text.append("]}");
     auto batch = std::make_shared<Batch>(std::exchange(m_batch, Batch()));
     m_pending.push_back(
-        QtConcurrent::run([batch, pool = m_pool, make = &m_make] { return read(*batch, pool.get(), *make); }));
+        QtConcurrent::run([batch, pool = m_pool, make = m_make] { return read(*batch, pool.get(), make); }));
     // What is done is taken in order; too many batches waiting hold back the reading of more.
     while (!m_pending.empty() && (m_pending.front().isFinished() || m_pending.size() > maxPending)) {
         QFuture<Read> oldest = std::move(m_pending.front());
@@ -160,7 +160,7 @@ template <typename Made> void TaskBatches<Made>::take(Read read)
 }
 
 template <typename Made>
-typename TaskBatches<Made>::Read TaskBatches<Made>::read(Batch& batch, TextPool* shared, const Make& make)
+typename TaskBatches<Made>::Read TaskBatches<Made>::read(Batch& batch, TextPool* shared, Make make)
 {
     Read result;
     result.keys = std::move(batch.keys);

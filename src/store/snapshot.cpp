@@ -1,6 +1,5 @@
 #include "snapshot.h"
 
-#include "lists/core/taskkeys.h"
 #include "model/jsonstream.h"
 #include "model/taskbatches.h"
 #include "platform/privatefiles.h"
@@ -184,10 +183,7 @@ void encode(const StoreSnapshot& snapshot, Writer& writer)
 class SnapshotReader
 {
 public:
-    /// With `keysZone`, the list keys of every task are made in that zone on the thread that reads
-    /// the task.
-    explicit SnapshotReader(std::optional<QTimeZone> keysZone = std::nullopt)
-        : m_keysZone(std::move(keysZone))
+    SnapshotReader()
     {
         for (const char* kept : {"me", "cursor", "tasks", "comments", "members", "notifications", "queue"})
             m_document.keep(kept);
@@ -236,15 +232,6 @@ public:
         return snapshot;
     }
 
-    /// The keys made while the tasks were read, once `read` has returned: none unless they were
-    /// asked for and every task the snapshot holds is one they were made for.
-    std::shared_ptr<const PreparedKeys> keys(const StoreSnapshot& snapshot)
-    {
-        if (!m_keysZone || qsizetype(m_keyed.size()) != snapshot.tasks.size())
-            return nullptr;
-        return PreparedKeys::adopt(std::move(m_keyed), *m_keysZone);
-    }
-
 private:
     template <typename Record> struct Section
     {
@@ -266,7 +253,6 @@ private:
             // taken after the tasks before it.
             section.restart = [this, &target] {
                 m_taskBatches.drop();
-                m_keyed.clear();
                 target = Section<Record>();
             };
             section.value = [this, &target, name](const StreamedObject::Element& element, Json value) {
@@ -301,15 +287,12 @@ private:
     {
         QString key;
         TaskMap::Record record;
-        std::optional<PreparedKeys::Keys> keys;
     };
-    static KeptTask keptTask(std::string_view key, TaskItem task, const std::optional<QTimeZone>& keysZone)
+    static KeptTask keptTask(std::string_view key, TaskItem task)
     {
         KeptTask kept;
         kept.record = TaskMap::makeRecord(std::move(task));
         kept.key = sharedKey(key, kept.record->task.id);
-        if (keysZone)
-            kept.keys = PreparedKeys::keysOf(kept.record->task, *keysZone);
         return kept;
     }
 
@@ -318,10 +301,6 @@ private:
         const std::string_view key = outcome.key;
         if (outcome.made) {
             KeptTask& kept = *outcome.made;
-            // A record the map lets go again (a key given twice) leaves more keys than tasks, and
-            // then none are taken.
-            if (kept.keys)
-                m_keyed.emplace_back(kept.record, std::move(*kept.keys));
             m_tasks.records.insert(kept.key, std::move(kept.record));
             if (const auto failed = m_tasks.failures.find(key); failed != m_tasks.failures.end())
                 m_tasks.failures.erase(failed);
@@ -340,13 +319,10 @@ private:
         return std::move(streamed.records);
     }
 
-    std::optional<QTimeZone> m_keysZone;
-    std::vector<std::pair<TaskMap::Record, PreparedKeys::Keys>> m_keyed;
     StreamedObject m_document;
     Section<TaskItem> m_tasks;
     TaskBatches<KeptTask> m_taskBatches{
-        [zone = m_keysZone](std::string_view key, TaskItem task) { return keptTask(key, std::move(task), zone); },
-        [this](TaskBatches<KeptTask>::Outcome& outcome) { keepTask(outcome); }};
+        &SnapshotReader::keptTask, [this](TaskBatches<KeptTask>::Outcome& outcome) { keepTask(outcome); }};
     Section<Comment> m_comments;
     Section<Member> m_members;
     Section<AppNotification> m_notifications;
@@ -517,22 +493,6 @@ std::optional<StoreSnapshot> SnapshotFile::load(const QString& containerDir)
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-SnapshotFile::Loaded SnapshotFile::loadWithKeys(const QString& containerDir, const QTimeZone& zone)
-{
-    Loaded loaded;
-    QFile file(path(containerDir));
-    if (!file.open(QIODevice::ReadOnly))
-        return loaded;
-    try {
-        SnapshotReader reader(zone);
-        loaded.snapshot = reader.read(file);
-        loaded.keys = reader.keys(*loaded.snapshot);
-    } catch (const std::exception&) {
-        loaded.snapshot.reset();
-    }
-    return loaded;
 }
 
 QFuture<bool> SnapshotFile::write(const QString& containerDir, StoreSnapshot snapshot)

@@ -17,11 +17,7 @@
 #include <QList>
 #include <QString>
 #include <QStringView>
-#include <QTimeZone>
-#include <memory>
 #include <optional>
-
-class PreparedKeys;
 
 /// The part of the store that survives a restart: the signed-in user's data and the mutations not
 /// yet sent. The maps are keyed by the records' ids.
@@ -68,17 +64,6 @@ public:
     /// The stored snapshot, or none when the file is missing, unreadable or does not decode. A file
     /// that does not decode is left where it is.
     static std::optional<StoreSnapshot> load(const QString& containerDir);
-
-    /// What `loadWithKeys` reads.
-    struct Loaded
-    {
-        std::optional<StoreSnapshot> snapshot;
-        /// The list keys of every task in the snapshot, made while the tasks were read; none when
-        /// the file names a task more than once.
-        std::shared_ptr<const PreparedKeys> keys;
-    };
-    /// `load`, with the list keys of the tasks in `zone` made on the threads that read them.
-    static Loaded loadWithKeys(const QString& containerDir, const QTimeZone& zone);
 
     /// Encodes and writes the snapshot on a background thread, creating the folder when needed.
     /// The file is replaced whole or not at all, and never by a snapshot older than the one it

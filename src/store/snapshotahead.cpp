@@ -1,6 +1,5 @@
 #include "snapshotahead.h"
 
-#include "model/environment.h"
 #include "store/startmarks.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -11,7 +10,7 @@ namespace {
 struct StartedRead
 {
     QString folder;
-    QFuture<SnapshotFile::Loaded> snapshot;
+    QFuture<std::optional<StoreSnapshot>> snapshot;
 };
 
 std::optional<StartedRead>& started()
@@ -26,14 +25,14 @@ namespace SnapshotAhead {
 
 void start(const QString& containerDir)
 {
-    started() = StartedRead{containerDir, QtConcurrent::run([containerDir, zone = Environment::timeZone()] {
-                                SnapshotFile::Loaded loaded = SnapshotFile::loadWithKeys(containerDir, zone);
+    started() = StartedRead{containerDir, QtConcurrent::run([containerDir] {
+                                std::optional<StoreSnapshot> snapshot = SnapshotFile::load(containerDir);
                                 StartMarks::mark("snapshot-decoded");
-                                return loaded;
+                                return snapshot;
                             })};
 }
 
-std::optional<QFuture<SnapshotFile::Loaded>> take(const QString& containerDir)
+std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir)
 {
     std::optional<StartedRead> reading = std::exchange(started(), std::nullopt);
     if (!reading || reading->folder != containerDir)

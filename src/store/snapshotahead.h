@@ -11,11 +11,11 @@
 /// instead of reading the file itself. Main thread.
 namespace SnapshotAhead {
 
-/// Starts `SnapshotFile::loadWithKeys` of the folder in the time zone of this moment on a worker.
+/// Starts `SnapshotFile::load` of the folder on a worker.
 void start(const QString& containerDir);
 
 /// The reading started for the folder, once: a later call, or a call for another folder, gets
 /// none, and the file is read as it is then.
-std::optional<QFuture<SnapshotFile::Loaded>> take(const QString& containerDir);
+std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir);
 
 } // namespace SnapshotAhead

@@ -41,8 +41,7 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
     // Waiting for a reading that has not begun runs it here.
     return QtConcurrent::run([folder, now, zone, clock, ahead = SnapshotAhead::take(folder)]() mutable {
         auto read = std::make_shared<SnapshotRead>();
-        SnapshotFile::Loaded loaded = ahead ? ahead->takeResult() : SnapshotFile::loadWithKeys(folder, zone);
-        read->snapshot = std::move(loaded.snapshot);
+        read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
         if (!read->snapshot || !read->snapshot->me)
             return read;
         // What the first lists and the bell read of every task, made side by side on the pool
@@ -58,9 +57,7 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
             StartMarks::mark("start-due");
             return tally;
         });
-        // The keys were made as the tasks were read, unless the zone has changed since.
-        read->keys = loaded.keys && loaded.keys->zone() == zone ? std::move(loaded.keys)
-                                                                : PreparedKeys::of(snapshot.tasks, zone);
+        read->keys = PreparedKeys::of(snapshot.tasks, zone);
         StartMarks::mark("start-keys");
         read->due = due.takeResult();
         read->index = index.takeResult();

@@ -1,6 +1,5 @@
 #include "store/snapshot.h"
 
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "model/syncpage.h"
 #include "testlib/fixtures.h"
@@ -369,29 +368,17 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<bool>("loads");
-        // Whether the list keys made while reading cover the tasks: not when a record read was
-        // replaced by a later one under the same key.
-        QTest::addColumn<bool>("keysMade");
-        QTest::newRow("all good") << QByteArray() << QByteArray() << true << true;
-        QTest::newRow("a late task that does not decode")
-            << QByteArray() << R"("task-late": {"id": 5})"_ba << false << false;
+        QTest::newRow("all good") << QByteArray() << QByteArray() << true;
+        QTest::newRow("a late task that does not decode") << QByteArray() << R"("task-late": {"id": 5})"_ba << false;
         QTest::newRow("bad tasks far apart, the first key counts") << R"("task-z": {"id": "z"})"_ba
-                                                                   << R"("task-a": {"id": 1})"_ba << false << false;
+                                                                   << R"("task-a": {"id": 1})"_ba << false;
         QTest::newRow("a task given again, bad the second time")
-            << QByteArray() << R"("task-7": {"id": "task-7"})"_ba << false << false;
-        QTest::newRow("a task given again, good the second time")
-            << R"("task-2990": 1)"_ba << QByteArray() << true << true;
-        Json again = fixture()["tasks"]["5f0c3b1e-8d2a-4c6f-9b7e-2a1d4e6f8a90"];
-        again["id"] = "task-7";
-        again["title"] = "Given again";
-        QTest::newRow("a task given again, good both times")
-            << QByteArray() << R"("task-7":)"_ba + QByteArray::fromStdString(again.dump()) << true << false;
+            << QByteArray() << R"("task-7": {"id": "task-7"})"_ba << false;
+        QTest::newRow("a task given again, good the second time") << R"("task-2990": 1)"_ba << QByteArray() << true;
         QTest::newRow("a value that is no task among tasks")
-            << QByteArray() << R"("x": [1], "task-3": {"title": 2})"_ba << false << false;
-        QTest::newRow("a late task that is not JSON")
-            << QByteArray() << R"("task-q": {"id": "\q"})"_ba << false << false;
-        QTest::newRow("a late task never closed")
-            << QByteArray() << R"("task-open": {"id": "a", "x": [)"_ba << false << false;
+            << QByteArray() << R"("x": [1], "task-3": {"title": 2})"_ba << false;
+        QTest::newRow("a late task that is not JSON") << QByteArray() << R"("task-q": {"id": "\q"})"_ba << false;
+        QTest::newRow("a late task never closed") << QByteArray() << R"("task-open": {"id": "a", "x": [)"_ba << false;
     }
 
     void manyTasksReadAsInOrder()
@@ -399,7 +386,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, before);
         QFETCH(QByteArray, after);
         QFETCH(bool, loads);
-        QFETCH(bool, keysMade);
         const QByteArray bytes = manyTasks(3000, before, after);
         compareReaders(bytes);
         if (QTest::currentTestFailed())
@@ -412,29 +398,6 @@ private Q_SLOTS:
         if (loaded) {
             QCOMPARE(loaded->tasks.size(), qsizetype(3000));
             QVERIFY(*loaded == StoreSnapshot::decode(bytes));
-        }
-
-        // Read with the tasks' list keys: the same snapshot, and keys for each of its records equal
-        // to those made afterwards.
-        const QTimeZone zone("Asia/Tokyo");
-        const SnapshotFile::Loaded withKeys = SnapshotFile::loadWithKeys(folder.path(), zone);
-        QCOMPARE(bool(withKeys.snapshot), loads);
-        QCOMPARE(bool(withKeys.keys), keysMade);
-        if (!withKeys.snapshot || !withKeys.keys)
-            return;
-        QVERIFY(*withKeys.snapshot == *loaded);
-        QCOMPARE(withKeys.keys->zone(), zone);
-        const std::shared_ptr<const PreparedKeys> madeLater = PreparedKeys::of(withKeys.snapshot->tasks, zone);
-        for (const TaskItem& task : withKeys.snapshot->tasks) {
-            const PreparedKeys::Keys* made = withKeys.keys->find(&task);
-            const PreparedKeys::Keys* expected = madeLater->find(&task);
-            QVERIFY2(made && expected, qPrintable(task.id));
-            QVERIFY(made->held);
-            QCOMPARE(made->text.title(), expected->text.title());
-            QCOMPARE(made->text.notes(), expected->text.notes());
-            QCOMPARE(made->reminder, expected->reminder);
-            QCOMPARE(made->deadline, expected->deadline);
-            QCOMPARE(made->dueDay, expected->dueDay);
         }
     }
 

@@ -93,36 +93,6 @@ std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const
     return prepared;
 }
 
-PreparedKeys::Keys PreparedKeys::keysOf(const TaskItem& task, const QTimeZone& zone)
-{
-    Keys keys = TaskKeys::make(task, zone);
-    keys.held = true;
-    return keys;
-}
-
-std::shared_ptr<const PreparedKeys> PreparedKeys::adopt(
-    std::vector<std::pair<TaskMap::Record, Keys>> made, const QTimeZone& zone)
-{
-    auto prepared = std::make_shared<PreparedKeys>();
-    prepared->m_zone = zone;
-    // The places are sorted, not the keys: they are moved once, into the block.
-    std::vector<quint32> order(made.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-        [&made](quint32 a, quint32 b) { return &made[a].first->task < &made[b].first->task; });
-    prepared->m_block = std::make_shared<TaskKeys::Block>();
-    prepared->m_block->entries.resize(made.size());
-    prepared->m_block->live = qsizetype(made.size());
-    prepared->m_tasks.reserve(made.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        auto& [record, keys] = made[order[i]];
-        prepared->m_tasks.push_back(&record->task);
-        prepared->m_block->entries[i].record = std::move(record);
-        prepared->m_block->entries[i].keys = std::move(keys);
-    }
-    return prepared;
-}
-
 void PreparedKeys::sortByAddress(std::vector<TaskMap::Record> records)
 {
     std::sort(records.begin(), records.end(),

@@ -230,11 +230,6 @@ public:
         std::span<const TaskMap::Record> records, std::vector<const TaskItem*> replaced, const QTimeZone& zone);
     /// Keys for every record of `tasks` in `zone`, made on pool threads besides the calling one.
     static std::shared_ptr<const PreparedKeys> of(const TaskMap& tasks, const QTimeZone& zone);
-    /// The keys of one task in `zone`, made on any thread: where a reader has the task at hand.
-    static Keys keysOf(const TaskItem& task, const QTimeZone& zone);
-    /// Keys made by `keysOf` in `zone`, each for the record beside it.
-    static std::shared_ptr<const PreparedKeys> adopt(
-        std::vector<std::pair<TaskMap::Record, Keys>> made, const QTimeZone& zone);
     /// The keys made for the record that holds `task`, or null.
     const Keys* find(const TaskItem* task) const;
     /// The same with the record, which the keys hold: the address stays the record's own.
