@@ -5,9 +5,13 @@
 #include "store/retire.h"
 #include "store/store.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 DueRule::DueRule(const QDateTime& clock, const std::optional<Me>& me)
     : DueRule(clock, me, Environment::timeZone())
@@ -126,8 +130,51 @@ void DueTally::countAll(const TaskMap& tasks)
     m_due = 0;
     m_size = 0;
     m_later.clear();
+    // Reading the dates of tens of thousands of tasks is most of the work: a large collection is
+    // read in stretches side by side, and what each found is taken in collection order.
+    constexpr size_t stretch = 8192;
+    const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    const size_t stretches = std::clamp<size_t>(size_t(tasks.size()) / stretch, 1, threads);
+    if (stretches == 1) {
+        for (const TaskItem& task : tasks)
+            add(task, 1);
+        return;
+    }
+    std::vector<const TaskItem*> collection;
+    collection.reserve(size_t(tasks.size()));
     for (const TaskItem& task : tasks)
-        add(task, 1);
+        collection.push_back(&task);
+    struct Part
+    {
+        qsizetype due = 0;
+        std::vector<std::pair<qint64, const TaskItem*>> later;
+    };
+    std::vector<Part> parts(stretches);
+    const DueRule& rule = *m_rule;
+    const auto read = [&collection, &parts, &rule, stretches](size_t part) {
+        const size_t size = collection.size();
+        for (size_t at = size * part / stretches; at < size * (part + 1) / stretches; ++at) {
+            const DueRule::Standing standing = rule.standing(*collection[at]);
+            if (standing.due)
+                ++parts[part].due;
+            else if (standing.dueLater)
+                parts[part].later.emplace_back(standing.dueLater->toMSecsSinceEpoch(), collection[at]);
+        }
+    };
+    // Waiting for a stretch that no pool thread has begun reads it here.
+    std::vector<QFuture<void>> others;
+    others.reserve(stretches - 1);
+    for (size_t part = 1; part < stretches; ++part)
+        others.push_back(QtConcurrent::run([&read, part] { read(part); }));
+    read(0);
+    for (QFuture<void>& other : others)
+        other.waitForFinished();
+    m_size = tasks.size();
+    for (const Part& part : parts) {
+        m_due += part.due;
+        for (const auto& [at, task] : part.later)
+            m_later.emplace(at, task->id);
+    }
 }
 
 void DueTally::apply(const TaskChange& change)

@@ -3,6 +3,9 @@
 #include "model/isodates.h"
 #include "model/taskorder.h"
 
+#include <QFuture>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -318,34 +321,19 @@ std::vector<Row> merged(const std::vector<Row>& rows, std::vector<Row> fresh, Le
     return result;
 }
 
-} // namespace
-
-struct ListMembership::Index
+// Rows routed from tasks of a collection, in the order they were met.
+struct Routed
 {
-    // The collection the rows point into; never written, so never detached.
-    TaskMap source;
-    std::optional<Me> me;
-    bool owner = false;
-    Clock clock;
     // The sequence number of the next row, so rows merged in later keep a stable order.
     quint32 nextSeq = 0;
     // Open tasks the user sees, per family (by TaskKind), in the smart order, late ones first.
     std::vector<OpenRow> families[familyCount];
     // Done tasks the user sees, latest completion first.
     std::vector<DoneRow> done;
-    // The same rows as the lists hand them out.
-    TaskList::Rows familyRows[familyCount];
-    TaskList::Rows doneRows;
     // Open tasks the user sees whose reminder has not passed, earliest first.
     std::vector<Upcoming> upcoming;
     // Assignees of ordinary tasks by slot; slots stay the same across updates.
     QHash<QString, qint32> assigneeSlots;
-    std::vector<ListMembership::Counts> assigneeCounts;
-    ListMembership::Counts familyCounts[familyCount];
-    ListMembership::Counts today;
-    ListMembership::Counts work;
-    ListMembership::Counts perso;
-    ListMembership::Counts flagged;
     // Tasks of the whole collection, whatever their state or assignee, made from e-mail and Slack.
     qsizetype fromGmail = 0;
     qsizetype fromSlack = 0;
@@ -355,13 +343,6 @@ struct ListMembership::Index
         if (!task.origin)
             return;
         (task.origin->provider == Origin::Provider::Gmail ? fromGmail : fromSlack) += by;
-    }
-
-    bool visible(const TaskItem& task) const
-    {
-        if (!me || task.deletedAt || task.status == TaskStatus::Canceled)
-            return false;
-        return owner || task.assigneeId == me->id;
     }
 
     qint32 assigneeSlot(const TaskItem& task)
@@ -377,8 +358,8 @@ struct ListMembership::Index
     }
 
     // Decorates a visible task and puts it in `open` (by family) or `closed`.
-    void route(
-        const TaskItem& task, DeadlineReader& deadlines, std::vector<OpenRow>* open, std::vector<DoneRow>& closed)
+    void route(const TaskItem& task, const Clock& clock, DeadlineReader& deadlines, std::vector<OpenRow>* open,
+        std::vector<DoneRow>& closed)
     {
         if (task.status == TaskStatus::Done) {
             closed.push_back({completedStamp(task), &task, nextSeq++});
@@ -392,6 +373,74 @@ struct ListMembership::Index
         open[family].push_back(row);
         if (turnsLateMs != noDate)
             upcoming.push_back({turnsLateMs, &task});
+    }
+};
+
+// The rows each of `parts` holds (`rowsOf`), sorted in each, as one sorted run: runs merged two by
+// two.
+template <typename Row, typename RowsOf, typename Less>
+void mergeStretches(std::vector<Row>& rows, const std::vector<Routed>& parts, RowsOf rowsOf, Less less)
+{
+    size_t total = 0;
+    for (const Routed& part : parts)
+        total += rowsOf(part)->size();
+    rows.clear();
+    rows.reserve(total);
+    std::vector<size_t> ends;
+    for (const Routed& part : parts) {
+        const std::vector<Row>& run = *rowsOf(part);
+        rows.insert(rows.end(), run.begin(), run.end());
+        ends.push_back(rows.size());
+    }
+    while (ends.size() > 1) {
+        std::vector<size_t> merged;
+        size_t begin = 0;
+        for (size_t i = 0; i < ends.size(); i += 2) {
+            if (i + 1 < ends.size()) {
+                std::inplace_merge(rows.begin() + qsizetype(begin), rows.begin() + qsizetype(ends[i]),
+                    rows.begin() + qsizetype(ends[i + 1]), less);
+            }
+            merged.push_back(ends[std::min(i + 1, ends.size() - 1)]);
+            begin = merged.back();
+        }
+        ends = std::move(merged);
+    }
+}
+
+// Below this many tasks a build walks the collection on the calling thread alone; above, in
+// stretches of about this size on pool threads as well.
+constexpr size_t buildStretch = 8192;
+
+} // namespace
+
+struct ListMembership::Index : Routed
+{
+    // The collection the rows point into; never written, so never detached.
+    TaskMap source;
+    std::optional<Me> me;
+    bool owner = false;
+    Clock clock;
+    // The same rows as the lists hand them out.
+    TaskList::Rows familyRows[familyCount];
+    TaskList::Rows doneRows;
+    std::vector<ListMembership::Counts> assigneeCounts;
+    ListMembership::Counts familyCounts[familyCount];
+    ListMembership::Counts today;
+    ListMembership::Counts work;
+    ListMembership::Counts perso;
+    ListMembership::Counts flagged;
+
+    bool visible(const TaskItem& task) const
+    {
+        if (!me || task.deletedAt || task.status == TaskStatus::Canceled)
+            return false;
+        return owner || task.assigneeId == me->id;
+    }
+
+    void route(
+        const TaskItem& task, DeadlineReader& deadlines, std::vector<OpenRow>* open, std::vector<DoneRow>& closed)
+    {
+        Routed::route(task, clock, deadlines, open, closed);
     }
 
     // The lists' row pointers and every count, from the rows.
@@ -437,36 +486,102 @@ struct ListMembership::Index
     }
 
     // Everything from the collection: one walk that reads each task's dates and routes it to its
-    // family, then one sort per family.
+    // family, then one sort per family. A large collection is walked in stretches side by side,
+    // each sorted on its own, then merged: the rows, their order and the assignees' slots are
+    // those of one walk over the whole collection.
     void build()
     {
-        for (const TaskItem& task : source)
-            countOrigin(task, 1);
-        if (!me)
-            return;
-        DeadlineReader deadlines(clock);
-        families[int(TaskKind::Ordinary)].reserve(size_t(source.size()));
-        // The walk is bound by memory, not by work: each task lies in its own allocation and its
-        // texts elsewhere again. With the addresses collected first, the walk asks for the fields
-        // of the tasks ahead of it, then for the texts they read, while it works on this one.
         std::vector<const TaskItem*> collection;
         collection.reserve(size_t(source.size()));
         for (const TaskItem& task : source)
             collection.push_back(&task);
-        for (size_t at = 0; at < collection.size(); ++at) {
-            if (at + 2 * prefetchDistance < collection.size())
-                prefetchFields(*collection[at + 2 * prefetchDistance]);
-            if (at + prefetchDistance < collection.size())
-                prefetchTexts(*collection[at + prefetchDistance]);
-            const TaskItem& task = *collection[at];
-            if (visible(task))
-                route(task, deadlines, families, done);
+        const size_t size = collection.size();
+        const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+        const size_t stretches = std::clamp<size_t>(size / buildStretch, 1, threads);
+        if (stretches == 1) {
+            walk(collection, 0, size, *this);
+        } else {
+            std::vector<Routed> parts(stretches);
+            const auto walkPart = [this, &collection, &parts, size, stretches](size_t part) {
+                walk(collection, size * part / stretches, size * (part + 1) / stretches, parts[part]);
+            };
+            // Waiting for a stretch that no pool thread has begun walks it here.
+            std::vector<QFuture<void>> others;
+            others.reserve(stretches - 1);
+            for (size_t part = 1; part < stretches; ++part)
+                others.push_back(QtConcurrent::run([&walkPart, part] { walkPart(part); }));
+            walkPart(0);
+            for (QFuture<void>& other : others)
+                other.waitForFinished();
+            merge(parts);
         }
-        for (std::vector<OpenRow>& rows : families)
-            std::sort(rows.begin(), rows.end(), OpenLess());
-        std::sort(done.begin(), done.end(), DoneLess());
         std::sort(upcoming.begin(), upcoming.end());
         finish();
+    }
+
+    // Routes the tasks of `collection` from `from` to `to` into `into`, and sorts its rows.
+    void walk(const std::vector<const TaskItem*>& collection, size_t from, size_t to, Routed& into) const
+    {
+        DeadlineReader deadlines(clock);
+        if (me)
+            into.families[int(TaskKind::Ordinary)].reserve(to - from);
+        // The walk is bound by memory, not by work: each task lies in its own allocation and its
+        // texts elsewhere again. With the addresses collected first, the walk asks for the fields
+        // of the tasks ahead of it, then for the texts they read, while it works on this one.
+        for (size_t at = from; at < to; ++at) {
+            if (at + 2 * prefetchDistance < to)
+                prefetchFields(*collection[at + 2 * prefetchDistance]);
+            if (at + prefetchDistance < to)
+                prefetchTexts(*collection[at + prefetchDistance]);
+            const TaskItem& task = *collection[at];
+            into.countOrigin(task, 1);
+            if (visible(task))
+                into.route(task, clock, deadlines, into.families, into.done);
+        }
+        for (std::vector<OpenRow>& rows : into.families)
+            std::sort(rows.begin(), rows.end(), OpenLess());
+        std::sort(into.done.begin(), into.done.end(), DoneLess());
+    }
+
+    // The stretches' rows as one walk in their order would have made them.
+    void merge(std::vector<Routed>& parts)
+    {
+        quint32 base = 0;
+        for (Routed& part : parts) {
+            // An assignee keeps the slot of its first task in collection order.
+            std::vector<const QString*> names(size_t(part.assigneeSlots.size()));
+            for (auto it = part.assigneeSlots.cbegin(); it != part.assigneeSlots.cend(); ++it)
+                names[size_t(*it)] = &it.key();
+            std::vector<qint32> slots;
+            slots.reserve(names.size());
+            for (const QString* name : names) {
+                const auto found = assigneeSlots.constFind(*name);
+                slots.push_back(found != assigneeSlots.cend() ? *found : qint32(assigneeSlots.size()));
+                if (found == assigneeSlots.cend())
+                    assigneeSlots.insert(*name, slots.back());
+            }
+            for (std::vector<OpenRow>& rows : part.families) {
+                for (OpenRow& row : rows) {
+                    row.seq += base;
+                    if (row.assignee >= 0)
+                        row.assignee = slots[size_t(row.assignee)];
+                }
+            }
+            for (DoneRow& row : part.done)
+                row.seq += base;
+            base += part.nextSeq;
+            fromGmail += part.fromGmail;
+            fromSlack += part.fromSlack;
+        }
+        nextSeq = base;
+        for (int family = 0; family < familyCount; ++family)
+            mergeStretches(
+                families[family], parts, [family](const Routed& part) { return &part.families[family]; }, OpenLess());
+        mergeStretches(
+            done, parts, [](const Routed& part) { return &part.done; }, DoneLess());
+        upcoming.clear();
+        for (const Routed& part : parts)
+            upcoming.insert(upcoming.end(), part.upcoming.begin(), part.upcoming.end());
     }
 
     // `from` brought to this index's collection and clock: the rows of the tasks written since,

@@ -1,5 +1,6 @@
 // test-labels: unit
 #include "model/environment.h"
+#include "model/isodates.h"
 #include "store/duerule.h"
 #include "storetesting.h"
 
@@ -317,6 +318,42 @@ private Q_SLOTS:
             store.tick();
             QCOMPARE(store.dueItems().size(), dueAfterTick);
             QCOMPARE(tally.count(store), dueAfterTick);
+        }
+    }
+
+    // A tally made ahead of a large collection (read in stretches) counts as the store does, and
+    // follows ticks past the reminders it set aside.
+    void dueTallyOfManyTasks()
+    {
+        Container container;
+        Effects effects;
+        const QTimeZone paris("Europe/Paris");
+        Environment::Pin at(pinnedNow, paris);
+        Store store(effects.options());
+        store.setMe(userIn(u"owner"_s));
+        QHash<QString, TaskItem> tasks;
+        for (int i = 0; i < 30000; ++i) {
+            TaskItem task;
+            task.id = u"t-%1"_s.arg(i);
+            task.ownerId = u"u-1"_s;
+            if (i % 3 == 0)
+                task.remindAt = formatISOFractional(pinnedNow.addSecs(60 * (i % 997 - 300)));
+            if (i % 5 == 0)
+                task.dueDate = pinnedNow.addDays(i % 7 - 3).toString(u"yyyy-MM-dd"_s);
+            if (i % 11 == 0)
+                task.assigneeId = u"u-2"_s;
+            if (i % 13 == 0)
+                task.status = TaskStatus::Done;
+            tasks.insert(task.id, task);
+        }
+        store.setTasks(tasks);
+        DueTally tally = DueTally::of(store.tasks(), store.clock(), store.me(), paris);
+        QCOMPARE(tally.count(store), dueCount(store));
+        QVERIFY(dueCount(store) > 0);
+        for (const int minutes : {1, 45, 200, 500}) {
+            at.setNow(pinnedNow.addSecs(60 * minutes));
+            store.tick();
+            QCOMPARE(tally.count(store), dueCount(store));
         }
     }
 

@@ -11,6 +11,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace StoreTesting;
@@ -197,6 +198,114 @@ private Q_SLOTS:
         std::stable_sort(collected.begin(), collected.end(), taskOrder);
         Me owner = *viewer(u"owner"_s);
         QCOMPARE(ListMembership(collection, owner, pinnedNow, paris).ids(ListFilter::all()), idsOf(collected));
+    }
+
+    void largeCollection_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("walked at once") << 3000;
+        // Walked in stretches side by side, then merged.
+        QTest::newRow("walked in stretches") << 40000;
+    }
+
+    // Every list, count and assignee of a collection of many tasks with many ties is the one a
+    // plain sort in the collection's own order gives.
+    void largeCollection()
+    {
+        QFETCH(int, count);
+        QRandomGenerator random(11);
+        TaskMap collection;
+        for (const TaskItem& base : variedTasks(count)) {
+            TaskItem task = base;
+            // Members first met anywhere in the collection, in any order.
+            if (random.bounded(3) == 0)
+                task.assigneeId = u"m-%1"_s.arg(random.bounded(9));
+            if (random.bounded(3) != 0)
+                task.area = random.bounded(2) ? Area::Work : Area::Perso;
+            switch (random.bounded(20)) {
+            case 0:
+                task.status = TaskStatus::Canceled;
+                break;
+            case 1:
+                task.deletedAt = formatISOFractional(pinnedNow);
+                break;
+            case 2:
+            case 3:
+            case 4:
+                task.status = TaskStatus::Done;
+                if (random.bounded(4) != 0)
+                    task.completedAt = u"2025-03-%1T08:00:00.000Z"_s.arg(1 + random.bounded(5), 2, 10, QChar(u'0'));
+                break;
+            case 5: {
+                Origin origin;
+                origin.provider = random.bounded(2) ? Origin::Provider::Gmail : Origin::Provider::Slack;
+                task.origin = origin;
+                break;
+            }
+            case 6:
+                task.readLater = true;
+                break;
+            case 7:
+                task.repeat = RepeatRule::rule(RepeatRule::Preset::Weekly);
+                break;
+            default:
+                break;
+            }
+            collection.insert(task.id, task);
+        }
+
+        QList<TaskItem> visible;
+        qsizetype fromGmail = 0;
+        qsizetype fromSlack = 0;
+        for (const TaskItem& task : collection) {
+            if (task.origin)
+                ++(task.origin->provider == Origin::Provider::Gmail ? fromGmail : fromSlack);
+            if (!task.deletedAt && task.status != TaskStatus::Canceled)
+                visible.append(task);
+        }
+        const auto open = [&visible](TaskKind kind, const std::function<bool(const TaskItem&)>& keep) {
+            QList<TaskItem> rows;
+            for (const TaskItem& task : std::as_const(visible)) {
+                if (task.status != TaskStatus::Done && taskKind(task) == kind && keep(task))
+                    rows.append(task);
+            }
+            std::stable_sort(rows.begin(), rows.end(), taskOrder);
+            return idsOf(rows);
+        };
+        const auto any = [](const TaskItem&) { return true; };
+        QList<TaskItem> done;
+        for (const TaskItem& task : std::as_const(visible)) {
+            if (task.status == TaskStatus::Done)
+                done.append(task);
+        }
+        std::stable_sort(done.begin(), done.end(), completedAtDescending);
+
+        QList<std::pair<ListFilter, QStringList>> expected{
+            {ListFilter::all(), open(TaskKind::Ordinary, any)},
+            {ListFilter::work(),
+                open(TaskKind::Ordinary, [](const TaskItem& task) { return task.area == Area::Work; })},
+            {ListFilter::perso(),
+                open(TaskKind::Ordinary, [](const TaskItem& task) { return task.area == Area::Perso; })},
+            {ListFilter::flagged(), open(TaskKind::Ordinary, [](const TaskItem& task) { return task.important; })},
+            {ListFilter::email(), open(TaskKind::Email, any)},
+            {ListFilter::slack(), open(TaskKind::Slack, any)},
+            {ListFilter::reading(), open(TaskKind::ReadLater, any)},
+            {ListFilter::repeating(), open(TaskKind::Repeating, any)},
+            {ListFilter::completed(), idsOf(done)},
+        };
+        for (int member = 0; member < 10; ++member) {
+            const QString id = u"m-%1"_s.arg(member);
+            expected.append({ListFilter::delegated(id),
+                open(TaskKind::Ordinary, [&id](const TaskItem& task) { return task.assigneeId == id; })});
+        }
+
+        const ListMembership lists(collection, viewer(u"owner"_s), pinnedNow, paris);
+        for (const auto& [list, ids] : std::as_const(expected)) {
+            QCOMPARE(lists.ids(list), ids);
+            QCOMPARE(lists.count(list), ids.size());
+        }
+        QCOMPARE(lists.tasksFrom(Origin::Provider::Gmail), fromGmail);
+        QCOMPARE(lists.tasksFrom(Origin::Provider::Slack), fromSlack);
     }
 
     // The order compares creation and completion times as text, by code point; the lists read a
