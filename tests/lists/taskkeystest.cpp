@@ -219,6 +219,8 @@ private Q_SLOTS:
         QCOMPARE(taking.taken(), sameDeadline ? qsizetype(records.size()) + many : 0);
         const TaskKeys::Clock clock = TaskKeys::clockAt(pinnedNow);
         const FoldedText::Needle needle(TaskKeys::folded(u"\u00C9T\u00C9"_s));
+        TaskKeys::foldTexts(taken);
+        TaskKeys::foldTexts(expected);
         for (size_t i = 0; i < taken.size(); ++i) {
             const TaskKeys::Keys& read = *taken[i].keys;
             const TaskKeys::Keys& fresh = *expected[i].keys;
@@ -234,6 +236,51 @@ private Q_SLOTS:
             QVERIFY(offered);
             QCOMPARE(offered->deadline == fresh.deadline, sameDeadline);
         }
+    }
+
+    void textsAreMadeForTheRowsASearchReads()
+    {
+        // Enough rows for the texts to be made in stretches on several threads.
+        TaskMap tasks;
+        for (int i = 0; i < 5000; ++i) {
+            const QString id = QString::number(i);
+            TaskItem task = titled(id, i % 3 ? u"Task %1"_s.arg(i) : u"\u0394\u00C9T\u00C9 %1"_s.arg(i));
+            task.notes = i % 2 ? u"N\u00D6TES"_s : QString();
+            tasks.insert(id, task);
+        }
+        const auto check = [](const TaskKeys::Tasks& rows) {
+            for (const TaskKeys::Keyed& row : rows) {
+                QVERIFY(row.keys->textMade);
+                QCOMPARE(row.keys->text.title(), TaskKeys::folded(row.task->title));
+                QCOMPARE(row.keys->text.notes(), TaskKeys::folded(row.task->notes));
+            }
+        };
+        TaskKeys keys;
+        const TaskList first = TaskList::of(tasks);
+        TaskKeys::Tasks keyed = keys.keyed(first.rows(), &tasks);
+        QVERIFY(
+            std::none_of(keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return row.keys->textMade; }));
+        // A task listed twice shares its keys.
+        TaskKeys::Tasks twice = keyed;
+        twice.insert(twice.end(), keyed.begin(), keyed.end());
+        TaskKeys::foldTexts(twice);
+        check(keyed);
+        // Renamed records come with keys of their own, made by the next search; the others keep theirs.
+        for (int i = 0; i < 5000; i += 7)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Renamed \u00C9t\u00E9 %1"_s.arg(i)));
+        const TaskList list = TaskList::of(tasks);
+        keyed = keys.keyed(list.rows(), &tasks, keyed);
+        QCOMPARE(
+            std::count_if(keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return !row.keys->textMade; }),
+            (5000 + 6) / 7);
+        TaskKeys::foldTexts(keyed);
+        check(keyed);
+        // Keys good for one pass are made alike.
+        const TaskItem loose = titled(u"loose"_s, u"Loose \u00C9T\u00C9"_s);
+        const TaskItem* rows[] = {&loose};
+        const TaskKeys::Tasks passing = keys.keyed(rows);
+        TaskKeys::foldTexts(passing);
+        check(passing);
     }
 
     void keysTakenWholeAreLetGoLikeMadeOnes()

@@ -40,9 +40,10 @@ QString searchNeedle(const QString& typed)
     return TaskKeys::folded(typed);
 }
 
-bool matchesSearch(const TaskKeys::Keys& task, const QString& needle)
+bool matchesSearch(const TaskKeys::Keyed& task, const QString& needle)
 {
-    return task.text.contains(FoldedText::Needle(needle));
+    TaskKeys::foldTexts({&task, 1});
+    return task.keys->text.contains(FoldedText::Needle(needle));
 }
 
 Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
@@ -51,6 +52,7 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
         return Tasks(tasks.begin(), tasks.end());
     // Both sides are folded alike, so an exact test is the case-insensitive one.
     const FoldedText::Needle folded(needle);
+    TaskKeys::foldTexts(tasks);
     Tasks result;
     // Each task's keys and folded text lie in allocations of their own: ask for them a few tasks
     // ahead, the keys first, then the text they point at.

@@ -138,11 +138,14 @@ TaskKeys::Kept* TaskKeys::Index::find(const TaskItem* task) const
     if (m_slots.empty())
         return nullptr;
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = slotOf(task);; slot = (slot + 1) & mask) {
-        if (m_slots[slot].task == task)
-            return m_slots[slot].kept;
-        if (!m_slots[slot].task)
+    const quint64 hash = hashOf(task);
+    const quintptr tag = tagOf(hash);
+    for (size_t slot = slotOf(hash);; slot = (slot + 1) & mask) {
+        const quintptr held = m_slots[slot];
+        if (!held)
             return nullptr;
+        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
+            return keptOf(held);
     }
 }
 
@@ -152,10 +155,11 @@ void TaskKeys::Index::insert(const TaskItem* task, Kept* kept)
     if ((m_size + 1) * 5 > m_slots.size() * 4)
         rehash(std::max<size_t>(64, m_slots.size() * 2));
     const size_t mask = m_slots.size() - 1;
-    size_t slot = slotOf(task);
-    while (m_slots[slot].task)
+    const quint64 hash = hashOf(task);
+    size_t slot = slotOf(hash);
+    while (m_slots[slot])
         slot = (slot + 1) & mask;
-    m_slots[slot] = {task, kept};
+    m_slots[slot] = quintptr(kept) | tagOf(hash);
     ++m_size;
 }
 
@@ -164,22 +168,26 @@ void TaskKeys::Index::erase(const TaskItem* task)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    size_t hole = slotOf(task);
-    while (m_slots[hole].task != task) {
-        if (!m_slots[hole].task)
+    const quint64 hash = hashOf(task);
+    const quintptr tag = tagOf(hash);
+    size_t hole = slotOf(hash);
+    for (;; hole = (hole + 1) & mask) {
+        const quintptr held = m_slots[hole];
+        if (!held)
             return;
-        hole = (hole + 1) & mask;
+        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
+            break;
     }
     // Entries after the hole that could not take their own slot move back into it, so that every
     // entry stays reachable from its slot without a gap.
-    for (size_t next = (hole + 1) & mask; m_slots[next].task; next = (next + 1) & mask) {
-        const size_t home = slotOf(m_slots[next].task);
+    for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
+        const size_t home = slotOf(hashOf(&keptOf(m_slots[next])->record->task));
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             m_slots[hole] = m_slots[next];
             hole = next;
         }
     }
-    m_slots[hole] = {};
+    m_slots[hole] = 0;
     --m_size;
 }
 
@@ -201,12 +209,12 @@ void TaskKeys::Index::clear()
 
 void TaskKeys::Index::rehash(size_t capacity)
 {
-    std::vector<Slot> slots = std::exchange(m_slots, std::vector<Slot>(capacity));
+    std::vector<quintptr> slots = std::exchange(m_slots, std::vector<quintptr>(capacity));
     m_shift = 64 - std::countr_zero(capacity);
     m_size = 0;
-    for (const Slot& slot : slots) {
-        if (slot.task)
-            insert(slot.task, slot.kept);
+    for (const quintptr slot : slots) {
+        if (slot)
+            insert(&keptOf(slot)->record->task, keptOf(slot));
     }
 }
 
@@ -277,7 +285,6 @@ QString TaskKeys::folded(const QString& text)
 TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 {
     Keys keys;
-    keys.text = FoldedText(folded(task.title), folded(task.notes));
     if (const auto reminder = parseISODate(task.remindAt))
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {
@@ -289,6 +296,39 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
         }
     }
     return keys;
+}
+
+void TaskKeys::foldTexts(std::span<const Keyed> rows)
+{
+    std::vector<const Keyed*> unmade;
+    for (const Keyed& row : rows) {
+        if (!row.keys->textMade)
+            unmade.push_back(&row);
+    }
+    if (unmade.empty())
+        return;
+    // A task listed twice has one set of keys: made once, by one thread.
+    std::sort(unmade.begin(), unmade.end(), [](const Keyed* a, const Keyed* b) { return a->keys < b->keys; });
+    unmade.erase(
+        std::unique(unmade.begin(), unmade.end(), [](const Keyed* a, const Keyed* b) { return a->keys == b->keys; }),
+        unmade.end());
+    const auto make = [&unmade](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const Keyed& row = *unmade[i];
+            row.keys->text = FoldedText(folded(row.task->title), folded(row.task->notes));
+            row.keys->textMade = true;
+        }
+    };
+    // The first search of a long list folds every text: in stretches on the pool besides this
+    // thread, which runs any stretch no pool thread has begun when it waits for it.
+    constexpr size_t stretch = 2048;
+    const size_t size = unmade.size();
+    std::vector<QFuture<void>> others;
+    for (size_t from = stretch; from < size; from += stretch)
+        others.push_back(QtConcurrent::run([&make, from, to = std::min(size, from + stretch)] { make(from, to); }));
+    make(0, std::min(size, stretch));
+    for (QFuture<void>& other : others)
+        other.waitForFinished();
 }
 
 const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* records)
