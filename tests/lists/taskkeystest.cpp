@@ -64,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("deadline today") << QByteArray(R"({"dueDate": "2025-03-12"})");
         QTest::newRow("month 13 rolls over") << QByteArray(R"({"dueDate": "2024-13-01"})");
         QTest::newRow("unreadable deadline") << QByteArray(R"({"dueDate": "soon"})");
+        // The zone's offset in its first years had seconds in it; far years still have a noon.
+        QTest::newRow("deadline in year one") << QByteArray(R"({"dueDate": "0001-01-01"})");
+        QTest::newRow("deadline far ahead") << QByteArray(R"({"dueDate": "99999-06-01"})");
         QTest::newRow("both, reminder first")
             << QByteArray(R"({"remindAt": "2025-03-20T09:00:00Z", "dueDate": "2025-03-01"})");
     }
@@ -80,7 +83,7 @@ private Q_SLOTS:
         const auto reminder = parseISODate(task.remindAt);
         const auto deadline = parseDay(task.dueDate);
         QCOMPARE(read.reminder != TaskKeys::none, reminder.has_value());
-        QCOMPARE(read.deadline != TaskKeys::none, deadline.has_value());
+        QCOMPARE(read.deadline() != TaskKeys::none, deadline.has_value());
         const qint64 expected = reminder ? reminder->toMSecsSinceEpoch()
             : deadline                   ? deadline->toMSecsSinceEpoch()
                                          : std::numeric_limits<qint64>::max();
@@ -151,6 +154,35 @@ private Q_SLOTS:
         for (size_t i = 1; i < sorted.size(); ++i) {
             const bool equalTitles = collator.compare(sorted[i - 1].task->title, sorted[i].task->title) == 0;
             QCOMPARE(sorted[i - 1].keys->titleRank == sorted[i].keys->titleRank, equalTitles);
+        }
+    }
+
+    void renamesInOnePlaceSpreadTheRanksAgain_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        // Each title sorts after the one before it and before every other: the ranks left there
+        // halve with each rename until they run out.
+        QTest::newRow("after the last title") << u"zzz %1"_s;
+        QTest::newRow("between two titles") << u"Note 1%1"_s;
+    }
+
+    void renamesInOnePlaceSpreadTheRanksAgain()
+    {
+        QFETCH(QString, pattern);
+        TaskMap tasks;
+        for (int i = 0; i < 1000; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Note %1"_s.arg(i + 2)));
+        TaskKeys keys;
+        for (int rename = 0; rename < 70; ++rename) {
+            const QString id = QString::number(rename % 10);
+            // "a", "b", ..., then "za", "zb": each longer or later than the last.
+            const QString suffix = QString(rename / 26, u'z') + QChar(u'a' + rename % 26);
+            tasks.insert(id, titled(id, pattern.arg(suffix)));
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+            const QStringList inListOrder = titlesOf(sorted);
+            keys.sortByTitle(sorted);
+            QCOMPARE(titlesOf(sorted), collated(inListOrder));
         }
     }
 
@@ -230,11 +262,11 @@ private Q_SLOTS:
             QCOMPARE(read.text.contains(needle), fresh.text.contains(needle));
             QCOMPARE(read.reminder, fresh.reminder);
             QCOMPARE(read.dueDay, fresh.dueDay);
-            QCOMPARE(read.deadline, fresh.deadline);
+            QCOMPARE(read.deadline(), fresh.deadline());
             QCOMPARE(read.isLate(clock.now, clock.today), taken[i].task->isLate(pinnedNow));
             const TaskKeys::Keys* offered = prepared->find(taken[i].task);
             QVERIFY(offered);
-            QCOMPARE(offered->deadline == fresh.deadline, sameDeadline);
+            QCOMPARE(offered->deadline() == fresh.deadline(), sameDeadline);
         }
     }
 
@@ -338,7 +370,7 @@ private Q_SLOTS:
         TaskKeys::Tasks taken = third.keyed(list.rows(), &tasks);
         QVERIFY(third.taken() > 0);
         for (size_t i = 0; i < taken.size(); ++i) {
-            QCOMPARE(taken[i].keys->titleRank, quint64(0));
+            QCOMPARE(taken[i].keys->titleRank, quint32(0));
             QCOMPARE(taken[i].keys->dateKey(), expected[i].keys->dateKey());
         }
         const QStringList inListOrder = titlesOf(taken);

@@ -13,8 +13,13 @@
 
 namespace {
 
-// Ranks are spaced so that a renamed task usually finds a free rank between its neighbours.
-constexpr quint64 rankStep = quint64(1) << 32;
+// Ranks are spread evenly over four bytes, leaving room at both ends, so that a renamed task
+// usually finds a free rank between its neighbours.
+constexpr quint64 rankLimit = quint64(1) << 32;
+quint64 rankStep(size_t ranked)
+{
+    return std::max<quint64>(1, rankLimit / (quint64(ranked) + 2));
+}
 
 // Set once the thread's list below is gone: a key set still alive then (a static one) has no
 // list to leave.
@@ -291,8 +296,13 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
         if (const auto day = WallTime::parseDayDate(*task.dueDate)) {
             // Days a text can name lie far inside four bytes; the rest stays before `noDay`.
             keys.dueDay = qint32(std::clamp<qint64>(day->toJulianDay(), std::numeric_limits<qint32>::min(), noDay - 1));
-            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone))
-                keys.deadline = noon->toMSecsSinceEpoch();
+            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone)) {
+                const qint64 shift
+                    = noon->toMSecsSinceEpoch() - ((qint64(keys.dueDay) - unixDay) * msPerDay + msPerDay / 2);
+                // Offsets stay within a day of UTC; a day the four bytes could not name has no noon.
+                if (shift > -msPerDay && shift < msPerDay)
+                    keys.deadlineShift = qint32(shift);
+            }
         }
     }
     return keys;
@@ -573,7 +583,7 @@ void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
                     continue;
                 const Keys* keys = &kept->keys;
                 auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys->titleRank,
-                    [](const Keyed& ranked, quint64 rank) { return ranked.keys->titleRank < rank; });
+                    [](const Keyed& ranked, quint32 rank) { return ranked.keys->titleRank < rank; });
                 at = std::find_if(at, m_byTitle.end(), [keys](const Keyed& ranked) { return ranked.keys == keys; });
                 if (at != m_byTitle.end())
                     places.push_back(size_t(at - m_byTitle.begin()));
@@ -604,12 +614,13 @@ TaskKeys::Clock TaskKeys::clockAt(const QDateTime& now)
 void TaskKeys::renumberTitles()
 {
     // Equal titles share a rank already: the ranks only spread out again.
+    const quint64 step = rankStep(m_byTitle.size());
     quint64 rank = 0;
-    quint64 previous = 0;
+    quint32 previous = 0;
     for (const Keyed& ranked : m_byTitle) {
         if (rank == 0 || ranked.keys->titleRank != previous)
-            rank += rankStep;
-        previous = std::exchange(ranked.keys->titleRank, rank);
+            rank += step;
+        previous = std::exchange(ranked.keys->titleRank, quint32(rank));
     }
 }
 
@@ -622,13 +633,12 @@ void TaskKeys::insertRanked(const Keyed& row)
         });
     const size_t place = size_t(at - m_byTitle.begin());
     const bool equal = at != m_byTitle.end() && m_collator.compare(at->task->title, title) == 0;
-    const auto rankBelow = [this, place] { return place == 0 ? 0 : m_byTitle[place - 1].keys->titleRank; };
-    const auto rankAbove = [this, place, &rankBelow] {
-        return place == m_byTitle.size() ? rankBelow() + 2 * rankStep : m_byTitle[place].keys->titleRank;
-    };
+    const auto rankBelow = [this, place] { return place == 0 ? 0 : quint64(m_byTitle[place - 1].keys->titleRank); };
+    const auto rankAbove
+        = [this, place] { return place == m_byTitle.size() ? rankLimit : quint64(m_byTitle[place].keys->titleRank); };
     if (!equal && rankAbove() - rankBelow() < 2)
         renumberTitles();
-    row.keys->titleRank = equal ? rankAbove() : rankBelow() + (rankAbove() - rankBelow()) / 2;
+    row.keys->titleRank = quint32(equal ? rankAbove() : rankBelow() + (rankAbove() - rankBelow()) / 2);
     m_byTitle.insert(m_byTitle.begin() + std::ptrdiff_t(place), row);
 }
 
@@ -670,11 +680,12 @@ void TaskKeys::mergeRanked(Tasks unranked)
         lastRanked = false;
     }
     takeRanked(m_byTitle.cend());
+    const quint64 step = rankStep(merged.size());
     quint64 rank = 0;
     for (size_t i = 0; i < merged.size(); ++i) {
         if (!same[i])
-            rank += rankStep;
-        merged[i].keys->titleRank = rank;
+            rank += step;
+        merged[i].keys->titleRank = quint32(rank);
     }
     m_byTitle = std::move(merged);
 }

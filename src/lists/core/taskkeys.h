@@ -31,6 +31,11 @@ public:
     static constexpr qint64 unread = std::numeric_limits<qint64>::min();
     /// An absent deadline day.
     static constexpr qint32 noDay = std::numeric_limits<qint32>::max();
+    /// An absent deadline instant.
+    static constexpr qint32 noShift = std::numeric_limits<qint32>::max();
+    /// The Julian day of 1970-01-01, and the milliseconds of a day.
+    static constexpr qint64 unixDay = 2440588;
+    static constexpr qint64 msPerDay = 86'400'000;
 
     struct Keys
     {
@@ -40,27 +45,37 @@ public:
         mutable FoldedText text;
         /// The readable reminder in milliseconds since the epoch, else `none`.
         qint64 reminder = none;
-        /// Noon of the readable deadline day in the time zone, else `none`.
-        qint64 deadline = none;
-        /// The deadline's calendar day as a Julian day, else `noDay`. Four bytes, beside `held`:
-        /// every key is kept once per task.
+        /// Newest first: the creation instant negated, else the far future; read by the first
+        /// sort that asks (`unread` until then).
+        mutable qint64 newest = unread;
+        /// The deadline's calendar day as a Julian day, else `noDay`.
         qint32 dueDay = noDay;
+        /// How far the deadline day's noon in the time zone lies from its noon in UTC, in
+        /// milliseconds (a zone's offset, or a clock change's gap), else `noShift`. Every key is
+        /// kept once per task: four bytes here instead of the instant's eight.
+        qint32 deadlineShift = noShift;
+        /// The title's place in collation order, equal titles sharing it; 0 until a title sort
+        /// ranks it.
+        mutable quint32 titleRank = 0;
         /// Kept with a stored record (else good for one pass only).
         bool held = false;
         /// `text` is made.
         mutable bool textMade = false;
-        /// The title's place in collation order, equal titles sharing it; 0 until a title sort
-        /// ranks it.
-        mutable quint64 titleRank = 0;
-        /// Newest first: the creation instant negated, else the far future; read by the first
-        /// sort that asks (`unread` until then).
-        mutable qint64 newest = unread;
 
         /// `TaskItem::isLate` at `now`, whose day in the time zone is `today`.
         bool isLate(qint64 now, qint64 today) const { return dueDay < today || reminder < now; }
+        /// Noon of the readable deadline day in the time zone, else `none`.
+        qint64 deadline() const
+        {
+            return deadlineShift == noShift ? none
+                                            : (qint64(dueDay) - unixDay) * msPerDay + msPerDay / 2 + deadlineShift;
+        }
         /// The reminder, else the deadline's noon, else the far future.
-        qint64 dateKey() const { return reminder != none ? reminder : deadline; }
+        qint64 dateKey() const { return reminder != none ? reminder : deadline(); }
     };
+
+    // Kept once per task, beside its record.
+    static_assert(sizeof(Keys) == 40);
 
     /// A task with its keys.
     struct Keyed
