@@ -276,13 +276,17 @@ private Q_SLOTS:
         TaskMap tasks;
         for (int i = 0; i < 5000; ++i) {
             const QString id = QString::number(i);
-            TaskItem task = titled(id, i % 3 ? u"Task %1"_s.arg(i) : u"\u0394\u00C9T\u00C9 %1"_s.arg(i));
+            // Some with neither title nor notes: made all the same.
+            TaskItem task = titled(id,
+                i % 3       ? u"Task %1"_s.arg(i)
+                    : i % 5 ? u"\u0394\u00C9T\u00C9 %1"_s.arg(i)
+                            : QString());
             task.notes = i % 2 ? u"N\u00D6TES"_s : QString();
             tasks.insert(id, task);
         }
         const auto check = [](const TaskKeys::Tasks& rows) {
             for (const TaskKeys::Keyed& row : rows) {
-                QVERIFY(row.keys->textMade);
+                QVERIFY(row.keys->text.isMade());
                 QCOMPARE(row.keys->text.title(), TaskKeys::folded(row.task->title));
                 QCOMPARE(row.keys->text.notes(), TaskKeys::folded(row.task->notes));
             }
@@ -290,8 +294,8 @@ private Q_SLOTS:
         TaskKeys keys;
         const TaskList first = TaskList::of(tasks);
         TaskKeys::Tasks keyed = keys.keyed(first.rows(), &tasks);
-        QVERIFY(
-            std::none_of(keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return row.keys->textMade; }));
+        QVERIFY(std::none_of(
+            keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return row.keys->text.isMade(); }));
         // A task listed twice shares its keys.
         TaskKeys::Tasks twice = keyed;
         twice.insert(twice.end(), keyed.begin(), keyed.end());
@@ -302,8 +306,8 @@ private Q_SLOTS:
             tasks.insert(QString::number(i), titled(QString::number(i), u"Renamed \u00C9t\u00E9 %1"_s.arg(i)));
         const TaskList list = TaskList::of(tasks);
         keyed = keys.keyed(list.rows(), &tasks, keyed);
-        QCOMPARE(
-            std::count_if(keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return !row.keys->textMade; }),
+        QCOMPARE(std::count_if(
+                     keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return !row.keys->text.isMade(); }),
             (5000 + 6) / 7);
         TaskKeys::foldTexts(keyed);
         check(keyed);

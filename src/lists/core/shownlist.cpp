@@ -52,7 +52,6 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
         return Tasks(tasks.begin(), tasks.end());
     // Both sides are folded alike, so an exact test is the case-insensitive one.
     const FoldedText::Needle folded(needle);
-    TaskKeys::foldTexts(tasks);
     Tasks result;
     // Each task's keys and folded text lie in allocations of their own: ask for them a few tasks
     // ahead, the keys first, then the text they point at.
@@ -63,6 +62,9 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
             __builtin_prefetch(tasks[i + farAhead].keys);
         if (i + ahead < tasks.size())
             tasks[i + ahead].keys->text.prefetch();
+        // The first search folds every text from here on at once; later ones, the new records'.
+        if (!tasks[i].keys->text.isMade())
+            TaskKeys::foldTexts(tasks.subspan(i));
         if (tasks[i].keys->text.contains(folded))
             result.push_back(tasks[i]);
     }

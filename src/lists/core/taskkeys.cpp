@@ -310,23 +310,19 @@ TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 
 void TaskKeys::foldTexts(std::span<const Keyed> rows)
 {
+    // Marked as they are found: a task listed twice has one set of keys, made once by one thread.
+    // The texts are made in list order, which a search then reads them in.
     std::vector<const Keyed*> unmade;
     for (const Keyed& row : rows) {
-        if (!row.keys->textMade)
+        if (!row.keys->text.isMade()) {
+            row.keys->text = FoldedText(QStringView(), QStringView());
             unmade.push_back(&row);
+        }
     }
-    if (unmade.empty())
-        return;
-    // A task listed twice has one set of keys: made once, by one thread.
-    std::sort(unmade.begin(), unmade.end(), [](const Keyed* a, const Keyed* b) { return a->keys < b->keys; });
-    unmade.erase(
-        std::unique(unmade.begin(), unmade.end(), [](const Keyed* a, const Keyed* b) { return a->keys == b->keys; }),
-        unmade.end());
     const auto make = [&unmade](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             const Keyed& row = *unmade[i];
             row.keys->text = FoldedText(folded(row.task->title), folded(row.task->notes));
-            row.keys->textMade = true;
         }
     };
     // The first search of a long list folds every text: in stretches on the pool besides this

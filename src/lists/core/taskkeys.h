@@ -59,8 +59,6 @@ public:
         mutable quint32 titleRank = 0;
         /// Kept with a stored record (else good for one pass only).
         bool held = false;
-        /// `text` is made.
-        mutable bool textMade = false;
 
         /// `TaskItem::isLate` at `now`, whose day in the time zone is `today`.
         bool isLate(qint64 now, qint64 today) const { return dueDay < today || reminder < now; }
