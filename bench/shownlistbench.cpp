@@ -123,6 +123,22 @@ void BM_PaneSearchKeystroke_After(benchmark::State& state)
 BENCHMARK(BM_PaneSearchKeystroke_Before)->Apply(sizes);
 BENCHMARK(BM_PaneSearchKeystroke_After)->Apply(sizes);
 
+// The first keystroke of a pane: the one that finds the tasks' folded texts still to be made.
+void BM_PaneSearchFirstKeystroke(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pane = std::make_unique<Pane>(int(state.range(0)));
+        state.ResumeTiming();
+        pane->state.setSearch(typed.left(1));
+        benchmark::DoNotOptimize(pane->shown.rowCount());
+        state.PauseTiming();
+        pane.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PaneSearchFirstKeystroke)->Apply(sizes)->Iterations(5);
+
 // A "Show only" filter toggled on and off.
 void BM_PaneRefineToggle_After(benchmark::State& state)
 {

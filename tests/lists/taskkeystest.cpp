@@ -64,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("deadline today") << QByteArray(R"({"dueDate": "2025-03-12"})");
         QTest::newRow("month 13 rolls over") << QByteArray(R"({"dueDate": "2024-13-01"})");
         QTest::newRow("unreadable deadline") << QByteArray(R"({"dueDate": "soon"})");
+        // The zone's offset in its first years had seconds in it; far years still have a noon.
+        QTest::newRow("deadline in year one") << QByteArray(R"({"dueDate": "0001-01-01"})");
+        QTest::newRow("deadline far ahead") << QByteArray(R"({"dueDate": "99999-06-01"})");
         QTest::newRow("both, reminder first")
             << QByteArray(R"({"remindAt": "2025-03-20T09:00:00Z", "dueDate": "2025-03-01"})");
     }
@@ -80,7 +83,7 @@ private Q_SLOTS:
         const auto reminder = parseISODate(task.remindAt);
         const auto deadline = parseDay(task.dueDate);
         QCOMPARE(read.reminder != TaskKeys::none, reminder.has_value());
-        QCOMPARE(read.deadline != TaskKeys::none, deadline.has_value());
+        QCOMPARE(read.deadline() != TaskKeys::none, deadline.has_value());
         const qint64 expected = reminder ? reminder->toMSecsSinceEpoch()
             : deadline                   ? deadline->toMSecsSinceEpoch()
                                          : std::numeric_limits<qint64>::max();
@@ -154,6 +157,35 @@ private Q_SLOTS:
         }
     }
 
+    void renamesInOnePlaceSpreadTheRanksAgain_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        // Each title sorts after the one before it and before every other: the ranks left there
+        // halve with each rename until they run out.
+        QTest::newRow("after the last title") << u"zzz %1"_s;
+        QTest::newRow("between two titles") << u"Note 1%1"_s;
+    }
+
+    void renamesInOnePlaceSpreadTheRanksAgain()
+    {
+        QFETCH(QString, pattern);
+        TaskMap tasks;
+        for (int i = 0; i < 1000; ++i)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Note %1"_s.arg(i + 2)));
+        TaskKeys keys;
+        for (int rename = 0; rename < 70; ++rename) {
+            const QString id = QString::number(rename % 10);
+            // "a", "b", ..., then "za", "zb": each longer or later than the last.
+            const QString suffix = QString(rename / 26, u'z') + QChar(u'a' + rename % 26);
+            tasks.insert(id, titled(id, pattern.arg(suffix)));
+            const TaskList list = TaskList::of(tasks);
+            TaskKeys::Tasks sorted = keys.keyed(list.rows(), &tasks);
+            const QStringList inListOrder = titlesOf(sorted);
+            keys.sortByTitle(sorted);
+            QCOMPARE(titlesOf(sorted), collated(inListOrder));
+        }
+    }
+
     void replacedRecordsAreLetGo()
     {
         TaskMap tasks;
@@ -219,6 +251,8 @@ private Q_SLOTS:
         QCOMPARE(taking.taken(), sameDeadline ? qsizetype(records.size()) + many : 0);
         const TaskKeys::Clock clock = TaskKeys::clockAt(pinnedNow);
         const FoldedText::Needle needle(TaskKeys::folded(u"\u00C9T\u00C9"_s));
+        TaskKeys::foldTexts(taken);
+        TaskKeys::foldTexts(expected);
         for (size_t i = 0; i < taken.size(); ++i) {
             const TaskKeys::Keys& read = *taken[i].keys;
             const TaskKeys::Keys& fresh = *expected[i].keys;
@@ -228,12 +262,61 @@ private Q_SLOTS:
             QCOMPARE(read.text.contains(needle), fresh.text.contains(needle));
             QCOMPARE(read.reminder, fresh.reminder);
             QCOMPARE(read.dueDay, fresh.dueDay);
-            QCOMPARE(read.deadline, fresh.deadline);
+            QCOMPARE(read.deadline(), fresh.deadline());
             QCOMPARE(read.isLate(clock.now, clock.today), taken[i].task->isLate(pinnedNow));
             const TaskKeys::Keys* offered = prepared->find(taken[i].task);
             QVERIFY(offered);
-            QCOMPARE(offered->deadline == fresh.deadline, sameDeadline);
+            QCOMPARE(offered->deadline() == fresh.deadline(), sameDeadline);
         }
+    }
+
+    void textsAreMadeForTheRowsASearchReads()
+    {
+        // Enough rows for the texts to be made in stretches on several threads.
+        TaskMap tasks;
+        for (int i = 0; i < 5000; ++i) {
+            const QString id = QString::number(i);
+            // Some with neither title nor notes: made all the same.
+            TaskItem task = titled(id,
+                i % 3       ? u"Task %1"_s.arg(i)
+                    : i % 5 ? u"\u0394\u00C9T\u00C9 %1"_s.arg(i)
+                            : QString());
+            task.notes = i % 2 ? u"N\u00D6TES"_s : QString();
+            tasks.insert(id, task);
+        }
+        const auto check = [](const TaskKeys::Tasks& rows) {
+            for (const TaskKeys::Keyed& row : rows) {
+                QVERIFY(row.keys->text.isMade());
+                QCOMPARE(row.keys->text.title(), TaskKeys::folded(row.task->title));
+                QCOMPARE(row.keys->text.notes(), TaskKeys::folded(row.task->notes));
+            }
+        };
+        TaskKeys keys;
+        const TaskList first = TaskList::of(tasks);
+        TaskKeys::Tasks keyed = keys.keyed(first.rows(), &tasks);
+        QVERIFY(std::none_of(
+            keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return row.keys->text.isMade(); }));
+        // A task listed twice shares its keys.
+        TaskKeys::Tasks twice = keyed;
+        twice.insert(twice.end(), keyed.begin(), keyed.end());
+        TaskKeys::foldTexts(twice);
+        check(keyed);
+        // Renamed records come with keys of their own, made by the next search; the others keep theirs.
+        for (int i = 0; i < 5000; i += 7)
+            tasks.insert(QString::number(i), titled(QString::number(i), u"Renamed \u00C9t\u00E9 %1"_s.arg(i)));
+        const TaskList list = TaskList::of(tasks);
+        keyed = keys.keyed(list.rows(), &tasks, keyed);
+        QCOMPARE(std::count_if(
+                     keyed.begin(), keyed.end(), [](const TaskKeys::Keyed& row) { return !row.keys->text.isMade(); }),
+            (5000 + 6) / 7);
+        TaskKeys::foldTexts(keyed);
+        check(keyed);
+        // Keys good for one pass are made alike.
+        const TaskItem loose = titled(u"loose"_s, u"Loose \u00C9T\u00C9"_s);
+        const TaskItem* rows[] = {&loose};
+        const TaskKeys::Tasks passing = keys.keyed(rows);
+        TaskKeys::foldTexts(passing);
+        check(passing);
     }
 
     void keysTakenWholeAreLetGoLikeMadeOnes()
@@ -291,7 +374,7 @@ private Q_SLOTS:
         TaskKeys::Tasks taken = third.keyed(list.rows(), &tasks);
         QVERIFY(third.taken() > 0);
         for (size_t i = 0; i < taken.size(); ++i) {
-            QCOMPARE(taken[i].keys->titleRank, quint64(0));
+            QCOMPARE(taken[i].keys->titleRank, quint32(0));
             QCOMPARE(taken[i].keys->dateKey(), expected[i].keys->dateKey());
         }
         const QStringList inListOrder = titlesOf(taken);

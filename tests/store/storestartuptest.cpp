@@ -356,8 +356,10 @@ private Q_SLOTS:
         TaskKeys fresh;
         const TaskKeys::Tasks expected = fresh.keyed(rows->rows(), &store.tasks());
         QCOMPARE(keyedAtReady.size(), expected.size());
+        TaskKeys::foldTexts(keyedAtReady);
+        TaskKeys::foldTexts(expected);
         for (size_t i = 0; i < expected.size(); ++i) {
-            QCOMPARE(keyedAtReady[i].keys->deadline, expected[i].keys->deadline);
+            QCOMPARE(keyedAtReady[i].keys->deadline(), expected[i].keys->deadline());
             QCOMPARE(keyedAtReady[i].keys->dueDay, expected[i].keys->dueDay);
             QCOMPARE(keyedAtReady[i].keys->reminder, expected[i].keys->reminder);
             QCOMPARE(keyedAtReady[i].keys->text.title(), expected[i].keys->text.title());

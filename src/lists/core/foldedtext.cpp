@@ -24,10 +24,14 @@ FoldedText::Needle::Needle(QString folded)
     }
 }
 
+FoldedText::Block FoldedText::s_empty;
+
 FoldedText::FoldedText(QStringView title, QStringView notes)
 {
-    if (title.isEmpty() && notes.isEmpty())
+    if (title.isEmpty() && notes.isEmpty()) {
+        m_block = &s_empty;
         return;
+    }
     const bool wide = !fitsLatin1(title) || !fitsLatin1(notes);
     const size_t units = size_t(title.size() + notes.size());
     void* memory = ::operator new(sizeof(Block) + units * (wide ? sizeof(char16_t) : 1));
@@ -49,7 +53,7 @@ FoldedText::FoldedText(QStringView title, QStringView notes)
 FoldedText::FoldedText(const FoldedText& other) noexcept
     : m_block(other.m_block)
 {
-    if (m_block)
+    if (owns())
         m_block->ref.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -65,7 +69,7 @@ FoldedText& FoldedText::operator=(FoldedText other) noexcept
 
 FoldedText::~FoldedText()
 {
-    if (m_block && m_block->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (owns() && m_block->ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         m_block->~Block();
         ::operator delete(m_block);
     }

@@ -29,6 +29,7 @@ public:
         bool m_fitsLatin1 = true;
     };
 
+    /// Not made yet: holds nothing, and `isMade` tells it from two empty texts.
     FoldedText() = default;
     /// Keeps the two texts, already folded.
     FoldedText(QStringView title, QStringView notes);
@@ -47,6 +48,8 @@ public:
     QString notes() const;
     /// Kept one byte per character.
     bool isLatin1() const { return !m_block || !m_block->wide; }
+    /// Made from two texts, if empty ones.
+    bool isMade() const { return m_block; }
 
 private:
     struct Block
@@ -63,6 +66,10 @@ private:
     static_assert(sizeof(Block) % alignof(char16_t) == 0);
     QString text(quint32 from, quint32 size) const;
 
-    // None while both texts are empty.
+    // Two empty texts share one block that is never freed.
+    static Block s_empty;
+    bool owns() const { return m_block && m_block != &s_empty; }
+
+    // None until made.
     Block* m_block = nullptr;
 };

@@ -186,9 +186,9 @@ bool ListRefine::matches(Show filter, const TaskKeys::Keyed& task, const Comment
     case Show::Reminder:
         return task.keys->reminder != TaskKeys::none;
     case Show::Deadline:
-        return task.keys->deadline != TaskKeys::none;
+        return task.keys->deadline() != TaskKeys::none;
     case Show::Undated:
-        return task.keys->reminder == TaskKeys::none && task.keys->deadline == TaskKeys::none;
+        return task.keys->reminder == TaskKeys::none && task.keys->deadline() == TaskKeys::none;
     case Show::Link:
         return task.task->link.has_value();
     case Show::Messages:

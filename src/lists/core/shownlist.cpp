@@ -40,9 +40,10 @@ QString searchNeedle(const QString& typed)
     return TaskKeys::folded(typed);
 }
 
-bool matchesSearch(const TaskKeys::Keys& task, const QString& needle)
+bool matchesSearch(const TaskKeys::Keyed& task, const QString& needle)
 {
-    return task.text.contains(FoldedText::Needle(needle));
+    TaskKeys::foldTexts({&task, 1});
+    return task.keys->text.contains(FoldedText::Needle(needle));
 }
 
 Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
@@ -61,6 +62,9 @@ Tasks searched(std::span<const TaskKeys::Keyed> tasks, const QString& needle)
             __builtin_prefetch(tasks[i + farAhead].keys);
         if (i + ahead < tasks.size())
             tasks[i + ahead].keys->text.prefetch();
+        // The first search folds every text from here on at once; later ones, the new records'.
+        if (!tasks[i].keys->text.isMade())
+            TaskKeys::foldTexts(tasks.subspan(i));
         if (tasks[i].keys->text.contains(folded))
             result.push_back(tasks[i]);
     }

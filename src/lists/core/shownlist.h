@@ -50,7 +50,7 @@ using Tasks = TaskKeys::Tasks;
 
 /// Whether the task's title, else its notes, holds the text: case aside, accents not, both sides
 /// in composed form. `needle` must come from `searchNeedle`.
-bool matchesSearch(const TaskKeys::Keys& task, const QString& needle);
+bool matchesSearch(const TaskKeys::Keyed& task, const QString& needle);
 /// The typed text composed and case-folded. Untrimmed: a lone space searches too.
 QString searchNeedle(const QString& typed);
 /// The tasks that match, in order; every task for an empty text.

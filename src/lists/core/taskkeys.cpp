@@ -13,8 +13,13 @@
 
 namespace {
 
-// Ranks are spaced so that a renamed task usually finds a free rank between its neighbours.
-constexpr quint64 rankStep = quint64(1) << 32;
+// Ranks are spread evenly over four bytes, leaving room at both ends, so that a renamed task
+// usually finds a free rank between its neighbours.
+constexpr quint64 rankLimit = quint64(1) << 32;
+quint64 rankStep(size_t ranked)
+{
+    return std::max<quint64>(1, rankLimit / (quint64(ranked) + 2));
+}
 
 // Set once the thread's list below is gone: a key set still alive then (a static one) has no
 // list to leave.
@@ -138,11 +143,14 @@ TaskKeys::Kept* TaskKeys::Index::find(const TaskItem* task) const
     if (m_slots.empty())
         return nullptr;
     const size_t mask = m_slots.size() - 1;
-    for (size_t slot = slotOf(task);; slot = (slot + 1) & mask) {
-        if (m_slots[slot].task == task)
-            return m_slots[slot].kept;
-        if (!m_slots[slot].task)
+    const quint64 hash = hashOf(task);
+    const quintptr tag = tagOf(hash);
+    for (size_t slot = slotOf(hash);; slot = (slot + 1) & mask) {
+        const quintptr held = m_slots[slot];
+        if (!held)
             return nullptr;
+        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
+            return keptOf(held);
     }
 }
 
@@ -152,10 +160,11 @@ void TaskKeys::Index::insert(const TaskItem* task, Kept* kept)
     if ((m_size + 1) * 5 > m_slots.size() * 4)
         rehash(std::max<size_t>(64, m_slots.size() * 2));
     const size_t mask = m_slots.size() - 1;
-    size_t slot = slotOf(task);
-    while (m_slots[slot].task)
+    const quint64 hash = hashOf(task);
+    size_t slot = slotOf(hash);
+    while (m_slots[slot])
         slot = (slot + 1) & mask;
-    m_slots[slot] = {task, kept};
+    m_slots[slot] = quintptr(kept) | tagOf(hash);
     ++m_size;
 }
 
@@ -164,22 +173,26 @@ void TaskKeys::Index::erase(const TaskItem* task)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    size_t hole = slotOf(task);
-    while (m_slots[hole].task != task) {
-        if (!m_slots[hole].task)
+    const quint64 hash = hashOf(task);
+    const quintptr tag = tagOf(hash);
+    size_t hole = slotOf(hash);
+    for (;; hole = (hole + 1) & mask) {
+        const quintptr held = m_slots[hole];
+        if (!held)
             return;
-        hole = (hole + 1) & mask;
+        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
+            break;
     }
     // Entries after the hole that could not take their own slot move back into it, so that every
     // entry stays reachable from its slot without a gap.
-    for (size_t next = (hole + 1) & mask; m_slots[next].task; next = (next + 1) & mask) {
-        const size_t home = slotOf(m_slots[next].task);
+    for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
+        const size_t home = slotOf(hashOf(&keptOf(m_slots[next])->record->task));
         if (((next - home) & mask) >= ((next - hole) & mask)) {
             m_slots[hole] = m_slots[next];
             hole = next;
         }
     }
-    m_slots[hole] = {};
+    m_slots[hole] = 0;
     --m_size;
 }
 
@@ -201,12 +214,12 @@ void TaskKeys::Index::clear()
 
 void TaskKeys::Index::rehash(size_t capacity)
 {
-    std::vector<Slot> slots = std::exchange(m_slots, std::vector<Slot>(capacity));
+    std::vector<quintptr> slots = std::exchange(m_slots, std::vector<quintptr>(capacity));
     m_shift = 64 - std::countr_zero(capacity);
     m_size = 0;
-    for (const Slot& slot : slots) {
-        if (slot.task)
-            insert(slot.task, slot.kept);
+    for (const quintptr slot : slots) {
+        if (slot)
+            insert(&keptOf(slot)->record->task, keptOf(slot));
     }
 }
 
@@ -277,18 +290,51 @@ QString TaskKeys::folded(const QString& text)
 TaskKeys::Keys TaskKeys::make(const TaskItem& task, const QTimeZone& zone)
 {
     Keys keys;
-    keys.text = FoldedText(folded(task.title), folded(task.notes));
     if (const auto reminder = parseISODate(task.remindAt))
         keys.reminder = reminder->toMSecsSinceEpoch();
     if (task.dueDate) {
         if (const auto day = WallTime::parseDayDate(*task.dueDate)) {
             // Days a text can name lie far inside four bytes; the rest stays before `noDay`.
             keys.dueDay = qint32(std::clamp<qint64>(day->toJulianDay(), std::numeric_limits<qint32>::min(), noDay - 1));
-            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone))
-                keys.deadline = noon->toMSecsSinceEpoch();
+            if (const auto noon = WallTime::toInstant(*day, QTime(12, 0), zone)) {
+                const qint64 shift
+                    = noon->toMSecsSinceEpoch() - ((qint64(keys.dueDay) - unixDay) * msPerDay + msPerDay / 2);
+                // Offsets stay within a day of UTC; a day the four bytes could not name has no noon.
+                if (shift > -msPerDay && shift < msPerDay)
+                    keys.deadlineShift = qint32(shift);
+            }
         }
     }
     return keys;
+}
+
+void TaskKeys::foldTexts(std::span<const Keyed> rows)
+{
+    // Marked as they are found: a task listed twice has one set of keys, made once by one thread.
+    // The texts are made in list order, which a search then reads them in.
+    std::vector<const Keyed*> unmade;
+    for (const Keyed& row : rows) {
+        if (!row.keys->text.isMade()) {
+            row.keys->text = FoldedText(QStringView(), QStringView());
+            unmade.push_back(&row);
+        }
+    }
+    const auto make = [&unmade](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const Keyed& row = *unmade[i];
+            row.keys->text = FoldedText(folded(row.task->title), folded(row.task->notes));
+        }
+    };
+    // The first search of a long list folds every text: in stretches on the pool besides this
+    // thread, which runs any stretch no pool thread has begun when it waits for it.
+    constexpr size_t stretch = 2048;
+    const size_t size = unmade.size();
+    std::vector<QFuture<void>> others;
+    for (size_t from = stretch; from < size; from += stretch)
+        others.push_back(QtConcurrent::run([&make, from, to = std::min(size, from + stretch)] { make(from, to); }));
+    make(0, std::min(size, stretch));
+    for (QFuture<void>& other : others)
+        other.waitForFinished();
 }
 
 const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* records)
@@ -533,7 +579,7 @@ void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
                     continue;
                 const Keys* keys = &kept->keys;
                 auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys->titleRank,
-                    [](const Keyed& ranked, quint64 rank) { return ranked.keys->titleRank < rank; });
+                    [](const Keyed& ranked, quint32 rank) { return ranked.keys->titleRank < rank; });
                 at = std::find_if(at, m_byTitle.end(), [keys](const Keyed& ranked) { return ranked.keys == keys; });
                 if (at != m_byTitle.end())
                     places.push_back(size_t(at - m_byTitle.begin()));
@@ -564,12 +610,13 @@ TaskKeys::Clock TaskKeys::clockAt(const QDateTime& now)
 void TaskKeys::renumberTitles()
 {
     // Equal titles share a rank already: the ranks only spread out again.
+    const quint64 step = rankStep(m_byTitle.size());
     quint64 rank = 0;
-    quint64 previous = 0;
+    quint32 previous = 0;
     for (const Keyed& ranked : m_byTitle) {
         if (rank == 0 || ranked.keys->titleRank != previous)
-            rank += rankStep;
-        previous = std::exchange(ranked.keys->titleRank, rank);
+            rank += step;
+        previous = std::exchange(ranked.keys->titleRank, quint32(rank));
     }
 }
 
@@ -582,13 +629,12 @@ void TaskKeys::insertRanked(const Keyed& row)
         });
     const size_t place = size_t(at - m_byTitle.begin());
     const bool equal = at != m_byTitle.end() && m_collator.compare(at->task->title, title) == 0;
-    const auto rankBelow = [this, place] { return place == 0 ? 0 : m_byTitle[place - 1].keys->titleRank; };
-    const auto rankAbove = [this, place, &rankBelow] {
-        return place == m_byTitle.size() ? rankBelow() + 2 * rankStep : m_byTitle[place].keys->titleRank;
-    };
+    const auto rankBelow = [this, place] { return place == 0 ? 0 : quint64(m_byTitle[place - 1].keys->titleRank); };
+    const auto rankAbove
+        = [this, place] { return place == m_byTitle.size() ? rankLimit : quint64(m_byTitle[place].keys->titleRank); };
     if (!equal && rankAbove() - rankBelow() < 2)
         renumberTitles();
-    row.keys->titleRank = equal ? rankAbove() : rankBelow() + (rankAbove() - rankBelow()) / 2;
+    row.keys->titleRank = quint32(equal ? rankAbove() : rankBelow() + (rankAbove() - rankBelow()) / 2);
     m_byTitle.insert(m_byTitle.begin() + std::ptrdiff_t(place), row);
 }
 
@@ -630,11 +676,12 @@ void TaskKeys::mergeRanked(Tasks unranked)
         lastRanked = false;
     }
     takeRanked(m_byTitle.cend());
+    const quint64 step = rankStep(merged.size());
     quint64 rank = 0;
     for (size_t i = 0; i < merged.size(); ++i) {
         if (!same[i])
-            rank += rankStep;
-        merged[i].keys->titleRank = rank;
+            rank += step;
+        merged[i].keys->titleRank = quint32(rank);
     }
     m_byTitle = std::move(merged);
 }

@@ -31,32 +31,49 @@ public:
     static constexpr qint64 unread = std::numeric_limits<qint64>::min();
     /// An absent deadline day.
     static constexpr qint32 noDay = std::numeric_limits<qint32>::max();
+    /// An absent deadline instant.
+    static constexpr qint32 noShift = std::numeric_limits<qint32>::max();
+    /// The Julian day of 1970-01-01, and the milliseconds of a day.
+    static constexpr qint64 unixDay = 2440588;
+    static constexpr qint64 msPerDay = 86'400'000;
 
     struct Keys
     {
-        /// Title and notes composed and case-folded: a search is then a plain substring test.
-        FoldedText text;
+        /// Title and notes composed and case-folded: a search is then a plain substring test. Made
+        /// by the first search that reads them (see `foldTexts`): most sessions never search, and
+        /// the folded copies are the largest part of the keys.
+        mutable FoldedText text;
         /// The readable reminder in milliseconds since the epoch, else `none`.
         qint64 reminder = none;
-        /// Noon of the readable deadline day in the time zone, else `none`.
-        qint64 deadline = none;
-        /// The deadline's calendar day as a Julian day, else `noDay`. Four bytes, beside `held`:
-        /// every key is kept once per task.
-        qint32 dueDay = noDay;
-        /// Kept with a stored record (else good for one pass only).
-        bool held = false;
-        /// The title's place in collation order, equal titles sharing it; 0 until a title sort
-        /// ranks it.
-        mutable quint64 titleRank = 0;
         /// Newest first: the creation instant negated, else the far future; read by the first
         /// sort that asks (`unread` until then).
         mutable qint64 newest = unread;
+        /// The deadline's calendar day as a Julian day, else `noDay`.
+        qint32 dueDay = noDay;
+        /// How far the deadline day's noon in the time zone lies from its noon in UTC, in
+        /// milliseconds (a zone's offset, or a clock change's gap), else `noShift`. Every key is
+        /// kept once per task: four bytes here instead of the instant's eight.
+        qint32 deadlineShift = noShift;
+        /// The title's place in collation order, equal titles sharing it; 0 until a title sort
+        /// ranks it.
+        mutable quint32 titleRank = 0;
+        /// Kept with a stored record (else good for one pass only).
+        bool held = false;
 
         /// `TaskItem::isLate` at `now`, whose day in the time zone is `today`.
         bool isLate(qint64 now, qint64 today) const { return dueDay < today || reminder < now; }
+        /// Noon of the readable deadline day in the time zone, else `none`.
+        qint64 deadline() const
+        {
+            return deadlineShift == noShift ? none
+                                            : (qint64(dueDay) - unixDay) * msPerDay + msPerDay / 2 + deadlineShift;
+        }
         /// The reminder, else the deadline's noon, else the far future.
-        qint64 dateKey() const { return reminder != none ? reminder : deadline; }
+        qint64 dateKey() const { return reminder != none ? reminder : deadline(); }
     };
+
+    // Kept once per task, beside its record.
+    static_assert(sizeof(Keys) == 40);
 
     /// A task with its keys.
     struct Keyed
@@ -111,6 +128,8 @@ public:
     /// The text composed and case-folded the way a case-insensitive comparison folds it, one
     /// code point at a time.
     static QString folded(const QString& text);
+    /// Makes `Keys::text` of the rows that have none yet, spread over the pool when there are many.
+    static void foldTexts(std::span<const Keyed> rows);
 
     /// The tasks whose keys are kept; for tests and measurements.
     qsizetype size() const { return qsizetype(m_kept.size()); }
@@ -141,12 +160,14 @@ private:
         const TaskKeys* holder = nullptr;
     };
     // Kept entries by the address of their record's task: open addressing, by a hash of the
-    // address, in one table.
+    // address, in one table. A slot is the entry's address alone, the task being the record it
+    // holds; the bits its alignment leaves free carry more of the hash, so that most slots a
+    // look-up passes over are told apart without reading their entries.
     class Index
     {
     public:
         Kept* find(const TaskItem* task) const;
-        // `task` is not in yet.
+        // `task` is not in yet and `kept` holds its record.
         void insert(const TaskItem* task, Kept* kept);
         void erase(const TaskItem* task);
         void reserve(size_t count);
@@ -154,26 +175,27 @@ private:
         size_t size() const { return m_size; }
         template <typename Visit> void forEach(Visit visit) const
         {
-            for (const Slot& slot : m_slots) {
-                if (slot.task)
-                    visit(slot.task, slot.kept);
+            for (const quintptr slot : m_slots) {
+                if (slot)
+                    visit(&keptOf(slot)->record->task, keptOf(slot));
             }
         }
 
     private:
-        struct Slot
-        {
-            const TaskItem* task = nullptr;
-            Kept* kept = nullptr;
-        };
-        size_t slotOf(const TaskItem* task) const
+        static constexpr quintptr tagMask = alignof(Kept) - 1;
+        static_assert(tagMask >= 7);
+        static Kept* keptOf(quintptr slot) { return reinterpret_cast<Kept*>(slot & ~tagMask); }
+        quint64 hashOf(const TaskItem* task) const
         {
             // Fibonacci hashing: addresses of records differ mostly in their middle bits.
-            return size_t((quintptr(task) * 0x9E3779B97F4A7C15ull) >> m_shift);
+            return quint64(quintptr(task)) * 0x9E3779B97F4A7C15ull;
         }
+        size_t slotOf(quint64 hash) const { return size_t(hash >> m_shift); }
+        // The hash bits below those of the slot.
+        quintptr tagOf(quint64 hash) const { return quintptr(hash >> (m_shift - 3)) & tagMask; }
         void rehash(size_t capacity);
 
-        std::vector<Slot> m_slots;
+        std::vector<quintptr> m_slots;
         size_t m_size = 0;
         int m_shift = 64;
     };
