@@ -301,7 +301,10 @@ qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Mat
     const qsizetype operations = applyKeyedOrder(
         m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large,
         match, written.empty() ? Successor() : Successor(successor));
-    for (size_t i = 0; i < next.size(); ++i) {
+    // Announced at once, the rows are the new ones already and the view reads them all again:
+    // comparing 50,000 rows with themselves would only delay the frame.
+    const bool replacedAll = operations > maxOperations;
+    for (size_t i = 0; !replacedAll && i < next.size(); ++i) {
         const ShownList::Row& shown = m_rows[i];
         const ShownList::Row& latest = next[i];
         QList<int> roles;
