@@ -8,8 +8,8 @@
 namespace BucketEnum {
 Q_NAMESPACE
 
-/// The server's scheduling bucket of a task.
-enum class Bucket
+/// The server's scheduling bucket of a task. One byte: every task holds one.
+enum class Bucket : quint8
 {
     Inbox,
     Today,

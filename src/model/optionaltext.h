@@ -2,11 +2,10 @@
 
 #include "jsoncodec.h"
 #include "recordsupport.h"
+#include "sharedtext.h"
 
 #include <QDebug>
 #include <QHashFunctions>
-#include <QSharedData>
-#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 #include <compare>
@@ -25,20 +24,27 @@ public:
     OptionalText() noexcept = default;
     OptionalText(std::nullopt_t) noexcept { }
     OptionalText(const QString& text)
-        : m_node(new Node(text))
+        : m_node(node(text))
     { }
     OptionalText(QString&& text)
-        : m_node(new Node(std::move(text)))
+        : m_node(node(std::move(text)))
     { }
     OptionalText(const std::optional<QString>& text)
     {
         if (text)
-            m_node = new Node(*text);
+            m_node = node(*text);
     }
     OptionalText(std::optional<QString>&& text)
     {
         if (text)
-            m_node = new Node(std::move(*text));
+            m_node = node(std::move(*text));
+    }
+    /// A present text that shares the node of `text`, for the readers' pooled texts.
+    explicit OptionalText(const SharedText& text)
+        : m_node(text.m_node)
+    {
+        if (!m_node)
+            m_node = node(QString());
     }
 
     bool has_value() const noexcept { return bool(m_node); }
@@ -81,21 +87,18 @@ public:
     }
 
 private:
-    struct Node : QSharedData
+    // A null text would read as absent through QML and JSON: a present one is never null.
+    static SharedTextNode* node(QString text)
     {
-        // A null text would read as absent through QML and JSON: a present one is never null.
-        explicit Node(QString value)
-            : text(value.isNull() ? QStringLiteral("") : std::move(value))
-        { }
-        const QString text;
-    };
+        return new SharedTextNode(text.isNull() ? QStringLiteral("") : std::move(text));
+    }
     static const QString& absentText() noexcept
     {
         static const QString none;
         return none;
     }
 
-    QSharedDataPointer<Node> m_node;
+    QExplicitlySharedDataPointer<const SharedTextNode> m_node;
 };
 
 /// A marker of presence, then the text: an absent text and a present empty one hash differently.

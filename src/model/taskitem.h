@@ -10,9 +10,11 @@
 #include "optionaltext.h"
 #include "origin.h"
 #include "packedoptional.h"
+#include "packedtext.h"
 #include "reading.h"
 #include "recordsupport.h"
 #include "repeatrule.h"
+#include "sharedtext.h"
 #include "taskstatus.h"
 #include "timestamp.h"
 
@@ -28,10 +30,10 @@ class TaskItem
 {
     Q_GADGET
     Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString ownerId MEMBER ownerId)
+    Q_PROPERTY(QString ownerId READ qmlOwnerId)
     Q_PROPERTY(QVariant assigneeId READ qmlAssigneeId)
     Q_PROPERTY(QString title MEMBER title)
-    Q_PROPERTY(QString notes MEMBER notes)
+    Q_PROPERTY(QString notes READ qmlNotes)
     Q_PROPERTY(TaskStatus status MEMBER status)
     Q_PROPERTY(QVariant delegationStatus READ qmlDelegationStatus)
     Q_PROPERTY(Bucket bucket MEMBER bucket)
@@ -46,10 +48,10 @@ class TaskItem
     Q_PROPERTY(QVariant durationMin READ qmlDurationMin)
     Q_PROPERTY(bool important MEMBER important)
     Q_PROPERTY(QVariant area READ qmlArea)
-    Q_PROPERTY(QString source MEMBER source)
+    Q_PROPERTY(QString source READ qmlSource)
     Q_PROPERTY(QVariant link READ qmlLink)
     Q_PROPERTY(QVariant aiSummary READ qmlAiSummary)
-    Q_PROPERTY(QString sortKey MEMBER sortKey)
+    Q_PROPERTY(QString sortKey READ qmlSortKey)
     Q_PROPERTY(QVariant completedAt READ qmlCompletedAt)
     Q_PROPERTY(QString createdAt READ qmlCreatedAt)
     Q_PROPERTY(QString updatedAt READ qmlUpdatedAt)
@@ -61,15 +63,16 @@ public:
 
     /// The task's identity; lowercase UUID text when made here.
     QString id;
-    /// The account owner the task belongs to.
-    QString ownerId;
     QString title;
-    /// Empty when there are none.
-    QString notes;
+
+    /// The server's ordering key: a few characters, packed in the record.
+    PackedText sortKey;
+    /// The account owner the task belongs to (the same text in every task of an account).
+    SharedText ownerId;
+    /// Empty when there are none (as for most tasks).
+    SharedText notes;
     /// How the task came in: "manual", "web", "voice", "shortcut", "granola" or any other text.
-    QString source;
-    /// The server's ordering key.
-    QString sortKey;
+    SharedText source;
 
     /// The member the task is delegated to.
     OptionalText assigneeId;
@@ -129,6 +132,10 @@ public:
     friend bool operator==(const TaskItem&, const TaskItem&) = default;
 
 private:
+    QString qmlOwnerId() const { return ownerId; }
+    QString qmlNotes() const { return notes; }
+    QString qmlSource() const { return source; }
+    QString qmlSortKey() const { return sortKey; }
     QString qmlCreatedAt() const { return createdAt; }
     QString qmlUpdatedAt() const { return updatedAt; }
     QVariant qmlAssigneeId() const { return RecordSupport::toVariant(assigneeId); }

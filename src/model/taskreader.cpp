@@ -61,13 +61,12 @@ constexpr bool isRequired(int field)
     }
 }
 
-// Texts that tend to repeat from task to task (reminders fall on the same few hours).
+// Texts that tend to repeat from task to task.
 constexpr bool isPooled(int field)
 {
     switch (field) {
     case OwnerId:
     case AssigneeId:
-    case DueDate:
     case Source:
         return true;
     default:
@@ -173,8 +172,16 @@ template <Optional T> struct ValueOf<T>
 {
     using Type = std::remove_cvref_t<decltype(*std::declval<T&>())>;
 };
-// A required timestamp is read as the text it keeps.
+// A required timestamp or shared text is read as the text it keeps.
 template <> struct ValueOf<Timestamp>
+{
+    using Type = QString;
+};
+template <> struct ValueOf<SharedText>
+{
+    using Type = QString;
+};
+template <> struct ValueOf<PackedText>
 {
     using Type = QString;
 };
@@ -185,7 +192,7 @@ template <typename T> constexpr bool isText = std::is_same_v<typename ValueOf<T>
 
 } // namespace
 
-QString TextPool::text(std::string_view utf8)
+SharedText TextPool::text(std::string_view utf8)
 {
     if (!m_shared)
         return sharedText(utf8);
@@ -193,19 +200,19 @@ QString TextPool::text(std::string_view utf8)
     const auto found = m_texts.constFind(key);
     if (found != m_texts.cend())
         return *found;
-    const QString text = m_shared->sharedText(utf8);
+    const SharedText text = m_shared->sharedText(utf8);
     m_texts.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), text);
     return text;
 }
 
-QString TextPool::sharedText(std::string_view utf8)
+SharedText TextPool::sharedText(std::string_view utf8)
 {
     const QMutexLocker lock(&m_mutex);
     const QByteArray key = QByteArray::fromRawData(utf8.data(), qsizetype(utf8.size()));
     const auto found = m_texts.constFind(key);
     if (found != m_texts.cend())
         return *found;
-    const QString text = QString::fromUtf8(key);
+    const SharedText text = QString::fromUtf8(key);
     m_texts.insert(QByteArray(utf8.data(), qsizetype(utf8.size())), text);
     return text;
 }
@@ -270,12 +277,14 @@ void TaskReader::string(std::string& text)
     bool done = false;
     visitField(m_task, m_field, [&](auto& member) {
         using Member = std::remove_reference_t<decltype(member)>;
-        if constexpr (isTimestamp<Member>) {
+        if constexpr (isTimestamp<Member> || std::is_same_v<Member, PackedText>) {
             member = Member::fromUtf8(text);
             done = true;
         } else if constexpr (isText<Member>) {
-            member = isPooled(m_field) && m_pool ? m_pool->text(text)
-                                                 : QString::fromUtf8(text.data(), qsizetype(text.size()));
+            if (isPooled(m_field) && m_pool)
+                member = Member(m_pool->text(text));
+            else
+                member = QString::fromUtf8(text.data(), qsizetype(text.size()));
             done = true;
         } else if constexpr (JsonEnum<typename ValueOf<Member>::Type>) {
             if (const auto parsed = JsonCodec::enumFromName<typename ValueOf<Member>::Type>(text)) {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-/// Texts that many records of one document share (the owner's id, a source, a deadline day),
-/// kept once: each record holds a reference to the same text.
+/// Texts that many records of one document share (the owner's id, a source, an assignee), kept
+/// once: each record holds a reference to the same node.
 class TextPool
 {
 public:
@@ -25,12 +25,12 @@ public:
         : m_shared(shared)
     { }
 
-    QString text(std::string_view utf8);
+    SharedText text(std::string_view utf8);
 
 private:
-    QString sharedText(std::string_view utf8);
+    SharedText sharedText(std::string_view utf8);
 
-    QHash<QByteArray, QString> m_texts;
+    QHash<QByteArray, SharedText> m_texts;
     TextPool* m_shared = nullptr;
     QMutex m_mutex;
 };

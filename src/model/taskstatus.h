@@ -8,8 +8,8 @@
 namespace TaskStatusEnum {
 Q_NAMESPACE
 
-/// Whether a task is to do, completed or dropped.
-enum class TaskStatus
+/// Whether a task is to do, completed or dropped. One byte: every task holds one.
+enum class TaskStatus : quint8
 {
     Open,
     Done,

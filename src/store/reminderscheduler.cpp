@@ -16,7 +16,7 @@ constexpr qint64 longestWaitMs = 60 * 1000;
 
 const QString& responsibleUser(const TaskItem& task)
 {
-    return task.assigneeId ? *task.assigneeId : task.ownerId;
+    return task.assigneeId ? *task.assigneeId : task.ownerId.text();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "model/optionaltext.h"
 #include "model/packedoptional.h"
+#include "model/packedtext.h"
+#include "model/sharedtext.h"
 #include "model/syncpage.h"
 #include "model/taskitem.h"
 #include "testlib/fixtures.h"
@@ -143,9 +145,101 @@ private Q_SLOTS:
     void compactTypesTakeNoExtraWord()
     {
         QCOMPARE(sizeof(OptionalText), sizeof(void*));
+        QCOMPARE(sizeof(SharedText), sizeof(void*));
+        QCOMPARE(sizeof(PackedText), sizeof(void*));
         QCOMPARE(sizeof(PackedOptional<qint64>), sizeof(qint64) + 1);
-        QCOMPARE(sizeof(PackedOptional<Area>), size_t(2));
+        QCOMPARE(sizeof(PackedOptional<Area>), size_t(1));
         QCOMPARE(alignof(PackedOptional<qint64>), size_t(1));
+    }
+
+    void sharedTextReadsAsItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("null") << QString();
+        QTest::newRow("empty") << u""_s;
+        QTest::newRow("id") << u"u-owner-1"_s;
+        QTest::newRow("not ASCII") << u"Léa ✅"_s;
+    }
+    void sharedTextReadsAsItsText()
+    {
+        QFETCH(QString, text);
+        auto original = std::make_unique<SharedText>(text);
+        const SharedText copy = *original;
+        QVERIFY(copy.isSharedWith(*original));
+        original.reset();
+
+        const QString& read = copy;
+        QCOMPARE(read, text);
+        QCOMPARE(copy.isEmpty(), text.isEmpty());
+        QVERIFY(copy == text && copy == SharedText(text) && copy == QStringView(text));
+        QVERIFY(!(copy == SharedText(text + u'x')) && !(copy == text + u'x'));
+        QCOMPARE(qHash(copy, 5), qHash(text, 5));
+        Json object = Json::object();
+        JsonCodec::put(object, "notes", copy);
+        QCOMPARE(JsonCodec::toQString(object["notes"].get<std::string>()), text);
+
+        // An optional text made from a pooled one is present, an empty one too.
+        const OptionalText optional(copy);
+        QVERIFY(optional.has_value());
+        QCOMPARE(*optional, text);
+        QVERIFY(!optional->isNull());
+    }
+
+    // Whether packed or kept, a text reads back exactly: a NUL or a character beyond ASCII must
+    // never be lost or cut short by the packing.
+    void packedTextKeepsItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("packed");
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("one character") << u"m"_s << true;
+        QTest::newRow("ordering key") << u"a0V"_s << true;
+        QTest::newRow("nine characters") << u"a00000012"_s << true;
+        QTest::newRow("ten characters") << u"a000000012"_s << false;
+        QTest::newRow("last ASCII character") << u"~\x7f"_s << true;
+        QTest::newRow("not ASCII") << u"aé"_s << false;
+        QTest::newRow("NUL inside") << u"a\0b"_s << false;
+        QTest::newRow("NUL last") << u"ab\0"_s << false;
+        QTest::newRow("long") << u"0|hzzzzz:aaaaaaaaaa"_s << false;
+    }
+    void packedTextKeepsItsText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, packed);
+        auto original = std::make_unique<PackedText>(text);
+        const PackedText copy = *original;
+        PackedText moved = std::move(*original);
+        original.reset();
+
+        for (const PackedText& value : {copy, moved, PackedText::fromUtf8(text.toStdString())}) {
+            QCOMPARE(value.isPacked(), packed);
+            QCOMPARE(value.isEmpty(), text.isEmpty());
+            QCOMPARE(value.toString(), text);
+            QCOMPARE(value.toStdString(), text.toStdString());
+            QVERIFY(value == text && value == PackedText(text));
+            QVERIFY(!(value == text + u'x') && !(value == PackedText(text + u'x')));
+            QVERIFY(text.isEmpty() || !(value == text.chopped(1)));
+            QCOMPARE(qHash(value, 5), qHash(text, 5));
+            Json object = Json::object();
+            JsonCodec::put(object, "sortKey", value);
+            QCOMPARE(object["sortKey"].get<std::string>(), text.toStdString());
+        }
+    }
+
+    // The readers share one node for a text that repeats from task to task.
+    void readersShareRepeatedTexts()
+    {
+        Json first = fixture(u"task-full.json"_s);
+        Json second = first;
+        second["id"] = "another";
+        const Json page = {{"tasks", Json::array({first, second})}, {"comments", Json::array()},
+            {"users", Json::array()}, {"cursor", 1}, {"hasMore", false}};
+        const SyncPage read = SyncPage::decode(JsonCodec::serialize(page));
+        QCOMPARE(read.tasks.size(), 2);
+        QVERIFY(read.tasks[0].ownerId.isSharedWith(read.tasks[1].ownerId));
+        QVERIFY(read.tasks[0].source.isSharedWith(read.tasks[1].source));
+        QCOMPARE(read.tasks[1].ownerId, u"u-owner-1"_s);
+        QCOMPARE(read.tasks[1].assigneeId, u"u-assistant-2"_s);
     }
 
     void packedValueKeepsItsValue_data()
@@ -217,6 +311,11 @@ private Q_SLOTS:
         QTest::newRow("area absent") << QByteArray("area") << QByteArray();
         QTest::newRow("delegation done") << QByteArray("delegationStatus") << QByteArray("\"done\"");
         QTest::newRow("delegation absent") << QByteArray("delegationStatus") << QByteArray();
+        const std::pair<const char*, QByteArray> textKeys[] = {{"sortKey", "\"m\""}, {"sortKey", "\"a00000012\""},
+            {"sortKey", "\"a000000012\""}, {"sortKey", "\"a\\u0000\""}, {"sortKey", "\"\xc3\xa9\""},
+            {"sortKey", "\"\""}, {"notes", "\"\""}, {"ownerId", "\"\""}, {"source", "\"\""}, {"source", "\"mail\""}};
+        for (const auto& [key, value] : textKeys)
+            QTest::addRow("%s %s", key, value.constData()) << QByteArray(key) << value;
     }
     void taskFieldsRoundTripThroughEveryReader()
     {
@@ -237,6 +336,9 @@ private Q_SLOTS:
             if (present)
                 QVERIFY(written.at(key.toStdString()) == JsonCodec::parse(value));
             QCOMPARE(gadgetProperty(task, key).isValid(), present);
+            const QVariant shown = gadgetProperty(task, key);
+            if (present && shown.metaType() == QMetaType::fromType<QString>())
+                QCOMPARE(shown.toString(), JsonCodec::toQString(JsonCodec::parse(value).get<std::string>()));
         }
     }
 

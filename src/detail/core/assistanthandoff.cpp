@@ -60,7 +60,7 @@ QString handoffPrompt(const TaskItem& task, const Store& store)
         u"Task: "_s + task.title,
     };
     if (!task.notes.isEmpty())
-        lines.append(u"Notes: "_s + task.notes);
+        lines.append(u"Notes: "_s + task.notes.text());
     if (const auto due = parseDay(task.dueDate))
         lines.append(u"Deadline: "_s + relativeDayLabel(*due, false));
     if (const auto reminder = task.reminderLabel())
