@@ -219,13 +219,15 @@ int main(int argc, char* argv[])
     });
 
     // The snapshot is decoded on pool threads, each allocating in its own malloc arena; what the
-    // decoding freed there stays resident until it is handed back. Once, after the load, on a
-    // worker: the trim walks every arena.
+    // decoding freed there stays resident until it is handed back. Once, a second after the load,
+    // when the first rows are drawn and what their making freed is let go too (1–3 MB more handed
+    // back than right at the load), on a worker: the trim walks every arena.
     QObject::connect(Store::shared(), &Store::phaseChanged, Store::shared(), [trimmed = false]() mutable {
         if (trimmed || Store::shared()->phase() != Store::Phase::Ready)
             return;
         trimmed = true;
-        QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+        QTimer::singleShot(
+            std::chrono::seconds(1), [] { QThreadPool::globalInstance()->start([] { malloc_trim(0); }); });
     });
     if (StartTrace::enabled()) {
         // The views follow the phase before any other receiver: the main view is made by now.
