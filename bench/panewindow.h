@@ -5,12 +5,15 @@
 
 #include "api/appgroup.h"
 #include "benchtasks.h"
+#include "model/environment.h"
 #include "store/store.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
+#include <QTimeZone>
 #include <cstdio>
 
 namespace PaneWindow {
@@ -25,6 +28,22 @@ inline TaskMap fillSharedStore(int count, const QDateTime& now)
     store->setPhase(Store::Phase::Ready);
     return tasks;
 }
+
+// A probe's account: the shared store filled with `count` bench tasks, on a clock pinned to one
+// instant in Paris, its files in a folder of its own, for as long as it lives.
+struct Account
+{
+    explicit Account(int count)
+    {
+        AppGroup::setContainerOverride(folder.path());
+        tasks = fillSharedStore(count, now);
+    }
+
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
+    const Environment::Pin pin{now, QTimeZone("Europe/Paris")};
+    QTemporaryDir folder;
+    TaskMap tasks;
+};
 
 // Shows the list pane over the shared store in `view`, 720 × 900 points; a QML file's root item
 // stands in for the pane when `file` is given. Null, with the error printed, when it fails to load.

@@ -70,12 +70,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     const int frames = argc > 2 ? QByteArray(argv[2]).toInt() : 600;
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
-    Environment::Pin pin(now, QTimeZone("Europe/Paris"));
-    QTemporaryDir dir;
-    AppGroup::setContainerOverride(dir.path());
-
-    PaneWindow::fillSharedStore(count, now);
+    const PaneWindow::Account account(count);
     QQuickView view;
     // The first frame of a fresh window, as a start draws it: the rows are made on the GUI thread,
     // then the render thread syncs them into its scene (their pictures and glyphs) and draws.

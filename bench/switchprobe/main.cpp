@@ -77,12 +77,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     const int switches = argc > 2 ? QByteArray(argv[2]).toInt() : 140;
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
-    Environment::Pin pin(now, QTimeZone("Europe/Paris"));
-    QTemporaryDir dir;
-    AppGroup::setContainerOverride(dir.path());
-
-    PaneWindow::fillSharedStore(count, now);
+    const PaneWindow::Account account(count);
     QQuickView view;
     QQuickItem* pane = PaneWindow::show(view);
     if (!pane)

@@ -102,12 +102,8 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     const int pageSize = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
     const int repetitions = argc > 3 ? QByteArray(argv[3]).toInt() : 7;
-    const QDateTime now = QDateTime::fromString(QStringLiteral("2025-03-12T13:30:00Z"), Qt::ISODate);
-    Environment::Pin pin(now, QTimeZone("Europe/Paris"));
-    QTemporaryDir dir;
-    AppGroup::setContainerOverride(dir.path());
-
-    const TaskMap stored = PaneWindow::fillSharedStore(count, now);
+    const PaneWindow::Account account(count);
+    const TaskMap& stored = account.tasks;
     Store* store = Store::shared();
     QQuickView view;
     QQuickItem* pane = PaneWindow::show(view);
