@@ -2,12 +2,10 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "store/inparts.h"
 #include "store/retire.h"
 #include "store/store.h"
 
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -133,8 +131,7 @@ void DueTally::countAll(const TaskMap& tasks)
     // Reading the dates of tens of thousands of tasks is most of the work: a large collection is
     // read in stretches side by side, and what each found is taken in collection order.
     constexpr size_t stretch = 8192;
-    const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-    const size_t stretches = std::clamp<size_t>(size_t(tasks.size()) / stretch, 1, threads);
+    const size_t stretches = partsPerThread(size_t(tasks.size()), stretch);
     if (stretches == 1) {
         for (const TaskItem& task : tasks)
             add(task, 1);
@@ -161,14 +158,7 @@ void DueTally::countAll(const TaskMap& tasks)
                 parts[part].later.emplace_back(standing.dueLater->toMSecsSinceEpoch(), collection[at]);
         }
     };
-    // Waiting for a stretch that no pool thread has begun reads it here.
-    std::vector<QFuture<void>> others;
-    others.reserve(stretches - 1);
-    for (size_t part = 1; part < stretches; ++part)
-        others.push_back(QtConcurrent::run([&read, part] { read(part); }));
-    read(0);
-    for (QFuture<void>& other : others)
-        other.waitForFinished();
+    runInParts(stretches, read);
     m_size = tasks.size();
     for (const Part& part : parts) {
         m_due += part.due;

@@ -2,10 +2,8 @@
 
 #include "model/isodates.h"
 #include "model/taskorder.h"
+#include "store/inparts.h"
 
-#include <QFuture>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -496,8 +494,7 @@ struct ListMembership::Index : Routed
         for (const TaskItem& task : source)
             collection.push_back(&task);
         const size_t size = collection.size();
-        const size_t threads = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
-        const size_t stretches = std::clamp<size_t>(size / buildStretch, 1, threads);
+        const size_t stretches = partsPerThread(size, buildStretch);
         if (stretches == 1) {
             walk(collection, 0, size, *this);
         } else {
@@ -505,14 +502,7 @@ struct ListMembership::Index : Routed
             const auto walkPart = [this, &collection, &parts, size, stretches](size_t part) {
                 walk(collection, size * part / stretches, size * (part + 1) / stretches, parts[part]);
             };
-            // Waiting for a stretch that no pool thread has begun walks it here.
-            std::vector<QFuture<void>> others;
-            others.reserve(stretches - 1);
-            for (size_t part = 1; part < stretches; ++part)
-                others.push_back(QtConcurrent::run([&walkPart, part] { walkPart(part); }));
-            walkPart(0);
-            for (QFuture<void>& other : others)
-                other.waitForFinished();
+            runInParts(stretches, walkPart);
             merge(parts);
         }
         std::sort(upcoming.begin(), upcoming.end());

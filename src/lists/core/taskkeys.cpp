@@ -2,10 +2,10 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "store/inparts.h"
 
 #include <QCollatorSortKey>
 #include <QLocale>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <bit>
 #include <numeric>
@@ -83,18 +83,12 @@ std::shared_ptr<const PreparedKeys> PreparedKeys::of(const TaskMap& tasks, const
     for (auto at = tasks.cbegin(); at != tasks.cend(); ++at)
         records.push_back(at.record());
     prepared->sortByAddress(std::move(records));
-    // Each stretch fills its own places; waiting for one that no pool thread has begun runs it
-    // here.
+    // Each stretch fills its own places.
     constexpr size_t stretch = 2048;
     const size_t size = prepared->m_tasks.size();
-    std::vector<QFuture<void>> others;
-    for (size_t from = stretch; from < size; from += stretch) {
-        others.push_back(QtConcurrent::run(
-            [keys = prepared.get(), from, to = std::min(size, from + stretch)] { keys->make(from, to); }));
-    }
-    prepared->make(0, std::min(size, stretch));
-    for (QFuture<void>& other : others)
-        other.waitForFinished();
+    runInParts((size + stretch - 1) / stretch, [keys = prepared.get(), size](size_t part) {
+        keys->make(part * stretch, std::min(size, (part + 1) * stretch));
+    });
     return prepared;
 }
 
@@ -325,16 +319,11 @@ void TaskKeys::foldTexts(std::span<const Keyed> rows)
             row.keys->text = FoldedText(folded(row.task->title), folded(row.task->notes));
         }
     };
-    // The first search of a long list folds every text: in stretches on the pool besides this
-    // thread, which runs any stretch no pool thread has begun when it waits for it.
+    // The first search of a long list folds every text, in stretches side by side.
     constexpr size_t stretch = 2048;
     const size_t size = unmade.size();
-    std::vector<QFuture<void>> others;
-    for (size_t from = stretch; from < size; from += stretch)
-        others.push_back(QtConcurrent::run([&make, from, to = std::min(size, from + stretch)] { make(from, to); }));
-    make(0, std::min(size, stretch));
-    for (QFuture<void>& other : others)
-        other.waitForFinished();
+    runInParts((size + stretch - 1) / stretch,
+        [&make, size](size_t part) { make(part * stretch, std::min(size, (part + 1) * stretch)); });
 }
 
 const TaskKeys::Keys& TaskKeys::keysOf(const TaskItem& task, const TaskMap* records)
