@@ -111,9 +111,10 @@ struct Window
 // The main thread's part: the page was made ready on a worker against the store as it is, and
 // the state it replaces is freed on a worker afterwards (arguments: store size, page size,
 // calendar shown). The time is the whole of it; what the view-models leave to the next turns of
-// the event loop runs within it too. `mergeMs` is the merge's own stretch, `afterMs` the turns
-// after it, `longestMs` the longer of the two per page (a build that does everything within the
-// merge has nothing after it).
+// the event loop runs within it too, turn by turn until the list's rows are shown. `mergeMs` is
+// the merge's own stretch, `afterMs` the turns after it, `longestMs` the longest single stretch
+// per page, the merge or one of those turns (a build that does everything within the merge has
+// almost nothing after it), `turns` how many turns followed the merge.
 void BM_WindowSyncPage(benchmark::State& state)
 {
     Window window(int(state.range(0)), state.range(2) != 0);
@@ -124,6 +125,7 @@ void BM_WindowSyncPage(benchmark::State& state)
     double merge = 0;
     double after = 0;
     double longest = 0;
+    qsizetype turns = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto prepared = std::make_unique<PreparedPage>(
@@ -133,13 +135,20 @@ void BM_WindowSyncPage(benchmark::State& state)
         clock.start();
         window.store->applyPage(*prepared);
         const double merged = double(clock.nsecsElapsed()) / 1e6;
-        QCoreApplication::processEvents();
+        // Each turn is a stretch of its own: the window answers and draws between them.
+        double longestTurn = merged;
+        do {
+            const qint64 turn = clock.nsecsElapsed();
+            QCoreApplication::processEvents();
+            longestTurn = std::max(longestTurn, double(clock.nsecsElapsed() - turn) / 1e6);
+            ++turns;
+        } while (window.shown.rowsPending());
         const double rest = double(clock.nsecsElapsed()) / 1e6 - merged;
         benchmark::DoNotOptimize(window.shown.rowCount() + window.sidebar.rowCount() + window.bell.count());
         state.PauseTiming();
         merge += merged;
         after += rest;
-        longest += std::max(merged, rest);
+        longest += longestTurn;
         prepared.reset();
         state.ResumeTiming();
     }
@@ -147,6 +156,7 @@ void BM_WindowSyncPage(benchmark::State& state)
     state.counters["mergeMs"] = benchmark::Counter(merge, benchmark::Counter::kAvgIterations);
     state.counters["afterMs"] = benchmark::Counter(after, benchmark::Counter::kAvgIterations);
     state.counters["longestMs"] = benchmark::Counter(longest, benchmark::Counter::kAvgIterations);
+    state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowSyncPage)
     ->Args({50000, 500, 0})

@@ -10,6 +10,10 @@
 // both are measured in one run, alternating. Run under xvfb-run.
 //
 // Arguments: task count (50000), page size (10000), repetitions per side (7).
+//
+// With `--pages N [count] [pageSize]` it lands N successive pages instead, with the list shown as
+// it is, and reports the GUI thread's stretches turn by turn of the event loop (the merge, then
+// each turn until the rows are shown): median and max of each, and of all of them.
 
 #include "api/appgroup.h"
 #include "lists/shownlistmodel.h"
@@ -93,15 +97,30 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double maximum(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
-    const int pageSize = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
-    const int repetitions = argc > 3 ? QByteArray(argv[3]).toInt() : 7;
+    QStringList arguments = app.arguments().mid(1);
+    int pages = 0;
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--pages")) {
+        pages = arguments.size() > 1 ? arguments.at(1).toInt() : 0;
+        arguments = arguments.mid(2);
+        if (pages < 1) {
+            std::fprintf(stderr, "--pages needs a number of pages\n");
+            return 2;
+        }
+    }
+    const int count = arguments.size() > 0 ? arguments.at(0).toInt() : 50000;
+    const int pageSize = arguments.size() > 1 ? arguments.at(1).toInt() : 10000;
+    const int repetitions = arguments.size() > 2 ? arguments.at(2).toInt() : 7;
     const PaneWindow::Account account(count);
     const TaskMap& stored = account.tasks;
     Store* store = Store::shared();
@@ -137,6 +156,50 @@ int main(int argc, char** argv)
         return result;
     };
 
+    const auto* shownModel = qobject_cast<const ShownListModel*>(shown);
+    if (pages > 0) {
+        // The middle of the list, as a user scrolled there; the list follows the model itself.
+        pane->setProperty("contentY", pane->property("contentHeight").toReal() / 2);
+        waitFrames(view, 5);
+        // By turn: the merge first, then each turn of the event loop until the rows are shown.
+        std::vector<std::vector<double>> turns;
+        std::vector<double> all;
+        for (int revision = 1; revision <= pages; ++revision) {
+            const PreparedPage prepared = PreparedPage::prepare(page(revision), store->pageBasis());
+            QElapsedTimer clock;
+            clock.start();
+            std::vector<double> stretches;
+            store->applyPage(prepared);
+            QMetaObject::invokeMethod(pane, "forceLayout");
+            stretches.push_back(clock.nsecsElapsed() / 1e6);
+            while (shownModel && shownModel->rowsPending()) {
+                clock.restart();
+                QCoreApplication::processEvents();
+                QMetaObject::invokeMethod(pane, "forceLayout");
+                stretches.push_back(clock.nsecsElapsed() / 1e6);
+            }
+            if (turns.size() < stretches.size())
+                turns.resize(stretches.size());
+            for (size_t turn = 0; turn < stretches.size(); ++turn) {
+                turns[turn].push_back(stretches[turn]);
+                all.push_back(stretches[turn]);
+            }
+            // The window draws the page, and the next page is made ready meanwhile.
+            waitFrames(view, 2);
+        }
+        std::printf(
+            "%d pages of %d into %d, GUI-thread stretches per turn of the event loop:\n", pages, pageSize, count);
+        for (size_t turn = 0; turn < turns.size(); ++turn) {
+            std::printf("  %-12s median %6.2f ms, max %6.2f ms (%zu pages)\n",
+                turn == 0 ? "the merge" : qPrintable(QStringLiteral("turn %1").arg(turn)), median(turns[turn]),
+                maximum(turns[turn]), turns[turn].size());
+        }
+        const auto over = std::count_if(all.begin(), all.end(), [](double ms) { return ms > 16; });
+        std::printf("  %-12s median %6.2f ms, max %6.2f ms; %zd of %zu over 16 ms\n", "every turn", median(all),
+            maximum(all), over, all.size());
+        return 0;
+    }
+
     struct Side
     {
         const char* name;
@@ -147,7 +210,6 @@ int main(int argc, char** argv)
         int keptPosition = 0;
     };
     Side sides[2] = {{"before (reset)", {}, {}, {}}, {"after", {}, {}, {}}};
-    const auto* shownModel = qobject_cast<const ShownListModel*>(shown);
     int revision = 0;
     for (int repetition = 0; repetition < repetitions; ++repetition) {
         for (int s = 0; s < 2; ++s) {

@@ -77,7 +77,7 @@ ShownListModel::ShownListModel(QObject* parent)
 {
     m_showRows.setSingleShot(true);
     m_showRows.setInterval(0);
-    connect(&m_showRows, &QTimer::timeout, this, [this] { showRows(Cause::Tasks, true, Match::Key); });
+    connect(&m_showRows, &QTimer::timeout, this, &ShownListModel::nextPageTurn);
 }
 
 ShownListModel::~ShownListModel() = default;
@@ -155,10 +155,11 @@ void ShownListModel::connectStore()
 
 void ShownListModel::rebuild(Cause cause)
 {
-    // Rows still to be shown for the store's last change are superseded: this pass compares with
-    // the rows the view has.
+    // Rows still to be made or shown for the store's last change are superseded: this pass
+    // compares with the rows the view has.
     const bool rowsBehind = m_showRows.isActive();
     m_showRows.stop();
+    m_madeRows.reset();
     Store* store = this->store();
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
@@ -194,9 +195,9 @@ void ShownListModel::rebuild(Cause cause)
     const bool fromServer = cause == Cause::Tasks && store && store->mergingPage();
     // A page of the server's changes to a long list costs its merge the keys of every changed
     // record, and then the rows and their comparison with the shown ones, each some milliseconds
-    // at 50,000 tasks. The rows wait for the next turn of the event loop, so that the window
-    // answers and draws between the two; until then the view shows the rows before the page,
-    // whose records the list they came from keeps alive.
+    // at 50,000 tasks. The rows are made at the next turn of the event loop and shown at the one
+    // after, so that the window answers and draws between the three; until then the view shows
+    // the rows before the page, whose records the list they came from keeps alive.
     if (fromServer && qsizetype(m_list.size()) >= deferredPageRows) {
         m_showRows.start();
         return;
@@ -217,26 +218,50 @@ const ShownList::Tasks& ShownListModel::refined() const
 
 void ShownListModel::showRows(Cause cause, bool fromServer, Match match)
 {
+    showMadeRows(makeRows(), cause, fromServer, match);
+}
+
+ShownListModel::MadeRows ShownListModel::makeRows() const
+{
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
     const ShownList::Tasks& tasks = refined();
+    return {
+        ShownList::rows(tasks, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
+        m_list, filter, qsizetype(tasks.size())};
+}
+
+void ShownListModel::nextPageTurn()
+{
+    if (!m_madeRows) {
+        m_madeRows = makeRows();
+        m_showRows.start();
+        return;
+    }
+    // Nothing changed since the rows were made (a change drops them): the records written for
+    // the page still lead from the shown rows to theirs.
+    MadeRows made = std::move(*m_madeRows);
+    m_madeRows.reset();
+    showMadeRows(std::move(made), Cause::Tasks, true, Match::Key);
+}
+
+void ShownListModel::showMadeRows(MadeRows made, Cause cause, bool fromServer, Match match)
+{
     // The store's changes come to the list the user is looking at, and must keep their place in it;
     // another list, search or refinement starts at its top.
-    const qsizetype operations = applyRows(
-        ShownList::rows(tasks, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
-        cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset, match);
+    const qsizetype operations
+        = applyRows(std::move(made.rows), cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset, match);
     followChangeSource(fromServer, operations);
 
-    const ShownList::EmptyState empty = ShownList::emptyState(filter, m_refine);
-    const qsizetype taskCount = qsizetype(tasks.size());
-    if (empty != m_empty || (taskCount == 0) != (m_taskCount == 0)) {
+    const ShownList::EmptyState empty = ShownList::emptyState(made.filter, m_refine);
+    if (empty != m_empty || (made.taskCount == 0) != (m_taskCount == 0)) {
         m_empty = empty;
-        m_taskCount = taskCount;
+        m_taskCount = made.taskCount;
         Q_EMIT emptyChanged();
     }
-    m_taskCount = taskCount;
-    // Every row now points into the list just read.
-    TaskList before = std::exchange(m_rowsList, m_list);
+    m_taskCount = made.taskCount;
+    // Every row now points into the list they were made from.
+    TaskList before = std::exchange(m_rowsList, std::move(made.list));
     if (before.rows().data() != m_rowsList.rows().data())
         releaseElsewhere(std::move(before));
 }

@@ -107,7 +107,7 @@ public:
     /// A page of the server's changes to a list this long shows its rows at the next turn of the
     /// event loop (see `rebuild`).
     static constexpr qsizetype deferredPageRows = 4096;
-    /// Whether rows of a page of the server's changes are still to be shown.
+    /// Whether rows of a page of the server's changes are still to be made or shown.
     bool rowsPending() const { return m_showRows.isActive(); }
 
     /// The task ids in screen order.
@@ -142,8 +142,22 @@ private:
     void connectStore();
     Q_INVOKABLE void finishRefresh();
     void rebuild(Cause cause);
+    // Rows made for the refined tasks, with what they need until they are shown.
+    struct MadeRows
+    {
+        ShownList::Rows rows;
+        // The list whose records the rows point at.
+        TaskList list;
+        ListFilter filter;
+        qsizetype taskCount = 0;
+    };
     // Makes the rows of the refined tasks and brings the model's rows to them.
     void showRows(Cause cause, bool fromServer, Match match);
+    MadeRows makeRows() const;
+    void showMadeRows(MadeRows made, Cause cause, bool fromServer, Match match);
+    // A turn of the event loop after a large page of the server's changes: the first makes the
+    // rows, the next shows them.
+    void nextPageTurn();
     const ShownList::Tasks& refined() const;
     // Returns how many row operations the change took.
     qsizetype applyRows(ShownList::Rows next, LargeChange large, Match match);
@@ -176,8 +190,11 @@ private:
     // edited row is then found by its new record rather than by its key.
     std::vector<std::pair<const TaskItem*, TaskMap::Record>> m_written;
     std::vector<IdentityIndex::Slot> m_writtenSlots;
-    // Shows the rows of a large page of the server's changes once the page's merge has returned.
+    // Makes, then shows, the rows of a large page of the server's changes once the page's merge
+    // has returned.
     QTimer m_showRows;
+    // Made at the first of those turns, shown at the next.
+    std::optional<MadeRows> m_madeRows;
     // Made when first asked for after a change: few changes need them.
     mutable std::optional<QStringList> m_orderedIds;
     qsizetype m_taskCount = 0;

@@ -5,6 +5,13 @@ std::vector<bool> KeyedRowsModel::longestIncreasing(const std::vector<qsizetype>
     std::vector<qsizetype> tails; // index into sequence of the last element of each length
     std::vector<qsizetype> previous(sequence.size(), -1);
     for (qsizetype i = 0; i < qsizetype(sequence.size()); ++i) {
+        // Most rows keep their order: a value beyond the longest run's end extends it, and needs no
+        // search.
+        if (!tails.empty() && sequence[tails.back()] < sequence[i]) {
+            previous[i] = tails.back();
+            tails.push_back(i);
+            continue;
+        }
         const auto at = std::lower_bound(tails.begin(), tails.end(), sequence[i],
             [&sequence](qsizetype tail, qsizetype value) { return sequence[tail] < value; });
         if (at != tails.begin())

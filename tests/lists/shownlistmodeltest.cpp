@@ -253,24 +253,37 @@ private Q_SLOTS:
         QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::ImportantRole).toBool());
     }
 
-    // A page of the server's changes to a long list shows its rows at the next turn of the event
-    // loop, the view keeping the rows before the page until then; whatever else changes
-    // meanwhile, the rows end as a fresh model's and the view's signals replay to them.
+    // A page of the server's changes to a long list makes its rows at the next turn of the event
+    // loop and shows them at the one after, the view keeping the rows before the page until then;
+    // whatever else changes before either turn, the rows end as a fresh model's and the view's
+    // signals replay to them.
     void largePagesShowTheirRowsAtTheNextTurn_data()
     {
         QTest::addColumn<QString>("meanwhile");
+        // 0: before the rows are made; 1: made, before they are shown.
+        QTest::addColumn<int>("turn");
 
-        QTest::newRow("nothing") << QString();
-        QTest::newRow("an edit here") << u"edit"_s;
-        QTest::newRow("another page") << u"page"_s;
-        QTest::newRow("another list") << u"list"_s;
-        QTest::newRow("a search") << u"search"_s;
-        QTest::newRow("the minute") << u"clock"_s;
+        const QList<std::pair<const char*, QString>> changes{
+            {"nothing", QString()},
+            {"an edit here", u"edit"_s},
+            {"another page", u"page"_s},
+            {"another list", u"list"_s},
+            {"a search", u"search"_s},
+            {"the minute", u"clock"_s},
+            {"another model deleted", u"delete"_s},
+            {"another store", u"store"_s},
+            {"another window", u"window"_s},
+        };
+        for (const auto& [name, meanwhile] : changes) {
+            QTest::addRow("%s before the rows are made", name) << meanwhile << 0;
+            QTest::addRow("%s before the rows are shown", name) << meanwhile << 1;
+        }
     }
 
     void largePagesShowTheirRowsAtTheNextTurn()
     {
         QFETCH(QString, meanwhile);
+        QFETCH(int, turn);
         const auto backInTime = qScopeGuard([this] { m_pin.setNow(pinnedNow); });
 
         const int count = int(ShownListModel::deferredPageRows) + 100;
@@ -284,6 +297,11 @@ private Q_SLOTS:
         Mirror mirror(fixture.model);
         const QStringList before = keys(fixture.model);
         const QString renamed = fixture.model.data(fixture.model.index(4), ShownListModel::TaskIdRole).toString();
+        // Another window's list of the same store, with rows of its own waiting too.
+        auto another = std::make_unique<ShownListModel>();
+        another->setWindowState(&fixture.state);
+        std::unique_ptr<Store> otherStore;
+        SplitRootState otherWindow;
 
         // Every third task renamed, every sixth flagged: rows move all over the list.
         SyncPage page;
@@ -297,6 +315,14 @@ private Q_SLOTS:
         QVERIFY(fixture.model.rowsPending());
         QCOMPARE(keys(fixture.model), before);
         QCOMPARE(fixture.model.data(fixture.model.index(4), ShownListModel::TaskIdRole).toString(), renamed);
+        if (turn == 1) {
+            // The rows are made, not shown: the view still has the rows before the page.
+            QCoreApplication::processEvents();
+            QVERIFY(fixture.model.rowsPending());
+            QCOMPARE(keys(fixture.model), before);
+            QCOMPARE(fixture.model.data(fixture.model.index(4), ShownListModel::TaskIdRole).toString(), renamed);
+            QCOMPARE(mirror.keys, before);
+        }
 
         if (meanwhile == u"edit"_s) {
             fixture.store.update(u"t7"_s, {{u"title"_s, u"Edited"_s}});
@@ -313,13 +339,36 @@ private Q_SLOTS:
         } else if (meanwhile == u"clock"_s) {
             m_pin.setNow(pinnedNow.addSecs(3600));
             fixture.store.tick();
+        } else if (meanwhile == u"delete"_s) {
+            another.reset();
+        } else if (meanwhile == u"store"_s) {
+            // The same ids, other records: the rows shown are found by their keys.
+            otherStore = std::make_unique<Store>(fixture.effects.options());
+            otherStore->setMe(userWithRole(u"owner"_s));
+            QHash<QString, TaskItem> byId;
+            for (int i = 0; i < count; i += 2) {
+                TaskItem item = tasks.at(i);
+                item.title = u"Elsewhere "_s + item.id;
+                byId.insert(item.id, item);
+            }
+            otherStore->setTasks(byId);
+            fixture.state.setStore(otherStore.get());
+        } else if (meanwhile == u"window"_s) {
+            otherWindow.setStore(&fixture.store);
+            otherWindow.setFilter(ListFilter::flagged());
+            fixture.model.setWindowState(&otherWindow);
         }
-        QTRY_VERIFY(!fixture.model.rowsPending());
+        QTRY_VERIFY(!fixture.model.rowsPending() && (!another || !another->rowsPending()));
 
         ShownListModel fresh;
-        fresh.setWindowState(&fixture.state);
+        fresh.setWindowState(fixture.model.windowState());
         QCOMPARE(keys(fixture.model), keys(fresh));
         QCOMPARE(mirror.keys, keys(fixture.model));
+        if (another) {
+            ShownListModel freshHere;
+            freshHere.setWindowState(&fixture.state);
+            QCOMPARE(keys(*another), keys(freshHere));
+        }
         for (int row = 0; row < fresh.rowCount(); ++row) {
             for (const int role : {ShownListModel::TitleRole, ShownListModel::ImportantRole, ShownListModel::LateRole,
                      ShownListModel::HeaderCountRole}) {
