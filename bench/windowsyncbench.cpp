@@ -114,7 +114,8 @@ struct Window
 // the event loop runs within it too, turn by turn until the list's rows are shown. `mergeMs` is
 // the merge's own stretch, `afterMs` the turns after it, `longestMs` the longest single stretch
 // per page, the merge or one of those turns (a build that does everything within the merge has
-// almost nothing after it), `turns` how many turns followed the merge.
+// almost nothing after it), `longestAfterMs` the longest of the turns after the merge, `turns`
+// how many turns followed the merge.
 void BM_WindowSyncPage(benchmark::State& state)
 {
     Window window(int(state.range(0)), state.range(2) != 0);
@@ -125,6 +126,7 @@ void BM_WindowSyncPage(benchmark::State& state)
     double merge = 0;
     double after = 0;
     double longest = 0;
+    double longestAfter = 0;
     qsizetype turns = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -136,7 +138,7 @@ void BM_WindowSyncPage(benchmark::State& state)
         window.store->applyPage(*prepared);
         const double merged = double(clock.nsecsElapsed()) / 1e6;
         // Each turn is a stretch of its own: the window answers and draws between them.
-        double longestTurn = merged;
+        double longestTurn = 0;
         do {
             const qint64 turn = clock.nsecsElapsed();
             QCoreApplication::processEvents();
@@ -148,7 +150,8 @@ void BM_WindowSyncPage(benchmark::State& state)
         state.PauseTiming();
         merge += merged;
         after += rest;
-        longest += longestTurn;
+        longest += std::max(merged, longestTurn);
+        longestAfter += longestTurn;
         prepared.reset();
         state.ResumeTiming();
     }
@@ -156,6 +159,7 @@ void BM_WindowSyncPage(benchmark::State& state)
     state.counters["mergeMs"] = benchmark::Counter(merge, benchmark::Counter::kAvgIterations);
     state.counters["afterMs"] = benchmark::Counter(after, benchmark::Counter::kAvgIterations);
     state.counters["longestMs"] = benchmark::Counter(longest, benchmark::Counter::kAvgIterations);
+    state.counters["longestAfterMs"] = benchmark::Counter(longestAfter, benchmark::Counter::kAvgIterations);
     state.counters["turns"] = benchmark::Counter(double(turns), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowSyncPage)
