@@ -121,6 +121,12 @@ private Q_SLOTS:
         QCOMPARE(customRow->property("text").toString(), u"Monthly on the last weekday"_s);
         QVERIFY(customRow->property("marked").toBool());
         QVERIFY(!monthly->property("marked").toBool());
+        // The menu lays its rows out at its next polish once the custom row shows: a click before
+        // that lands on the row below.
+        QQuickItem* editorRow = menuItem(menu, u"repeat-customEditor"_s);
+        QVERIFY(editorRow);
+        QTRY_VERIFY(customRow->mapRectToScene(customRow->boundingRect()).bottom()
+            <= editorRow->mapRectToScene(editorRow->boundingRect()).top());
 
         click(m_qml->window(), customRow);
         QCOMPARE(picked.count(), 0);
