@@ -34,7 +34,7 @@ QList<TaskItem> sampleTasks(qsizetype count)
     for (qsizetype i = 0; i < count; ++i) {
         TaskItem task;
         task.id = QString::number(i);
-        task.title = u"Task "_s + task.id;
+        task.title = QString(u"Task "_s + task.id);
         task.important = chance(10);
         task.createdAt = formatISOFractional(benchNow.addSecs(-qint64(random() % (90 * 86400))));
         if (chance(50))

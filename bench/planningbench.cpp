@@ -57,8 +57,8 @@ QList<TaskItem> remindedTasks(int count)
     tasks.reserve(count);
     for (int i = 0; i < count; ++i) {
         TaskItem task;
-        task.id = u"t-"_s + QString::number(i);
-        task.title = u"Task "_s + QString::number(i);
+        task.id = QString(u"t-"_s + QString::number(i));
+        task.title = QString(u"Task "_s + QString::number(i));
         const QDateTime seven(shownDay, QTime(7, 0), paris);
         task.remindAt = formatISOFractional(seven.addSecs(qint64(random() % (15 * 60 + 30)) * 60));
         if (i % 4 == 0)
@@ -79,7 +79,7 @@ QHash<QString, TaskItem> storeTasks(int count)
     for (int i = 0; i < count; ++i) {
         TaskItem task;
         task.id = QString::number(i);
-        task.title = u"Task "_s + task.id;
+        task.title = QString(u"Task "_s + task.id);
         if (chance(20))
             task.status = TaskStatus::Done;
         if (chance(10))

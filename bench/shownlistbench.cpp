@@ -104,7 +104,8 @@ void BM_PaneSearchKeystroke_Before(benchmark::State& state)
         const QString text = typed.left(length);
         std::vector<const TaskItem*> found;
         for (const TaskItem& task : all) {
-            if (task.title.contains(text, Qt::CaseInsensitive) || task.notes.text().contains(text, Qt::CaseInsensitive))
+            if (task.title.view().contains(text, Qt::CaseInsensitive)
+                || task.notes.text().contains(text, Qt::CaseInsensitive))
                 found.push_back(&task);
         }
         benchmark::DoNotOptimize(found.data());

@@ -398,7 +398,7 @@ std::optional<Article> SamplePayloads::article(const TaskItem& task)
     const QString site = task.link ? task.link->siteName : siteOf(url);
     Article article;
     article.url = *address;
-    article.title = task.link && !task.link->title.isEmpty() ? task.link->title : task.title;
+    article.title = task.link && !task.link->title.isEmpty() ? task.link->title : task.title.toString();
     if (task.link)
         article.byline = task.link->author;
     if (!site.isEmpty())

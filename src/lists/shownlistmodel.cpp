@@ -449,10 +449,10 @@ QVariant ShownListModel::data(const QModelIndex& index, int role) const
     Store* store = this->store();
     switch (role) {
     case TaskIdRole:
-        return task.id;
+        return task.id.toString();
     case Qt::DisplayRole:
     case TitleRole:
-        return task.title;
+        return task.title.toString();
     case DoneRole:
         return task.status == TaskStatus::Done;
     case ImportantRole:

@@ -15,6 +15,7 @@
 #include "recordsupport.h"
 #include "repeatrule.h"
 #include "sharedtext.h"
+#include "slimtext.h"
 #include "taskstatus.h"
 #include "timestamp.h"
 
@@ -29,10 +30,10 @@
 class TaskItem
 {
     Q_GADGET
-    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString id READ qmlId WRITE setQmlId)
     Q_PROPERTY(QString ownerId READ qmlOwnerId)
     Q_PROPERTY(QVariant assigneeId READ qmlAssigneeId)
-    Q_PROPERTY(QString title MEMBER title)
+    Q_PROPERTY(QString title READ qmlTitle WRITE setQmlTitle)
     Q_PROPERTY(QString notes READ qmlNotes)
     Q_PROPERTY(TaskStatus status MEMBER status)
     Q_PROPERTY(QVariant delegationStatus READ qmlDelegationStatus)
@@ -62,8 +63,8 @@ public:
     // every byte of it is 50 kB.
 
     /// The task's identity; lowercase UUID text when made here.
-    QString id;
-    QString title;
+    SlimText id;
+    SlimText title;
 
     /// The server's ordering key: a few characters, packed in the record.
     PackedText sortKey;
@@ -132,6 +133,10 @@ public:
     friend bool operator==(const TaskItem&, const TaskItem&) = default;
 
 private:
+    QString qmlId() const { return id; }
+    void setQmlId(const QString& text) { id = text; }
+    QString qmlTitle() const { return title; }
+    void setQmlTitle(const QString& text) { title = text; }
     QString qmlOwnerId() const { return ownerId; }
     QString qmlNotes() const { return notes; }
     QString qmlSource() const { return source; }

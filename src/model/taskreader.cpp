@@ -185,6 +185,10 @@ template <> struct ValueOf<PackedText>
 {
     using Type = QString;
 };
+template <> struct ValueOf<SlimText>
+{
+    using Type = QString;
+};
 
 template <typename T> constexpr bool isTimestamp = std::is_same_v<T, Timestamp> || std::is_same_v<T, OptionalTimestamp>;
 

@@ -325,7 +325,8 @@ void CalendarController::layout()
     }
     for (const TaskMap::Record& record : std::as_const(m_dueTasks)) {
         const TaskItem& task = record->task;
-        m_allDayItems.append(QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id}, {u"title"_s, task.title}});
+        m_allDayItems.append(
+            QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id.toString()}, {u"title"_s, task.title.toString()}});
     }
 
     QList<const TaskItem*> reminded;

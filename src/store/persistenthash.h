@@ -44,10 +44,11 @@ template <typename Key, typename T, typename Hash, typename KeyOf = void> class 
 public:
     using Entry = PersistentHashEntry<Key, T, KeyOf>;
 
-    static const Key& keyOf(const Entry& entry)
+    /// The entry's key: a reference to the kept key, or what `KeyOf` reads (which may be a view).
+    static decltype(auto) keyOf(const Entry& entry)
     {
         if constexpr (std::is_void_v<KeyOf>)
-            return entry.key;
+            return static_cast<const Key&>(entry.key);
         else
             return KeyOf()(entry.value);
     }

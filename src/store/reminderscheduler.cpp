@@ -202,7 +202,7 @@ NotificationCenter::Request ReminderScheduler::makeRequest(const QString& identi
     request.content.body = reminderBody(wanted.task);
     request.content.sound = NotificationCenter::defaultSound.toString();
     request.content.categoryIdentifier = categoryIdentifier.toString();
-    request.content.userInfo = {{u"taskId"_s, wanted.task.id}, {u"fp"_s, wanted.fingerprint}};
+    request.content.userInfo = {{u"taskId"_s, wanted.task.id.toString()}, {u"fp"_s, wanted.fingerprint}};
     request.content.threadIdentifier
         = wanted.task.area ? JsonCodec::toQString(JsonCodec::enumName(*wanted.task.area)) : u"velnor"_s;
     const QDateTime local = wanted.fireDate.toTimeZone(Environment::timeZone());

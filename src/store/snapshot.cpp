@@ -37,7 +37,7 @@ template <> struct MapOf<TaskItem>
 // and the record share one string instead of holding two copies of every id.
 template <typename Record> QString keyFor(const QString& key, const Record& record)
 {
-    return record.id == key ? record.id : key;
+    return record.id == key ? QString(record.id) : key;
 }
 
 // `keyFor` of a key still in its UTF-8 form: made into text only when it is not the id.

@@ -255,7 +255,7 @@ void Store::queueOfflineCapture(const CaptureRequest& request)
     refresh(
         u"dueDate"_s, current->dueDate != made.dueDate, current->dueDate ? JSONValue(*current->dueDate) : JSONValue());
     refresh(u"repeat"_s, current->repeat != made.repeat, current->repeat ? current->repeat->jsonValue() : JSONValue());
-    patch.insert(u"title"_s, current->title);
+    patch.insert(u"title"_s, current->title.toString());
     patch.insert(u"source"_s, request.source);
     enqueue(Mutation{u"task"_s, request.id, u"upsert"_s, patch});
 }

@@ -65,12 +65,12 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const
     const TaskItem& task = *m_rows[size_t(index.row())];
     switch (role) {
     case IdRole:
-        return task.id;
+        return task.id.toString();
     case TaskRole:
         return QVariant::fromValue(task);
     case Qt::DisplayRole:
     case TitleRole:
-        return task.title;
+        return task.title.toString();
     case DoneRole:
         return task.status == TaskStatus::Done;
     case ImportantRole:
@@ -117,7 +117,7 @@ void TaskListModel::applyDifferences(const TaskList& target)
     // Rows not updated yet point into the previous list: keep it alive until the end.
     const TaskList previous = std::exchange(m_list, target);
     const std::span<const TaskItem* const> next = target.rows();
-    applyKeyedOrder(m_rows, next, [](const TaskItem* task) { return QStringView(task->id); });
+    applyKeyedOrder(m_rows, next, [](const TaskItem* task) { return task->id.view(); });
     const qsizetype targetSize = qsizetype(next.size());
 
     // Every row is now where the target has it; point each into the target and refresh the ones

@@ -4,7 +4,7 @@
 
 #include <QHashSeed>
 
-template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
+template class PersistentHash<QStringView, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
 template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 TaskMap::Entry::Entry(TaskItem item)
@@ -13,7 +13,7 @@ TaskMap::Entry::Entry(TaskItem item)
     , hash(qHash(task, QHashSeed::globalSeed()))
 { }
 
-size_t TaskMap::IdHash::operator()(const QString& id) const
+size_t TaskMap::IdHash::operator()(QStringView id) const
 {
     return qHash(id, QHashSeed::globalSeed());
 }

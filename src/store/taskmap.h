@@ -32,15 +32,15 @@ public:
     /// The hash of a task's id.
     struct IdHash
     {
-        size_t operator()(const QString& id) const;
+        size_t operator()(QStringView id) const;
     };
-    /// The id a record is kept under.
+    /// The id a record is kept under, read in place.
     struct RecordId
     {
-        const QString& operator()(const Record& record) const { return record->task.id; }
+        QStringView operator()(const Record& record) const { return record->task.id.view(); }
     };
-    /// Records under their own ids: the key is the record's id text, not a copy beside it.
-    using Records = PersistentHash<QString, Record, IdHash, RecordId>;
+    /// Records under their own ids: the key is a view of the record's id text, not a copy beside it.
+    using Records = PersistentHash<QStringView, Record, IdHash, RecordId>;
     /// Records under another key (a snapshot edited by hand can name a task by any key).
     using ForeignRecords = PersistentHash<QString, Record, IdHash>;
 
@@ -62,7 +62,8 @@ public:
             : m_own(own)
             , m_foreign(foreign)
         { }
-        const QString& key() const { return inOwn() ? m_own->value->task.id : m_foreign->key; }
+        /// The id; shares the record's text, so it costs no copy.
+        QString key() const { return inOwn() ? m_own->value->task.id.toString() : m_foreign->key; }
         const TaskItem& value() const { return record()->task; }
         const Record& record() const { return inOwn() ? m_own->value : m_foreign->value; }
         reference operator*() const { return value(); }
@@ -98,15 +99,14 @@ public:
         using iterator_category = std::forward_iterator_tag;
         using value_type = QString;
         using difference_type = std::ptrdiff_t;
-        using pointer = const QString*;
-        using reference = const QString&;
+        using pointer = void;
+        using reference = QString;
 
         key_iterator() = default;
         explicit key_iterator(const_iterator at)
             : m_at(at)
         { }
         reference operator*() const { return m_at.key(); }
-        pointer operator->() const { return &m_at.key(); }
         key_iterator& operator++()
         {
             ++m_at;
@@ -191,7 +191,7 @@ private:
     ForeignRecords m_foreign;
 };
 
-extern template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
+extern template class PersistentHash<QStringView, TaskMap::Record, TaskMap::IdHash, TaskMap::RecordId>;
 extern template class PersistentHash<QString, TaskMap::Record, TaskMap::IdHash>;
 
 /// One write of a task collection: the record before (none for a new task) and after (none for a

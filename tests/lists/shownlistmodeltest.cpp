@@ -24,7 +24,7 @@ TaskItem task(const QString& id, int day, const QByteArray& fields = "{}")
 {
     TaskItem item = budgetTask(fields);
     item.id = id;
-    item.title = u"Task "_s + id;
+    item.title = QString(u"Task "_s + id);
     item.createdAt = u"2025-03-%1T10:00:00.000Z"_s.arg(day, 2, 10, QLatin1Char('0'));
     return item;
 }
@@ -307,7 +307,7 @@ private Q_SLOTS:
         SyncPage page;
         for (int i = 0; i < count; i += 3) {
             TaskItem changed = tasks.at(i);
-            changed.title = u"Renamed "_s + changed.id;
+            changed.title = QString(u"Renamed "_s + changed.id);
             changed.important = i % 2 == 0;
             page.tasks.append(changed);
         }

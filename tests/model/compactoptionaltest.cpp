@@ -2,8 +2,10 @@
 #include "model/packedoptional.h"
 #include "model/packedtext.h"
 #include "model/sharedtext.h"
+#include "model/slimtext.h"
 #include "model/syncpage.h"
 #include "model/taskitem.h"
+#include "store/snapshot.h"
 #include "testlib/fixtures.h"
 
 #include <QMetaProperty>
@@ -21,6 +23,8 @@ using Fixtures::fixture;
 
 // A way to make a text field, and what it must read as afterwards.
 using MakeText = std::function<OptionalText()>;
+// A way to make the QString a slim text is made from.
+using MakeSource = std::function<QString()>;
 
 QVariant gadgetProperty(const TaskItem& task, const QByteArray& name)
 {
@@ -44,6 +48,7 @@ std::optional<std::array<TaskItem, 2>> readBothWays(const Json& document)
 } // namespace
 
 Q_DECLARE_METATYPE(MakeText)
+Q_DECLARE_METATYPE(MakeSource)
 
 class CompactOptionalTest : public QObject
 {
@@ -147,6 +152,7 @@ private Q_SLOTS:
         QCOMPARE(sizeof(OptionalText), sizeof(void*));
         QCOMPARE(sizeof(SharedText), sizeof(void*));
         QCOMPARE(sizeof(PackedText), sizeof(void*));
+        QCOMPARE(sizeof(SlimText), sizeof(void*));
         QCOMPARE(sizeof(PackedOptional<qint64>), sizeof(qint64) + 1);
         QCOMPARE(sizeof(PackedOptional<Area>), size_t(1));
         QCOMPARE(alignof(PackedOptional<qint64>), size_t(1));
@@ -183,6 +189,151 @@ private Q_SLOTS:
         QVERIFY(optional.has_value());
         QCOMPARE(*optional, text);
         QVERIFY(!optional->isNull());
+    }
+
+    // A slim text keeps the QString's own block when the characters fill it exactly and copies any
+    // other text into a block of its own; either way it reads back the same characters, and neither
+    // the source nor a text read back from it can change it afterwards.
+    void slimTextKeepsItsText_data()
+    {
+        QTest::addColumn<MakeSource>("make");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("exact-size block")
+            << MakeSource([] { return QString::fromLatin1("7f1c2a9e-41d5-4c1e"); }) << true;
+        QTest::newRow("decoded ASCII") << MakeSource([] { return QString::fromUtf8("Call the bank"); }) << true;
+        QTest::newRow("part of a larger text") << MakeSource([] {
+            QString text = QString::fromLatin1("prefix:t-42");
+            text.remove(0, 7);
+            return text;
+        }) << false;
+        QTest::newRow("cut short") << MakeSource([] {
+            QString text = QString::fromLatin1("t-42 and more");
+            text.truncate(4);
+            return text;
+        }) << false;
+        QTest::newRow("spare capacity") << MakeSource([] {
+            QString text;
+            text.reserve(64);
+            text.append(u"Buy milk");
+            return text;
+        }) << false;
+        QTest::newRow("empty") << MakeSource([] { return u""_s; }) << false;
+        QTest::newRow("null") << MakeSource([] { return QString(); }) << false;
+        QTest::newRow("not ASCII") << MakeSource([] { return QString(u"Léa → café ✅"_s.constData(), 12); }) << true;
+        QTest::newRow("surrogate pairs") << MakeSource([] {
+            return QString::fromUtf8("\xf0\x9f\x98\x80 \xf0\x9d\x84\x9e");
+        }) << false;
+        QTest::newRow("static data") << MakeSource([] { return QStringLiteral("Water the plants"); }) << false;
+        QTest::newRow("long") << MakeSource([] { return QString(100000, u'x'); }) << true;
+    }
+    void slimTextKeepsItsText()
+    {
+        QFETCH(MakeSource, make);
+        QFETCH(bool, shared);
+        QString source = make();
+        const QString text = QString(source.constData(), source.size()); // a copy of its own
+        auto original = std::make_unique<SlimText>(source);
+        QCOMPARE(original->isSharedWith(source), shared);
+
+        // Changing the source in place must not reach the block the slim text holds.
+        if (!source.isEmpty())
+            source[0] = u'#';
+        source.append(u'!');
+
+        const SlimText copy = *original;
+        QVERIFY(copy.isSharedWith(*original));
+        SlimText moved = std::move(*original);
+        QVERIFY(original->isEmpty());
+        original.reset();
+
+        for (const SlimText* value : {&copy, const_cast<const SlimText*>(&moved)}) {
+            QString read = *value;
+            QCOMPARE(read, text);
+            QCOMPARE(read.isEmpty(), text.isEmpty());
+            QCOMPARE(value->isEmpty(), text.isEmpty());
+            QCOMPARE(value->size(), text.size());
+            QCOMPARE(value->view(), QStringView(text));
+            if (!text.isEmpty()) {
+                // Read without a copy, and ended by a zero as any QString's characters are.
+                QVERIFY(value->isSharedWith(read));
+                QCOMPARE(read.utf16()[read.size()], u'\0');
+            }
+            read.append(u'?'); // detaches: the slim text keeps its characters
+            QCOMPARE(value->toString(), text);
+
+            QVERIFY(*value == text && *value == QStringView(text) && *value == SlimText(text));
+            QVERIFY(!(*value == text + u'x') && !(*value == SlimText(text + u'x')));
+            QVERIFY(text.isEmpty() || !(*value == text.chopped(1)));
+            QVERIFY(*value < SlimText(text + u'x') && !(*value < SlimText(text)));
+            QCOMPARE(qHash(*value, 5), qHash(text, 5));
+            QCOMPARE(QString(u"["_s + *value + u"]"_s), QString(u"["_s + text + u"]"_s));
+            QString debugged;
+            QDebug(&debugged) << *value;
+            QString expected;
+            QDebug(&expected) << text;
+            QCOMPARE(debugged, expected);
+            Json object = Json::object();
+            JsonCodec::put(object, "title", *value);
+            QCOMPARE(JsonCodec::toQString(object["title"].get<std::string>()), text);
+        }
+    }
+
+    // QML reads and writes a task's id and title as texts.
+    void idAndTitleReachQmlAsTexts_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("text");
+        for (const QByteArray key : {QByteArray("id"), QByteArray("title")}) {
+            QTest::addRow("%s", key.constData()) << key << u"Pay the rent"_s;
+            QTest::addRow("%s not ASCII", key.constData()) << key << u"Réserver 🍽"_s;
+            QTest::addRow("%s empty", key.constData()) << key << u""_s;
+        }
+    }
+    void idAndTitleReachQmlAsTexts()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, text);
+        TaskItem task = TaskItem::fromJson(fixture(u"task-full.json"_s));
+        const QMetaProperty property
+            = TaskItem::staticMetaObject.property(TaskItem::staticMetaObject.indexOfProperty(key.constData()));
+        QVERIFY(property.isWritable());
+        const QVariant before = gadgetProperty(task, key);
+        QCOMPARE(before.metaType(), QMetaType::fromType<QString>());
+        QCOMPARE(before.toString(),
+            JsonCodec::toQString(fixture(u"task-full.json"_s)[key.toStdString()].get<std::string>()));
+
+        QVERIFY(property.writeOnGadget(&task, text));
+        QCOMPARE(key == "id" ? task.id.toString() : task.title.toString(), text);
+        QCOMPARE(gadgetProperty(task, key).toString(), text);
+        QCOMPARE(JsonCodec::toQString(task.toJson()[key.toStdString()].get<std::string>()), text);
+    }
+
+    // A snapshot keeps ids and titles of every shape, and finds each task again under its id.
+    void slimTextsSurviveTheSnapshot()
+    {
+        const QString ids[] = {u"t-1"_s, u"été-2"_s, QString(300, u'i'), QString::fromUtf8("\xf0\x9f\x98\x80")};
+        const QString titles[] = {u""_s, u"Ünïcødé ✅ 😀"_s, QString(5000, u't'), u"Plain"_s};
+        StoreSnapshot snapshot;
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            TaskItem task = TaskItem::fromJson(fixture(u"task-full.json"_s));
+            task.id = ids[i];
+            task.title = titles[i];
+            snapshot.tasks.insert(task.id, task);
+        }
+        const QByteArray bytes = snapshot.encoded();
+        for (const StoreSnapshot& read :
+            {StoreSnapshot::decode(bytes), StoreSnapshot::fromJson(JsonCodec::parse(bytes))}) {
+            QVERIFY(read == snapshot);
+            QCOMPARE(read.tasks.size(), qsizetype(std::size(ids)));
+            for (size_t i = 0; i < std::size(ids); ++i) {
+                // Looked up by a text of its own, not the one the task holds.
+                const TaskItem* task = read.tasks.task(QString(ids[i].constData(), ids[i].size()));
+                QVERIFY(task);
+                QCOMPARE(task->title.toString(), titles[i]);
+                QVERIFY(read.tasks.keys().contains(ids[i]));
+            }
+            QCOMPARE(read.encoded(), bytes);
+        }
     }
 
     // Whether packed or kept, a text reads back exactly: a NUL or a character beyond ASCII must
@@ -313,7 +464,9 @@ private Q_SLOTS:
         QTest::newRow("delegation absent") << QByteArray("delegationStatus") << QByteArray();
         const std::pair<const char*, QByteArray> textKeys[] = {{"sortKey", "\"m\""}, {"sortKey", "\"a00000012\""},
             {"sortKey", "\"a000000012\""}, {"sortKey", "\"a\\u0000\""}, {"sortKey", "\"\xc3\xa9\""},
-            {"sortKey", "\"\""}, {"notes", "\"\""}, {"ownerId", "\"\""}, {"source", "\"\""}, {"source", "\"mail\""}};
+            {"sortKey", "\"\""}, {"notes", "\"\""}, {"ownerId", "\"\""}, {"source", "\"\""}, {"source", "\"mail\""},
+            {"id", "\"t-1\""}, {"id", "\"\xc3\xa9t\xc3\xa9\""}, {"title", "\"\""},
+            {"title", "\"Caf\xc3\xa9 \xf0\x9f\x98\x80\""}, {"title", "\"Call the bank\""}};
         for (const auto& [key, value] : textKeys)
             QTest::addRow("%s %s", key, value.constData()) << QByteArray(key) << value;
     }

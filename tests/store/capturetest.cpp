@@ -62,7 +62,8 @@ Json titles(const Store& store, const QString& localId)
 {
     Json result = Json::object();
     for (const TaskItem& task : store.tasks())
-        result[(task.id == localId ? u"local"_s : task.id).toStdString()] = task.title.toStdString();
+        result[(task.id == localId ? u"local"_s : task.id.toString()).toStdString()]
+            = task.title.toString().toStdString();
     return result;
 }
 

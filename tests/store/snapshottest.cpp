@@ -490,7 +490,7 @@ private Q_SLOTS:
             for (auto it = snapshot.tasks.cbegin(); it != snapshot.tasks.cend(); ++it) {
                 const bool own = it.key() == it->id;
                 QCOMPARE(own, it.key() != u"filed-elsewhere"_s);
-                QCOMPARE(it.key().constData() == it->id.constData(), own);
+                QCOMPARE(it.key().constData() == it->id.view().data(), own);
             }
             QVERIFY(!snapshot.comments.isEmpty());
             for (auto it = snapshot.comments.cbegin(); it != snapshot.comments.cend(); ++it)

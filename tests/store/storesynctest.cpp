@@ -47,7 +47,7 @@ Json mergeResult(const Store& store)
 {
     Json tasks = Json::object();
     for (const TaskItem& task : store.tasks())
-        tasks[task.id.toStdString()] = task.title.toStdString();
+        tasks[task.id.toString().toStdString()] = task.title.toString().toStdString();
     Json comments = Json::object();
     for (const Comment& comment : store.comments())
         comments[comment.id.toStdString()] = comment.body.toStdString();

@@ -133,8 +133,8 @@ private Q_SLOTS:
         TaskMap map;
         const TaskMap::Record record = TaskMap::makeRecord(task(u"a"_s, 1));
         map.insert(record);
-        QCOMPARE(map.begin().key().constData(), record->task.id.constData());
-        QCOMPARE(map.keys().constFirst().constData(), record->task.id.constData());
+        QCOMPARE(map.begin().key().constData(), record->task.id.view().data());
+        QCOMPARE(map.keys().constFirst().constData(), record->task.id.view().data());
     }
 };
 

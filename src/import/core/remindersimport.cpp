@@ -71,7 +71,7 @@ ImportOutcome importItems(const QList<Item>& items, const QHash<QString, Area>& 
     QSet<QString> known;
     for (const TaskItem& task : store.tasks()) {
         if (task.status == TaskStatus::Open)
-            known.insert(task.title.toLower());
+            known.insert(task.title.toString().toLower());
     }
 
     QList<Store::NewTask> tasks;

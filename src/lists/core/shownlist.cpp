@@ -32,7 +32,7 @@ QStringView Row::key() const
     case RowKind::Task:
         break;
     }
-    return task->id;
+    return task->id.view();
 }
 
 QString searchNeedle(const QString& typed)
