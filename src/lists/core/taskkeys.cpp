@@ -441,11 +441,13 @@ TaskKeys::Tasks TaskKeys::keyed(
     }
     for (size_t i = 0; i < size; ++i) {
         const TaskItem* task = rows[i];
-        // A row a few ahead that is not where it was is likely looked up, and its record taken,
-        // whose count lies beside the task.
+        // A row a few ahead that is not where it was is likely looked up. After a page it is
+        // mostly a new record, taken here, whose count lies beside the task; on a first pass the
+        // rows are mostly kept already, and reading every task ahead only crowds the cache.
         if (i + lookAhead < size && !was(lookAhead, rows[i + lookAhead])) {
             m_kept.prefetch(rows[i + lookAhead]);
-            __builtin_prefetch(rows[i + lookAhead]);
+            if (!previous.empty())
+                __builtin_prefetch(rows[i + lookAhead]);
         }
         // A row that left here (moved away or gone) is passed over.
         if (!was(0, task) && was(1, task))
