@@ -89,6 +89,53 @@ void BM_StartKeys_Ahead(benchmark::State& state)
 }
 BENCHMARK(BM_StartKeys_Ahead)->Apply(sizes)->UseRealTime();
 
+// One page of the server's changes as a list's keys meet it: the records it replaces named, its
+// keys handed over, the list recut, and the records the page before replaced let go now that
+// nothing else holds them (arguments: store size, page size). The page's records, the keys made
+// ahead and the list are made outside the measured time.
+void BM_PageKeys(benchmark::State& state)
+{
+    const Environment::Pin pin{benchNow, QTimeZone("Europe/Paris")};
+    const int count = int(state.range(0));
+    const int pageSize = int(state.range(1));
+    TaskMap tasks = BenchTasks::make(count, benchNow);
+    TaskKeys keys;
+    TaskKeys::Tasks keyed = keys.keyed(TaskList::of(tasks).rows(), &tasks);
+    int revision = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++revision;
+        std::vector<TaskMap::Record> replaced;
+        std::vector<TaskMap::Record> written;
+        std::vector<const TaskItem*> named;
+        for (int i = 0; i < pageSize; ++i) {
+            const int n = int((qint64(i) * count / pageSize + revision) % count);
+            replaced.push_back(
+                tasks.record(QStringLiteral("3f2b%1-8d2a-4c6f-9b7e-2a1d4e6f8a90").arg(n, 6, 16, QLatin1Char('0'))));
+            named.push_back(&replaced.back()->task);
+            TaskItem task = replaced.back()->task;
+            task.title = QStringLiteral("Follow up about order %1 (revision %2)").arg(n).arg(revision);
+            written.push_back(TaskMap::makeRecord(std::move(task)));
+            tasks.insert(written.back());
+        }
+        auto ahead = std::make_shared<const PreparedKeys>(written, std::move(named), Environment::timeZone());
+        const TaskList list = TaskList::of(tasks);
+        state.ResumeTiming();
+        {
+            const TaskKeys::Handover handover(ahead);
+            keyed = keys.keyed(list.rows(), &tasks, keyed);
+        }
+        state.PauseTiming();
+        // The page's own holds go: the next page's pass lets go of what this one replaced.
+        replaced.clear();
+        written.clear();
+        ahead.reset();
+        state.ResumeTiming();
+    }
+    state.counters["kept"] = double(keys.size());
+}
+BENCHMARK(BM_PageKeys)->Args({50000, 500})->Args({50000, 10000})->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // The bell's first count: every task walked on the main thread, or the start's tally taken.
 void firstDueCount(benchmark::State& state, bool countedAhead)
 {

@@ -7,9 +7,7 @@
 #include <QCollatorSortKey>
 #include <QLocale>
 #include <algorithm>
-#include <bit>
 #include <numeric>
-#include <unordered_set>
 
 namespace {
 
@@ -20,6 +18,10 @@ quint64 rankStep(size_t ranked)
 {
     return std::max<quint64>(1, rankLimit / (quint64(ranked) + 2));
 }
+
+// How many look-ups ahead a loop over many asks for the index's slots: far enough for memory to
+// answer, near enough to stay in the cache.
+constexpr size_t lookAhead = 8;
 
 // Set once the thread's list below is gone: a key set still alive then (a static one) has no
 // list to leave.
@@ -130,91 +132,6 @@ PreparedKeys::Found PreparedKeys::lookUp(const TaskItem* task) const
 const TaskKeys::Keys* PreparedKeys::find(const TaskItem* task) const
 {
     return lookUp(task).keys;
-}
-
-TaskKeys::Kept* TaskKeys::Index::find(const TaskItem* task) const
-{
-    if (m_slots.empty())
-        return nullptr;
-    const size_t mask = m_slots.size() - 1;
-    const quint64 hash = hashOf(task);
-    const quintptr tag = tagOf(hash);
-    for (size_t slot = slotOf(hash);; slot = (slot + 1) & mask) {
-        const quintptr held = m_slots[slot];
-        if (!held)
-            return nullptr;
-        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
-            return keptOf(held);
-    }
-}
-
-void TaskKeys::Index::insert(const TaskItem* task, Kept* kept)
-{
-    // At most four in five slots taken: a miss then stops after a few slots.
-    if ((m_size + 1) * 5 > m_slots.size() * 4)
-        rehash(std::max<size_t>(64, m_slots.size() * 2));
-    const size_t mask = m_slots.size() - 1;
-    const quint64 hash = hashOf(task);
-    size_t slot = slotOf(hash);
-    while (m_slots[slot])
-        slot = (slot + 1) & mask;
-    m_slots[slot] = quintptr(kept) | tagOf(hash);
-    ++m_size;
-}
-
-void TaskKeys::Index::erase(const TaskItem* task)
-{
-    if (m_slots.empty())
-        return;
-    const size_t mask = m_slots.size() - 1;
-    const quint64 hash = hashOf(task);
-    const quintptr tag = tagOf(hash);
-    size_t hole = slotOf(hash);
-    for (;; hole = (hole + 1) & mask) {
-        const quintptr held = m_slots[hole];
-        if (!held)
-            return;
-        if ((held & tagMask) == tag && &keptOf(held)->record->task == task)
-            break;
-    }
-    // Entries after the hole that could not take their own slot move back into it, so that every
-    // entry stays reachable from its slot without a gap.
-    for (size_t next = (hole + 1) & mask; m_slots[next]; next = (next + 1) & mask) {
-        const size_t home = slotOf(hashOf(&keptOf(m_slots[next])->record->task));
-        if (((next - home) & mask) >= ((next - hole) & mask)) {
-            m_slots[hole] = m_slots[next];
-            hole = next;
-        }
-    }
-    m_slots[hole] = 0;
-    --m_size;
-}
-
-void TaskKeys::Index::reserve(size_t count)
-{
-    size_t capacity = 64;
-    while (count * 5 > capacity * 4)
-        capacity *= 2;
-    if (capacity > m_slots.size())
-        rehash(capacity);
-}
-
-void TaskKeys::Index::clear()
-{
-    m_slots = {};
-    m_size = 0;
-    m_shift = 64;
-}
-
-void TaskKeys::Index::rehash(size_t capacity)
-{
-    std::vector<quintptr> slots = std::exchange(m_slots, std::vector<quintptr>(capacity));
-    m_shift = 64 - std::countr_zero(capacity);
-    m_size = 0;
-    for (const quintptr slot : slots) {
-        if (slot)
-            insert(&keptOf(slot)->record->task, keptOf(slot));
-    }
 }
 
 TaskKeys::Handover::Handover(std::shared_ptr<const PreparedKeys> prepared)
@@ -426,21 +343,34 @@ TaskKeys::Block* TaskKeys::blockOf(const Kept* kept) const
     return nullptr;
 }
 
-void TaskKeys::release(Kept& kept)
+void TaskKeys::release(Kept& kept, std::vector<Block*>& emptied)
 {
-    m_kept.erase(&kept.record->task);
+    m_kept.erase(&kept);
     kept = Kept();
     Block* block = blockOf(&kept);
-    if (--block->live > 0 || block == m_filling) {
-        m_free.push_back(&kept);
+    m_free.push_back(&kept);
+    // Nothing kept there any more: the block goes, with its free entries, once every entry of
+    // this pass is let go (another may still be named, by a second page).
+    if (--block->live == 0 && block != m_filling)
+        emptied.push_back(block);
+}
+
+void TaskKeys::dropBlocks(const std::vector<Block*>& emptied)
+{
+    if (emptied.empty())
         return;
-    }
-    // Nothing kept there any more: the block goes, with its free entries.
-    const Kept* first = block->entries.data();
-    const Kept* end = first + block->entries.size();
-    std::erase_if(m_free, [first, end](const Kept* free) { return free >= first && free < end; });
-    letGo(*block);
-    std::erase_if(m_blocks, [block](const auto& held) { return held.get() == block; });
+    const auto inEmptied = [&emptied](const Kept* kept) {
+        return std::any_of(emptied.begin(), emptied.end(), [kept](const Block* block) {
+            const Kept* first = block->entries.data();
+            return kept >= first && kept < first + block->entries.size();
+        });
+    };
+    std::erase_if(m_free, inEmptied);
+    for (Block* block : emptied)
+        letGo(*block);
+    std::erase_if(m_blocks, [&emptied](const auto& held) {
+        return std::find(emptied.begin(), emptied.end(), held.get()) != emptied.end();
+    });
 }
 
 void TaskKeys::letGo(Block& block)
@@ -456,9 +386,11 @@ void TaskKeys::letGo(Block& block)
 
 void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
 {
-    for (const TaskItem* task : replaced) {
-        if (const Kept* kept = m_kept.find(task))
-            m_suspects.emplace_back(task, kept);
+    for (size_t i = 0; i < replaced.size(); ++i) {
+        if (i + lookAhead < replaced.size())
+            m_kept.prefetch(replaced[i + lookAhead]);
+        if (Kept* kept = m_kept.find(replaced[i]))
+            m_suspects.push_back(kept);
     }
 }
 
@@ -509,6 +441,14 @@ TaskKeys::Tasks TaskKeys::keyed(
     }
     for (size_t i = 0; i < size; ++i) {
         const TaskItem* task = rows[i];
+        // A row a few ahead that is not where it was is likely looked up. After a page it is
+        // mostly a new record, taken here, whose count lies beside the task; on a first pass the
+        // rows are mostly kept already, and reading every task ahead only crowds the cache.
+        if (i + lookAhead < size && !was(lookAhead, rows[i + lookAhead])) {
+            m_kept.prefetch(rows[i + lookAhead]);
+            if (!previous.empty())
+                __builtin_prefetch(rows[i + lookAhead]);
+        }
         // A row that left here (moved away or gone) is passed over.
         if (!was(0, task) && was(1, task))
             ++last;
@@ -529,32 +469,38 @@ TaskKeys::Tasks TaskKeys::keyed(
 void TaskKeys::forgetUnused(qsizetype liveTasks)
 {
     // A replaced record is often still held (by the page that replaced it, the last snapshot
-    // written): it is let go at the first pass after its last other holder.
-    std::vector<const TaskItem*> unused;
-    std::erase_if(m_suspects, [&unused](const auto& suspect) {
-        if (suspect.second->record.use_count() > 1)
-            return false;
-        unused.push_back(suspect.first);
-        return true;
-    });
-    forget(unused);
+    // written): it is let go at the first pass after its last other holder. A suspect's entry
+    // holds its record until it is let go here.
+    std::vector<Kept*> unused;
+    size_t held = 0;
+    for (size_t i = 0; i < m_suspects.size(); ++i) {
+        if (i + lookAhead < m_suspects.size())
+            __builtin_prefetch(m_suspects[i + lookAhead]);
+        Kept* suspect = m_suspects[i];
+        if (suspect->record.use_count() > 1)
+            m_suspects[held++] = suspect;
+        else
+            unused.push_back(suspect);
+    }
+    m_suspects.resize(held);
+    std::vector<Block*> emptied;
+    forget(unused, emptied);
     // Writes nobody told of (edits, a new collection) leave the records they replaced here
     // alone: let a few gather, then look through everything.
-    if (qsizetype(m_kept.size()) - qsizetype(m_suspects.size()) <= liveTasks + liveTasks / 32 + 256)
-        return;
-    unused.clear();
-    m_kept.forEach([&unused](const TaskItem* task, const Kept* kept) {
-        if (kept->record.use_count() == 1)
-            unused.push_back(task);
-    });
-    if (!m_suspects.empty()) {
-        const std::unordered_set<const TaskItem*> gone(unused.begin(), unused.end());
-        std::erase_if(m_suspects, [&gone](const auto& suspect) { return gone.contains(suspect.first); });
+    if (qsizetype(m_kept.size()) - qsizetype(m_suspects.size()) > liveTasks + liveTasks / 32 + 256) {
+        unused.clear();
+        m_kept.forEach([&unused](Kept* kept) {
+            if (kept->record.use_count() == 1)
+                unused.push_back(kept);
+        });
+        forget(unused, emptied);
+        // Their entries stay in place, empty, until the blocks go below.
+        std::erase_if(m_suspects, [](const Kept* suspect) { return !suspect->record; });
     }
-    forget(unused);
+    dropBlocks(emptied);
 }
 
-void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
+void TaskKeys::forget(const std::vector<Kept*>& unused, std::vector<Block*>& emptied)
 {
     if (unused.empty())
         return;
@@ -562,9 +508,8 @@ void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
         if (unused.size() <= m_byTitle.size() / 64) {
             // A few: found by their rank, which grows along the title order.
             std::vector<size_t> places;
-            for (const TaskItem* task : unused) {
-                const Kept* kept = m_kept.find(task);
-                if (!kept || kept->keys.titleRank == 0)
+            for (const Kept* kept : unused) {
+                if (kept->keys.titleRank == 0)
                     continue;
                 const Keys* keys = &kept->keys;
                 auto at = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), keys->titleRank,
@@ -577,17 +522,17 @@ void TaskKeys::forget(const std::vector<const TaskItem*>& unused)
                 m_byTitle[place] = {};
             std::erase_if(m_byTitle, [](const Keyed& ranked) { return !ranked.keys; });
         } else {
-            for (const TaskItem* task : unused) {
-                if (Kept* kept = m_kept.find(task))
-                    kept->keys.titleRank = 0;
-            }
+            for (Kept* kept : unused)
+                kept->keys.titleRank = 0;
             std::erase_if(m_byTitle, [](const Keyed& ranked) { return ranked.keys->titleRank == 0; });
         }
     }
-    for (const TaskItem* task : unused) {
-        // Named twice (by two pages), it went the first time.
-        if (Kept* kept = m_kept.find(task))
-            release(*kept);
+    for (size_t i = 0; i < unused.size(); ++i) {
+        if (i + lookAhead < unused.size() && unused[i + lookAhead]->record)
+            m_kept.prefetch(&unused[i + lookAhead]->record->task);
+        // Named twice (by two pages), it went the first time; its block stays until all are gone.
+        if (unused[i]->record)
+            release(*unused[i], emptied);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lists/core/addressindex.h"
 #include "lists/core/foldedtext.h"
 #include "model/taskitem.h"
 #include "store/taskmap.h"
@@ -159,46 +160,12 @@ private:
         qsizetype live = 0;
         const TaskKeys* holder = nullptr;
     };
-    // Kept entries by the address of their record's task: open addressing, by a hash of the
-    // address, in one table. A slot is the entry's address alone, the task being the record it
-    // holds; the bits its alignment leaves free carry more of the hash, so that most slots a
-    // look-up passes over are told apart without reading their entries.
-    class Index
+    // Kept entries by the address of their record's task.
+    struct TaskOf
     {
-    public:
-        Kept* find(const TaskItem* task) const;
-        // `task` is not in yet and `kept` holds its record.
-        void insert(const TaskItem* task, Kept* kept);
-        void erase(const TaskItem* task);
-        void reserve(size_t count);
-        void clear();
-        size_t size() const { return m_size; }
-        template <typename Visit> void forEach(Visit visit) const
-        {
-            for (const quintptr slot : m_slots) {
-                if (slot)
-                    visit(&keptOf(slot)->record->task, keptOf(slot));
-            }
-        }
-
-    private:
-        static constexpr quintptr tagMask = alignof(Kept) - 1;
-        static_assert(tagMask >= 7);
-        static Kept* keptOf(quintptr slot) { return reinterpret_cast<Kept*>(slot & ~tagMask); }
-        quint64 hashOf(const TaskItem* task) const
-        {
-            // Fibonacci hashing: addresses of records differ mostly in their middle bits.
-            return quint64(quintptr(task)) * 0x9E3779B97F4A7C15ull;
-        }
-        size_t slotOf(quint64 hash) const { return size_t(hash >> m_shift); }
-        // The hash bits below those of the slot.
-        quintptr tagOf(quint64 hash) const { return quintptr(hash >> (m_shift - 3)) & tagMask; }
-        void rehash(size_t capacity);
-
-        std::vector<quintptr> m_slots;
-        size_t m_size = 0;
-        int m_shift = 64;
+        const TaskItem* operator()(const Kept& kept) const { return &kept.record->task; }
     };
+    using Index = AddressIndex<TaskItem, Kept, TaskOf>;
 
     friend class PreparedKeys;
     static Keys make(const TaskItem& task, const QTimeZone& zone);
@@ -207,7 +174,8 @@ private:
     void adoptHandedOver();
     Kept& place(TaskMap::Record record);
     void startBlock(size_t capacity);
-    void release(Kept& kept);
+    void release(Kept& kept, std::vector<Block*>& emptied);
+    void dropBlocks(const std::vector<Block*>& emptied);
     Block* blockOf(const Kept* kept) const;
     void letGo(Block& block);
     void suspect(const std::vector<const TaskItem*>& replaced);
@@ -216,7 +184,7 @@ private:
     void mergeRanked(Tasks unranked);
     void renumberTitles();
     void forgetUnused(qsizetype liveTasks);
-    void forget(const std::vector<const TaskItem*>& unused);
+    void forget(const std::vector<Kept*>& unused, std::vector<Block*>& emptied);
     void clearKept();
 
     QTimeZone m_zone;
@@ -230,7 +198,7 @@ private:
     Index m_kept;
     // Kept records their store has replaced, still held elsewhere when told: the entries stay put
     // while kept, so they are pointed at.
-    std::vector<std::pair<const TaskItem*, const Kept*>> m_suspects;
+    std::vector<Kept*> m_suspects;
     // Keys of tasks that no record holds, good for one pass.
     std::vector<std::unique_ptr<Keys>> m_passing;
     // The ranked keys in title order, with their tasks: a title is compared where it lies, no
