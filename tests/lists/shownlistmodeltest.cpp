@@ -348,7 +348,7 @@ private Q_SLOTS:
             QHash<QString, TaskItem> byId;
             for (int i = 0; i < count; i += 2) {
                 TaskItem item = tasks.at(i);
-                item.title = u"Elsewhere "_s + item.id;
+                item.title = QString(u"Elsewhere "_s + item.id);
                 byId.insert(item.id, item);
             }
             otherStore->setTasks(byId);
