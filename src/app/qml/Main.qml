@@ -1,5 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+// Unused here: the main view's modules. A module's plugin is initialised on this thread, so the
+// main view's types, loaded ahead on the engine's loader thread while the window is made, would
+// otherwise wait for the window to be done before they could go on.
+import QtQuick.Layouts
+import QtQuick.Window
+import QtQuick.Shapes
+import QtQuick.Templates as T
+import QtQml.Models
 import Velnor
 
 // One window of the application: the root view on the canvas, with the window's commands. The

@@ -69,7 +69,10 @@ ListView {
     topMargin: topInset
     bottomMargin: bottomInset
     reuseItems: true
-    cacheBuffer: 600
+    // No rows made ahead beyond the view: rows that scroll in are taken from the pool of those
+    // that scrolled out, and every row made ahead is made again at each list switch, large sync
+    // and start (where it cost more memory and time than it ever saved in scrolling).
+    cacheBuffer: 0
     boundsBehavior: Flickable.DragOverBounds
     model: ShownListModel {
         id: shown
