@@ -556,13 +556,13 @@ void TaskKeys::renumberTitles()
 
 void TaskKeys::insertRanked(const Keyed& row)
 {
-    const QString& title = row.task->title;
-    const auto at = std::lower_bound(
-        m_byTitle.begin(), m_byTitle.end(), title, [this](const Keyed& ranked, const QString& title) {
-            return m_collator.compare(ranked.task->title, title) < 0;
-        });
+    const QStringView title = row.task->title.view();
+    const auto at
+        = std::lower_bound(m_byTitle.begin(), m_byTitle.end(), title, [this](const Keyed& ranked, QStringView title) {
+              return m_collator.compare(ranked.task->title.view(), title) < 0;
+          });
     const size_t place = size_t(at - m_byTitle.begin());
-    const bool equal = at != m_byTitle.end() && m_collator.compare(at->task->title, title) == 0;
+    const bool equal = at != m_byTitle.end() && m_collator.compare(at->task->title.view(), title) == 0;
     const auto rankBelow = [this, place] { return place == 0 ? 0 : quint64(m_byTitle[place - 1].keys->titleRank); };
     const auto rankAbove
         = [this, place] { return place == m_byTitle.size() ? rankLimit : quint64(m_byTitle[place].keys->titleRank); };
@@ -595,15 +595,15 @@ void TaskKeys::mergeRanked(Tasks unranked)
     };
     for (size_t i = 0; i < order.size(); ++i) {
         const Keyed& row = unranked[order[i]];
-        const QString& title = row.task->title;
+        const QStringView title = row.task->title.view();
         // Ranked titles up to and with those equal to it stay before it.
-        takeRanked(std::upper_bound(ranked, m_byTitle.cend(), title, [this](const QString& title, const Keyed& ranked) {
-            return m_collator.compare(title, ranked.task->title) < 0;
+        takeRanked(std::upper_bound(ranked, m_byTitle.cend(), title, [this](QStringView title, const Keyed& ranked) {
+            return m_collator.compare(title, ranked.task->title.view()) < 0;
         }));
         if (merged.empty())
             same.push_back(false);
         else if (lastRanked)
-            same.push_back(m_collator.compare(merged.back().task->title, title) == 0);
+            same.push_back(m_collator.compare(merged.back().task->title.view(), title) == 0);
         else
             same.push_back(sortKeys[order[i - 1]].compare(sortKeys[order[i]]) == 0);
         merged.push_back(row);
