@@ -1,6 +1,5 @@
 #include "settingscontroller.h"
 
-#include "api/apiclient.h"
 #include "capture/core/voicecapture.h"
 #include "store/store.h"
 
@@ -64,6 +63,13 @@ QString SettingsController::notificationsFooter(const std::optional<QString>& te
         return *testResult;
     return QCoreApplication::translate(
         "SettingsController", "Reminders, deadlines, and when someone tags you or delegates to you.");
+}
+
+QString SettingsController::testNotificationResult(bool shown)
+{
+    return shown ? QCoreApplication::translate("SettingsController", "Test notification sent.")
+                 : QCoreApplication::translate(
+                     "SettingsController", "Couldn’t show a notification: no notification service is running.");
 }
 
 QString SettingsController::syncStatusText(bool online)
@@ -208,13 +214,15 @@ QCoro::Task<> SettingsController::sendTestNotification()
 {
     QPointer<SettingsController> self(this);
     NotificationAccess::startPushRegistration(m_notifications);
-    auto connecting = APIClient::signedIn();
-    const APIClient client = co_await std::move(connecting);
-    auto testing = client.testPush();
-    const QString summary = co_await std::move(testing);
+    bool shown = false;
+    if (NotificationCenter* center = m_notifications.center) {
+        auto showing = center->showNow(QCoreApplication::translate("SettingsController", "Velnor"),
+            QCoreApplication::translate("SettingsController", "This is a test notification."));
+        shown = co_await std::move(showing);
+    }
     if (!self)
         co_return;
-    m_testResult = summary;
+    m_testResult = testNotificationResult(shown);
     Q_EMIT testResultChanged();
     setTesting(false);
 }

@@ -126,9 +126,12 @@ public:
     Q_INVOKABLE void openNotificationSettings();
     /// The test button: ignored while a test is under way.
     Q_INVOKABLE void startTestNotification();
-    /// Registers for push again (not awaited), asks the server for a test push and keeps its
-    /// summary, which never fails.
+    /// Registers for push again (not awaited) and shows a local test notification through the
+    /// desktop's notification service: Linux has no push token, so a test push from the server could
+    /// never arrive. Keeps what happened as the footer; never fails.
     QCoro::Task<> sendTestNotification();
+    /// The footer after a test notification the service took (`shown`) or did not.
+    static QString testNotificationResult(bool shown);
     /// "Sync now": joins the store's one running sync or starts one. Shows no progress.
     Q_INVOKABLE void syncNow();
     /// "Sign out": signs out at once, without asking, and closes the sheet.

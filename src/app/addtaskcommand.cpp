@@ -8,8 +8,11 @@
 #include "design/theme.h"
 #include "model/jsoncodec.h"
 #include "platform/desktopnotice.h"
+#include "platform/singleinstance.h"
 
 #include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTextStream>
@@ -115,6 +118,8 @@ void tell(const Result& result)
 
 int finish(const Result& result)
 {
+    if (tellsRunningInstance(result.outcome))
+        askRunningInstanceToSync();
     tell(result);
     return exitStatus(result.outcome);
 }
@@ -209,6 +214,26 @@ int exitStatus(Outcome outcome)
         return int(ExitStatus::NotAdded);
     }
     return int(ExitStatus::NotAdded);
+}
+
+bool tellsRunningInstance(Outcome outcome)
+{
+    return outcome == Outcome::Added || outcome == Outcome::Queued;
+}
+
+bool askRunningInstanceToSync(QDBusConnection bus)
+{
+    // The command answers the user quickly: a busy application gets a short while, not the
+    // forwarding wait of a second launch.
+    constexpr int answerWaitMs = 2000;
+    const QString service = SingleInstance::defaultServiceName.toString();
+    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
+        return false;
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        service, SingleInstance::objectPath(service), SingleInstance::interfaceName.toString(), u"ActivateAction"_s);
+    message.setArguments({SingleInstance::syncAction.toString(), QVariantList(), QVariantMap()});
+    message.setAutoStartService(false);
+    return bus.call(message, QDBus::Block, answerWaitMs).type() == QDBusMessage::ReplyMessage;
 }
 
 QCoro::Task<Result> perform(QString text)

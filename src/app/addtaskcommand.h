@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -61,5 +62,14 @@ QString dialog(Outcome outcome, const QString& message = {});
 
 /// The exit status of an outcome.
 int exitStatus(Outcome outcome);
+
+/// Whether the running application should sync now to show the result: the task was added, or it
+/// waits in the outbox that the application sends from.
+bool tellsRunningInstance(Outcome outcome);
+
+/// Asks the application running in this session, if any, to sync at once, so that its window
+/// shows the new task without waiting for its next poll. Never starts the application; false when
+/// none runs or it did not answer in time.
+bool askRunningInstanceToSync(QDBusConnection bus = QDBusConnection::sessionBus());
 
 } // namespace AddTaskCommand

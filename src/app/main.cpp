@@ -13,15 +13,14 @@
 #include "notifications/notificationhandler.h"
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"
+#include "platform/privatefiles.h"
 #include "platform/quitsignals.h"
 #include "platform/singleinstance.h"
-#include "platform/urlopener.h"
 #include "store/reminderscheduler.h"
 #include "store/snapshotahead.h"
 #include "store/store.h"
 
 #include <QCommandLineParser>
-#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -138,6 +137,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
     QGuiApplication::setDesktopFileName(u"velnor"_s);
+    // Before anything writes them: window places and view choices are the user's alone.
+    PrivateFiles::prepareApplicationSettings();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Velnor, a local-first task manager."_s);
@@ -157,6 +158,7 @@ int main(int argc, char* argv[])
     QStringList actionNames;
     for (const DesktopAction& action : desktopActions())
         actionNames.append(action.name);
+    actionNames.append(SingleInstance::syncAction.toString());
     instance.setActions(actionNames);
     switch (instance.claim()) {
     case SingleInstance::Role::Secondary:
@@ -177,7 +179,6 @@ int main(int argc, char* argv[])
     // The snapshot decodes on workers while the window is made. Not before the claim: a second
     // launch only hands its request over and exits, and would wait for a decode it never uses.
     SnapshotAhead::start(AppGroup::containerURL());
-    UrlOpener::shared()->setLauncher([](const QUrl& url) { return QDesktopServices::openUrl(url); });
     DesktopAppearance appearance(Theme::instance());
     appearance.start();
 
@@ -204,13 +205,21 @@ int main(int argc, char* argv[])
     VelnorApp velnor(std::move(services));
     notifications.start();
 
-    QObject::connect(&instance, &SingleInstance::activateRequested, &velnor, &VelnorApp::activate);
+    QObject::connect(&instance, &SingleInstance::activateRequested, &velnor, [&velnor] { velnor.activate(); });
+    // A click on a reminder selects its task (the responder) and brings the window forward.
+    QObject::connect(&notifications, &NotificationCenter::activationRequested, &velnor, &VelnorApp::activate);
     QObject::connect(&instance, &SingleInstance::openRequested, &velnor, [&velnor](const QStringList& uris) {
         for (const QString& uri : uris)
             velnor.openUrl(uri);
         velnor.activate();
     });
     QObject::connect(&instance, &SingleInstance::actionRequested, &velnor, [&velnor](const QString& name) {
+        // A task added from outside: shown now rather than at the next poll, and the window stays
+        // where it is.
+        if (name == SingleInstance::syncAction) {
+            velnor.syncNow();
+            return;
+        }
         for (const DesktopAction& action : desktopActions()) {
             if (action.name == name)
                 velnor.openUrl(action.url);

@@ -4,6 +4,7 @@
 #include "app/pollloop.h"
 #include "app/router.h"
 #include "app/starttrace.h"
+#include "app/windowactivation.h"
 #include "app/windoworder.h"
 #include "app/windowplacement.h"
 #include "platform/notificationcenter.h"
@@ -183,16 +184,19 @@ QQuickWindow* VelnorApp::frontWindow() const
     return open.isEmpty() ? nullptr : open.constLast();
 }
 
-void VelnorApp::activate()
+void VelnorApp::activate(const QString& activationToken)
 {
     QQuickWindow* window = frontWindow();
     if (!window)
         window = openWindow();
-    if (!window)
+    WindowActivation::activate(window, activationToken);
+}
+
+void VelnorApp::syncNow()
+{
+    if (!m_store || m_store->phase() != Store::Phase::Ready)
         return;
-    window->show();
-    window->raise();
-    window->requestActivate();
+    QCoro::connect(m_store->sync(), m_store.data(), [] {});
 }
 
 void VelnorApp::applicationStateChanged(Qt::ApplicationState state)

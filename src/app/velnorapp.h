@@ -78,8 +78,12 @@ public:
 
     /// A URL opened with the application, as its raw text.
     void openUrl(const QString& url);
-    /// Raises the front window, opening one when none is left.
-    void activate();
+    /// Raises the front window, opening one when none is left. `activationToken` is the one the
+    /// desktop passed with the click that asks for it (a notification's), if any.
+    void activate(const QString& activationToken = {});
+
+    /// Syncs at once when a user is signed in (a task was added from outside the window).
+    void syncNow();
 
     /// Stores whether the application is active; becoming active hands a pending action to the
     /// router and, when signed in, refreshes.

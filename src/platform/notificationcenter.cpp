@@ -187,6 +187,9 @@ void NotificationCenter::start()
         SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     m_bus.connect(QString(), notificationsPath, notificationsInterface, u"NotificationClosed"_s, this,
         SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
+    // Sent before ActionInvoked by services that let the clicked app take the focus.
+    m_bus.connect(QString(), notificationsPath, notificationsInterface, u"ActivationToken"_s, this,
+        SLOT(onActivationToken(uint, QString, QDBusMessage)));
     deliverDueRequests();
 }
 
@@ -372,6 +375,25 @@ QCoro::Task<> NotificationCenter::show(Request request)
     markDelivered(request);
 }
 
+QCoro::Task<bool> NotificationCenter::showNow(QString title, QString body)
+{
+    QPointer<NotificationCenter> self(this);
+    auto asking = serverCapabilities();
+    const QStringList capabilities = co_await std::move(asking);
+    if (!self)
+        co_return false;
+    QVariantMap hints;
+    hints.insert(u"desktop-entry"_s, u"velnor"_s);
+    hints.insert(u"urgency"_s, QVariant::fromValue<uchar>(1));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        serviceName.toString(), notificationsPath, notificationsInterface, u"Notify"_s);
+    call << u"Velnor"_s << uint(0) << u"velnor"_s << title << bodyFor(body, capabilities) << QStringList() << hints
+         << int(-1);
+    QDBusPendingCall pending = m_bus.asyncCall(call);
+    const QDBusMessage reply = co_await pending;
+    co_return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
 void NotificationCenter::markDelivered(const Request& request)
 {
     const qint64 fire = fireSeconds(request);
@@ -451,7 +473,20 @@ void NotificationCenter::onActionInvoked(uint id, const QString& actionKey, cons
     const auto it = m_shown.constFind(id);
     if (it == m_shown.cend() || !fromCurrentService(message, *it))
         return;
+    const QString token = m_activationTokens.take(id);
     respond(id, actionKey);
+    // A click on the notification itself opens what it tells of; its buttons (Done, the snoozes)
+    // act without bringing the window up.
+    if (actionKey == NotificationResponse::defaultActionIdentifier)
+        Q_EMIT activationRequested(token);
+}
+
+void NotificationCenter::onActivationToken(uint id, const QString& token, const QDBusMessage& message)
+{
+    const auto it = m_shown.constFind(id);
+    if (it == m_shown.cend() || !fromCurrentService(message, *it))
+        return;
+    m_activationTokens.insert(id, token);
 }
 
 void NotificationCenter::onNotificationClosed(uint id, uint reason, const QDBusMessage& message)
@@ -468,6 +503,7 @@ void NotificationCenter::onNotificationClosed(uint id, uint reason, const QDBusM
         respond(id, NotificationResponse::dismissActionIdentifier.toString());
     } else {
         m_shown.remove(id);
+        m_activationTokens.remove(id);
         save();
     }
 }
@@ -476,6 +512,7 @@ void NotificationCenter::respond(uint id, const QString& actionIdentifier)
 {
     // One answer per notification: the close that services send after an action is not a dismissal.
     const Shown shown = m_shown.take(id);
+    m_activationTokens.remove(id);
     save();
     if (!m_responder)
         return;

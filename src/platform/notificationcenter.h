@@ -142,6 +142,10 @@ public:
     /// reminder is never shown twice.
     virtual QCoro::Task<bool> add(Request request);
 
+    /// Shows a notification at once, outside the schedule and without actions (the settings' test
+    /// notification). True when the notification service took it.
+    virtual QCoro::Task<bool> showNow(QString title, QString body);
+
     /// Shows every pending request whose time has come (by `Environment::now()`), unless a failed
     /// attempt asked to wait, then re-arms the timer. The timer calls it; tests call it after
     /// moving the clock.
@@ -156,9 +160,13 @@ public:
 Q_SIGNALS:
     /// A request was handed to the notification service.
     void delivered(const QString& identifier);
+    /// The user clicked one of the app's notifications: its window should come forward, with the
+    /// activation token the notification service passed for the click (empty when it passed none).
+    void activationRequested(const QString& activationToken);
 
 private Q_SLOTS:
     void onActionInvoked(uint id, const QString& actionKey, const QDBusMessage& message);
+    void onActivationToken(uint id, const QString& token, const QDBusMessage& message);
     void onNotificationClosed(uint id, uint reason, const QDBusMessage& message);
 
 protected:
@@ -208,6 +216,8 @@ private:
     // The fire time (seconds since 1970) of the last request shown per identifier.
     QHash<QString, qint64> m_delivered;
     QHash<uint, Shown> m_shown;
+    // The token the service sent just before an action of the notification, by its id.
+    QHash<uint, QString> m_activationTokens;
     QString m_owner;
     std::optional<QStringList> m_capabilities;
     std::chrono::milliseconds m_retryDelay{0};

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
+#include <QSettings>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +25,15 @@ bool makeFolder(const QString& path)
         if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
             return false;
     }
-    return QFileInfo(absolute).isDir() && ::chmod(QFile::encodeName(absolute).constData(), S_IRWXU) == 0;
+    if (!QFileInfo(absolute).isDir())
+        return false;
+    // Changed only when it differs: a chmod, even to the same mode, rewrites the folder's metadata,
+    // and this runs on every read of the shared settings.
+    const QByteArray name = QFile::encodeName(absolute);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) == 0 && (info.st_mode & 07777) == S_IRWXU)
+        return true;
+    return ::chmod(name.constData(), S_IRWXU) == 0;
 }
 
 bool restrict(QFileDevice& file)
@@ -35,13 +44,26 @@ bool restrict(QFileDevice& file)
 
 bool prepareFile(const QString& path)
 {
-    const int handle
-        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const QByteArray name = QFile::encodeName(path);
+    // A file that is private already is left alone: opening it for writing and setting its mode
+    // again would count as a write on every poll of an idle app.
+    struct stat info = {};
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) == (S_IRUSR | S_IWUSR))
+        return true;
+    const int handle = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (handle < 0)
         return false;
     const bool restricted = ::fchmod(handle, S_IRUSR | S_IWUSR) == 0;
     ::close(handle);
     return restricted;
+}
+
+bool prepareApplicationSettings()
+{
+    const QString path = QSettings().fileName();
+    if (path.isEmpty())
+        return false;
+    return makeFolder(QFileInfo(path).path()) && prepareFile(path);
 }
 
 } // namespace PrivateFiles

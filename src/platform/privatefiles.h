@@ -17,7 +17,12 @@ bool makeFolder(const QString& path);
 bool restrict(QFileDevice& file);
 
 /// Creates an empty file at `path` when there is none, and makes it the owner's alone: a writer
-/// that keeps the permissions of the file it replaces (`QSettings`) then keeps it private.
+/// that keeps the permissions of the file it replaces (`QSettings`) then keeps it private. A file
+/// that is the owner's alone already is not touched.
 bool prepareFile(const QString& path);
+
+/// Makes the application's own settings file (the default `QSettings` of its organisation and
+/// name) and its folder the owner's alone, before anything writes them.
+bool prepareApplicationSettings();
 
 } // namespace PrivateFiles

@@ -20,6 +20,9 @@ class SingleInstance : public QObject
 public:
     static constexpr QStringView defaultServiceName = u"com.quorvantic.velnor";
     static constexpr QStringView interfaceName = u"org.freedesktop.Application";
+    /// The action that asks the running instance to sync at once, without showing its window (sent
+    /// by the "Add a Task" command once it has added or queued a task).
+    static constexpr QStringView syncAction = u"sync";
     /// How long a later launch waits for the running one to answer.
     static constexpr std::chrono::milliseconds forwardTimeout{10000};
 

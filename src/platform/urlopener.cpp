@@ -1,16 +1,16 @@
 #include "urlopener.h"
 
+#include "desktoplauncher.h"
+
 #include <QHostAddress>
-#include <QProcess>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-bool launchWithXdgOpen(const QUrl& url)
+bool launchOnDesktop(const QUrl& url)
 {
-    // One argument, no shell: nothing in the URL can become a command.
-    return QProcess::startDetached(u"xdg-open"_s, {url.toString(QUrl::FullyEncoded)});
+    return DesktopLauncher::shared()->open(url);
 }
 
 bool isMailUrl(const QUrl& url)
@@ -22,7 +22,7 @@ bool isMailUrl(const QUrl& url)
 
 UrlOpener::UrlOpener(QObject* parent)
     : QObject(parent)
-    , m_launcher(&launchWithXdgOpen)
+    , m_launcher(&launchOnDesktop)
 { }
 
 UrlOpener* UrlOpener::shared()
@@ -72,5 +72,5 @@ bool UrlOpener::open(const QUrl& url, Allow allow)
 
 void UrlOpener::setLauncher(Launcher launcher)
 {
-    m_launcher = launcher ? std::move(launcher) : Launcher(&launchWithXdgOpen);
+    m_launcher = launcher ? std::move(launcher) : Launcher(&launchOnDesktop);
 }

@@ -24,7 +24,7 @@ public:
     };
     Q_ENUM(Allow)
 
-    /// Hands the URL to the desktop; returns whether the desktop took it.
+    /// Hands the URL to the desktop; returns whether it is on its way.
     using Launcher = std::function<bool(const QUrl&)>;
 
     static UrlOpener* shared();
@@ -43,8 +43,8 @@ public:
     Q_INVOKABLE static bool canOpenWeb(const QString& url) { return isWebUrl(QUrl(url)); }
     Q_INVOKABLE static bool canOpenLink(const QString& url) { return isAllowed(QUrl(url), Allow::WebAndMail); }
 
-    /// Replaces how allowed URLs reach the desktop (the composition root installs the desktop's
-    /// service; tests record). Null restores the default, `xdg-open` with the URL as one argument.
+    /// Replaces how allowed URLs reach the desktop (tests record). Null restores the default,
+    /// `DesktopLauncher::shared()`: the desktop's OpenURI portal, else `xdg-open`.
     void setLauncher(Launcher launcher);
 
 Q_SIGNALS:

@@ -7,6 +7,7 @@
 #include "platform/urlopener.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"
+#include "testlib/fakenotificationservice.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -243,32 +244,60 @@ private Q_SLOTS:
         QTRY_COMPARE(connections.connectError(), u"This connection isn’t set up on the server yet."_s);
     }
 
+    // Linux has no push token, so a test push could never arrive: the test notification is shown
+    // through the desktop's notification service, and what happened replaces the footer.
+    void testNotification_resultReplacesTheFooter_data()
+    {
+        QTest::addColumn<bool>("center");
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QString>("footer");
+        const QString failed = u"Couldn’t show a notification: no notification service is running."_s;
+        QTest::newRow("shown") << true << true << u"Test notification sent."_s;
+        QTest::newRow("no notification service") << true << false << failed;
+        QTest::newRow("no notification centre") << false << false << failed;
+    }
+
     void testNotification_resultReplacesTheFooter()
     {
+        QFETCH(bool, center);
+        QFETCH(bool, service);
+        QFETCH(QString, footer);
         auto owner = newOwner();
         auto log = std::make_shared<Log>();
         auto push = std::make_shared<FakePush>(log);
+        std::unique_ptr<FakeNotificationDesktop> desktop;
+        if (service) {
+            desktop = std::make_unique<FakeNotificationDesktop>();
+            QVERIFY(desktop->isRunning());
+        }
+        QTemporaryDir dir;
+        NotificationCenter notifications(dir.filePath(u"Notifications.json"_s));
         SettingsController settings;
         settings.setStore(&owner->store);
-        settings.setNotificationAccess({nullptr, push});
+        settings.setNotificationAccess({center ? &notifications : nullptr, push});
         QSignalSpy results(&settings, &SettingsController::testResultChanged);
         const QString usual = settings.notificationsFooter();
+        // The server's test push is not what answers.
+        QVERIFY(arm({{u"path"_s, u"api/devices/test"_s}, {u"status"_s, 502}}));
 
         settings.startTestNotification();
-        QVERIFY(settings.testing());
-        settings.startTestNotification();
-        QCOMPARE(settings.notificationsFooter(), usual);
+        if (center) {
+            // The service answers later: a second press meanwhile starts nothing.
+            QVERIFY(settings.testing());
+            settings.startTestNotification();
+            QCOMPARE(settings.notificationsFooter(), usual);
+        }
         QTRY_VERIFY(!settings.testing());
-        QCOMPARE(settings.notificationsFooter(), u"Push isn’t set up on the server yet."_s);
+        QCOMPARE(settings.notificationsFooter(), footer);
         QCOMPARE(results.size(), 1);
         // The registration was started again, without being waited for.
-        QCOMPARE(log->entries, QStringList{u"push"_s});
-
-        // A failure is a result like any other; the latest one stays.
-        QVERIFY(arm({{u"path"_s, u"api/devices/test"_s}, {u"status"_s, 502}}));
-        settings.startTestNotification();
-        QTRY_VERIFY(!settings.testing());
-        QCOMPARE(settings.notificationsFooter(), u"Server error (502)."_s);
+        QTRY_COMPARE(log->entries, QStringList{u"push"_s});
+        if (desktop) {
+            const QList<NotifyCall> calls = desktop->service().calls();
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(calls.constFirst().summary, u"Velnor"_s);
+            QCOMPARE(calls.constFirst().body, u"This is a test notification."_s);
+        }
     }
 
     void allowNotifications_asksThenReadsTheStatus_data()

@@ -5,13 +5,16 @@
 #include "api/appgroup.h"
 #include "model/environment.h"
 #include "platform/keychain.h"
+#include "platform/singleinstance.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,7 +101,11 @@ class AddTaskCommandTest : public QObject
             process.write(input);
             process.closeWriteChannel();
         }
-        if (!process.waitForFinished(30000)) {
+        // The event loop runs meanwhile: the command may call an instance this process serves.
+        QDeadlineTimer deadline(30000);
+        while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+            QTest::qWait(5);
+        if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished();
         }
@@ -227,6 +234,42 @@ private Q_SLOTS:
         } else {
             QVERIFY(waiting().isEmpty());
         }
+    }
+
+    // The open window shows what the command added without waiting for its next poll: the running
+    // instance is asked to sync, and its window stays where it is.
+    void asksTheRunningInstanceToSync_data()
+    {
+        QTest::addColumn<int>("captureStatus");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("added") << 0 << true << true;
+        QTest::newRow("queued: the instance sends the outbox") << 503 << true << true;
+        QTest::newRow("signed out: nothing to show") << 0 << false << false;
+        QTest::newRow("refused: nothing to show") << 422 << true << false;
+    }
+
+    void asksTheRunningInstanceToSync()
+    {
+        QFETCH(int, captureStatus);
+        QFETCH(bool, signedIn);
+        QFETCH(bool, asked);
+        if (captureStatus != 0)
+            QVERIFY(m_server.injectFault({{u"path"_s, u"api/capture"_s}, {u"status"_s, captureStatus}}));
+        if (!signedIn)
+            storeToken(std::nullopt);
+        SingleInstance running;
+        running.setActions({SingleInstance::syncAction.toString()});
+        QCOMPARE(running.claim(), SingleInstance::Role::Primary);
+        QSignalSpy actions(&running, &SingleInstance::actionRequested);
+        QSignalSpy activations(&running, &SingleInstance::activateRequested);
+
+        const Run result = run({u"--add-task"_s, u"Buy milk"_s});
+        QVERIFY2(result.exitCode == 0 || !asked, qPrintable(result.out + result.err));
+        QCOMPARE(actions.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(actions.first().first().toString(), u"sync"_s);
+        QCOMPARE(activations.size(), 0);
     }
 
     // An empty sentence that cannot be sent waits with its empty text.

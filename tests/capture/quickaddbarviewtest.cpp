@@ -1,10 +1,12 @@
 // test-labels: qml
 #include "capture/quickaddbarcontroller.h"
+#include "design/caretblink.h"
 #include "design/theme.h"
 #include "model/environment.h"
 #include "testlib/qmlharness.h"
 
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -13,6 +15,7 @@
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
 using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -122,6 +125,34 @@ private Q_SLOTS:
         m_field = nullptr;
         m_root = nullptr;
         m_qml.reset();
+    }
+
+    // A caret left in the field blinks a while after the last key, then stays lit, and the window
+    // stops redrawing; the next key wakes it, and it follows the text meanwhile.
+    void caretStopsBlinkingWhenLeft()
+    {
+        CaretBlink::setDefaultTimeout(1200ms);
+        const auto restore = qScopeGuard([] { CaretBlink::setDefaultTimeout(CaretBlink::desktopTimeout); });
+        int frames = 0;
+        connect(&m_qml->window(), &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+        QQuickItem* caret = QmlHarness::findItem(m_field, u"blinkingCaret"_s);
+        QVERIFY(caret);
+
+        type(u"a"_s);
+        // Past the timeout, and past the bar's own animations for the new text.
+        QTest::qWait(1800);
+        frames = 0;
+        QTest::qWait(1500);
+        QCOMPARE(frames, 0);
+        QVERIFY(caret->isVisible());
+        QCOMPARE(caret->opacity(), 1.0);
+
+        const qreal before = caret->x();
+        type(u"b"_s);
+        QTRY_VERIFY(caret->x() > before);
+        // Blinking again: off and on within a flash time.
+        QTRY_COMPARE_WITH_TIMEOUT(caret->opacity(), 0.0, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(caret->opacity(), 1.0, 1000);
     }
 
     void loadsInBothAppearances()

@@ -318,6 +318,47 @@ private Q_SLOTS:
         QCOMPARE(m_responder->responses.at(1).requestIdentifier, u"task-c"_s);
     }
 
+    // A click on a reminder brings the window forward with the token the service passed just
+    // before it; a button acts without raising anything, and only the service's own token counts.
+    void clickActivatesWithTheServicesToken_data()
+    {
+        QTest::addColumn<QString>("tokenFrom");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("activations");
+        QTest::newRow("click with a token") << u"service"_s << u"default"_s << QStringList{u"token-1"_s};
+        QTest::newRow("click without a token") << QString() << u"default"_s << QStringList{QString()};
+        QTest::newRow("token from someone else") << u"intruder"_s << u"default"_s << QStringList{QString()};
+        QTest::newRow("a button") << u"service"_s << u"DONE"_s << QStringList();
+    }
+
+    void clickActivatesWithTheServicesToken()
+    {
+        QFETCH(QString, tokenFrom);
+        QFETCH(QString, action);
+        QFETCH(QStringList, activations);
+        auto center = makeCenter();
+        center->start();
+        QSignalSpy activated(center.get(), &NotificationCenter::activationRequested);
+        QVERIFY(Coro::waitFor(center->add(reminder(u"a"_s, pinnedNow.addSecs(60)))));
+        const uint id = deliverAt(*center, pinnedNow.addSecs(60), 1).constFirst().id;
+
+        if (tokenFrom == u"service"_s) {
+            sendFromService(u"ActivationToken"_s, {id, u"token-1"_s});
+        } else if (tokenFrom == u"intruder"_s) {
+            QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"intruder"_s);
+            QVERIFY(intruder.send(signal(u"ActivationToken"_s, {id, u"token-1"_s})));
+            QDBusConnection::disconnectFromBus(u"intruder"_s);
+            QTest::qWait(100);
+        }
+        sendFromService(u"ActionInvoked"_s, {id, action});
+        QTRY_COMPARE(m_responder->responses.size(), 1);
+        QCOMPARE(m_responder->responses.constFirst().actionIdentifier, action);
+        QStringList seen;
+        for (const QList<QVariant>& arguments : std::as_const(activated))
+            seen.append(arguments.constFirst().toString());
+        QCOMPARE(seen, activations);
+    }
+
     void atMostSixtyReminders()
     {
         auto center = makeCenter();

@@ -2,14 +2,18 @@
 //
 // The user's data is for that user alone whatever the umask: every folder the app and the stand-in
 // server keep it in is 0700, every file 0600.
+#include "platform/privatefiles.h"
+
 #include "api/appgroup.h"
 #include "store/parkedsession.h"
 #include "store/snapshot.h"
 #include "testlib/serverprocess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +42,15 @@ mode_t modeOf(const QString& path)
     if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
         return 0;
     return info.st_mode & 07777;
+}
+
+// When the file's inode last changed: its content, its mode or its owner.
+std::pair<qint64, qint64> changeTime(const QString& path)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {-1, -1};
+    return {qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
 }
 
 } // namespace
@@ -111,6 +124,71 @@ private Q_SLOTS:
         }
         QVERIFY(QFileInfo::exists(container + u'/' + file));
         QCOMPARE(modeOf(container + u'/' + file), mode_t(0600));
+    }
+
+    // The application's own settings (window places, view choices) are the user's too, also where
+    // an older version left them readable by everyone.
+    void applicationSettingsAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("leftReadable");
+        QTest::newRow("first start") << false;
+        QTest::newRow("readable file in a readable folder") << true;
+    }
+
+    void applicationSettingsAreTheUsersAlone()
+    {
+        QFETCH(bool, leftReadable);
+        QCoreApplication::setOrganizationName(u"velnor-privatefilestest"_s);
+        QCoreApplication::setApplicationName(u"velnor-privatefilestest"_s);
+        const QString path = QSettings().fileName();
+        const QString folder = QFileInfo(path).path();
+        QVERIFY(folder.endsWith(u"/velnor-privatefilestest"_s));
+        QDir(folder).removeRecursively();
+        if (leftReadable) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+            QSettings().setValue(u"old"_s, 1);
+        }
+
+        QVERIFY(PrivateFiles::prepareApplicationSettings());
+        {
+            QSettings settings;
+            settings.setValue(u"windowPlace"_s, 2);
+            settings.sync();
+            QCOMPARE(settings.status(), QSettings::NoError);
+        }
+        QCOMPARE(QSettings().value(u"windowPlace"_s).toInt(), 2);
+        QCOMPARE(QSettings().value(u"old"_s).toInt(), leftReadable ? 1 : 0);
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(path), mode_t(0600));
+        QDir(folder).removeRecursively();
+    }
+
+    // The shared settings are read at every poll of an idle app: reading them changes nothing on
+    // disk, not even the metadata of the file or its folder. A mode changed behind the app's back
+    // is still put right.
+    void readingSharedSettingsWritesNothing()
+    {
+        QTemporaryDir root;
+        const QString container = root.filePath(u"velnor"_s);
+        AppGroup::setContainerOverride(container);
+        AppGroup::setServerURL(QUrl(u"https://tasks.example.com/"_s));
+        const QString file = container + u"/group.com.quorvantic.velnor.ini"_s;
+        const auto fileChanged = changeTime(file);
+        const auto folderChanged = changeTime(container);
+        // Longer than the file system's clock tick, so that a change would show.
+        QTest::qSleep(30);
+
+        for (int poll = 0; poll < 3; ++poll)
+            QCOMPARE(AppGroup::serverURL(), QUrl(u"https://tasks.example.com/"_s));
+        QCOMPARE(changeTime(file), fileChanged);
+        QCOMPARE(changeTime(container), folderChanged);
+
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+        QVERIFY(::chmod(QFile::encodeName(container).constData(), 0755) == 0);
+        QCOMPARE(AppGroup::serverURL(), QUrl(u"https://tasks.example.com/"_s));
+        QCOMPARE(modeOf(file), mode_t(0600));
+        QCOMPARE(modeOf(container), mode_t(0700));
     }
 
     void serverDataFileIsPrivate()

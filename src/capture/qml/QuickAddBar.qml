@@ -198,6 +198,9 @@ Item {
                     color: Theme.ink
                     selectionColor: Theme.faded(Theme.accent, 0.3)
                     selectedTextColor: Theme.ink
+                    // Blinks a while after the last key or click, then stays lit: the window
+                    // does not redraw while the caret is only left there.
+                    cursorDelegate: BlinkingCaret {}
                     // 15.5 points; pixel sizes are whole.
                     font.pixelSize: 16
                     Accessible.name: qsTr("New task")
