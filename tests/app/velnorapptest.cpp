@@ -203,6 +203,37 @@ private Q_SLOTS:
             QCOMPARE(network.exchanges.size(), 0);
         }
     }
+
+    // A task added from outside the window ("velnor --add-task") is pulled at once when a user is
+    // signed in; signed out there is nothing to pull.
+    void syncNow_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("signed out") << false;
+    }
+
+    void syncNow()
+    {
+        QFETCH(bool, signedIn);
+        std::unique_ptr<Store> store = signedIn ? signedInStore() : std::make_unique<Store>(m_effects.options());
+        QVERIFY(store);
+        if (!signedIn)
+            store->setPhase(Store::Phase::SignedOut);
+        VelnorApp::Services services;
+        services.store = store.get();
+        VelnorApp app(std::move(services));
+        RecordingNetwork network;
+
+        app.syncNow();
+        if (signedIn) {
+            QTRY_VERIFY(!network.pulls().isEmpty());
+            QTRY_VERIFY(!store->isSyncing());
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(network.exchanges.size(), 0);
+        }
+    }
 };
 
 QTEST_MAIN(VelnorAppTest)
