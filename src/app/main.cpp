@@ -137,8 +137,6 @@ int main(int argc, char* argv[])
     QGuiApplication::setOrganizationName(u"Velnor"_s);
     QGuiApplication::setApplicationDisplayName(u"Velnor"_s);
     QGuiApplication::setDesktopFileName(u"velnor"_s);
-    // Before anything writes them: window places and view choices are the user's alone.
-    PrivateFiles::prepareApplicationSettings();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Velnor, a local-first task manager."_s);
@@ -152,6 +150,8 @@ int main(int argc, char* argv[])
     parser.process(app);
     if (selfTest)
         return runSelfTest(app);
+    // Before anything writes them: window places and view choices are the user's alone.
+    PrivateFiles::prepareApplicationSettings();
     const QStringList urls = parser.positionalArguments();
 
     SingleInstance instance;
