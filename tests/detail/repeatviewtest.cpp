@@ -205,8 +205,9 @@ private Q_SLOTS:
             QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
         const QList<QQuickItem*> cells = drawnItems(sheet, u"weekdayCell"_s);
         QCOMPARE(cells.size(), 7);
+        // Once the row has shared out its width.
+        QTRY_VERIFY(cells.constLast()->mapToItem(sheet, QPointF(cells.constLast()->width(), 0)).x() > width / 2);
         for (QQuickItem* cell : cells) {
-            QTRY_VERIFY(cell->width() > 0);
             const QList<QQuickItem*> faces = drawnItems(cell, u"cellFace"_s);
             QCOMPARE(faces.size(), 1);
             QCOMPARE(faces.constFirst()->width(), 38.0);

@@ -237,27 +237,33 @@ private Q_SLOTS:
     void planSheetRowsInsideSheet()
     {
         m_qml->window().resize(900, 800);
+        // The plan is there when the sheet's content is made, as when the calendar presents it.
         QQuickItem* host = create(R"(Item {
             property alias sheet: popup
+            property string plan
             SplitRootSheet {
                 id: popup
                 sheetSize: Qt.size(480, 640)
-                content: PlanSheet { objectName: "planSheetContent" }
+                content: PlanSheet {
+                    objectName: "planSheetContent"
+                    Component.onCompleted: controller.present(plan)
+                }
             }
         })");
         QVERIFY2(host, qPrintable(QmlHarness::warnings().join(u'\n')));
-        auto* popup = host->property("sheet").value<QObject*>();
-        popup->setProperty("presented", true);
-        QQuickItem* sheet = nullptr;
-        QTRY_VERIFY((sheet = find(m_qml->window().contentItem(), u"planSheetContent"_s)));
-        auto* controller = sheet->property("controller").value<PlanSheetController*>();
-        QVERIFY(controller->present(uR"({"date": "2025-03-14", "freeMinutes": 0, "unplaced": [], "items": [
+        host->setProperty("plan", uR"({"date": "2025-03-14", "freeMinutes": 0, "unplaced": [], "items": [
             {"taskId": "a", "title": "Write the quarterly report for the board with every figure checked twice",
              "start": "2025-03-14T10:15:00", "end": "2025-03-14T10:45:00", "minutes": 30},
             {"taskId": "b", "title": "Call the bank", "start": "2025-03-14T11:45:00",
              "end": "2025-03-14T12:15:00", "minutes": 30},
             {"taskId": "c", "title": "Answer the mail", "start": "2025-03-14T16:00:00",
-             "end": "2025-03-14T16:30:00", "minutes": 30}]})"_s));
+             "end": "2025-03-14T16:30:00", "minutes": 30}]})"_s);
+        auto* popup = host->property("sheet").value<QObject*>();
+        popup->setProperty("presented", true);
+        QQuickItem* sheet = nullptr;
+        QTRY_VERIFY((sheet = find(m_qml->window().contentItem(), u"planSheetContent"_s)));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QCOMPARE(controller->items().size(), 3);
         QTRY_VERIFY(popup->property("opened").toBool());
         QTest::qWait(300);
 

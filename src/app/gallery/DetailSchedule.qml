@@ -4,7 +4,7 @@ import QtQuick.Window
 import Velnor
 
 // The task detail's schedule card with the reminder's calendar and time picker and the deadline's
-// calendar open, beside the same card with the delegation menu open.
+// calendar open, beside the app's time picker, stepper and an open pop-up picker.
 Window {
     width: 900
     height: 900
@@ -52,7 +52,11 @@ Window {
 
                 model: ["first", "second", "third", "fourth", "fifth", "last"]
                 currentIndex: 1
-                Component.onCompleted: openBox.popup.open()
+            }
+            Timer {
+                running: true
+                interval: 300
+                onTriggered: openBox.popup.open()
             }
         }
     }

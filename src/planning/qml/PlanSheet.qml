@@ -112,7 +112,8 @@ SheetFrame {
                         Rectangle {
                             id: separator
 
-                            x: 74
+                            // Under the titles, however wide the times.
+                            x: texts.x
                             width: parent.width - x
                             height: 1
                             visible: planRow.modelData.separator
