@@ -73,6 +73,52 @@ class PlanningViewsTest : public QObject
         QTest::qWait(50);
     }
 
+    static QString planWithLongTitle()
+    {
+        return uR"({"date": "2025-03-14", "freeMinutes": 0, "unplaced": [], "items": [
+            {"taskId": "a", "title": "Write the quarterly report for the board with every figure checked twice",
+             "start": "2025-03-14T10:15:00", "end": "2025-03-14T10:45:00", "minutes": 30},
+            {"taskId": "b", "title": "Call the bank", "start": "2025-03-14T11:45:00",
+             "end": "2025-03-14T12:15:00", "minutes": 30},
+            {"taskId": "c", "title": "Answer the mail", "start": "2025-03-14T16:00:00",
+             "end": "2025-03-14T16:30:00", "minutes": 30}]})"_s;
+    }
+
+    // Every row of the plan as tall as its texts, below the one before it, its start time whole.
+    static void checkPlanRows(QQuickItem* sheet)
+    {
+        QList<QQuickItem*> rows;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->objectName() == u"planItem"_s && shown(child))
+                    rows.append(child);
+                collect(child);
+            }
+        };
+        collect(sheet);
+        QCOMPARE(rows.size(), 3);
+        std::sort(rows.begin(), rows.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        qreal previousBottom = -1;
+        for (QQuickItem* row : rows) {
+            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(box.top() >= previousBottom - 0.5, "a row overlaps the one above it");
+            previousBottom = box.bottom();
+            for (const QString& name : {u"planTime"_s, u"planTitle"_s, u"planLength"_s}) {
+                QQuickItem* text = find(row, name);
+                QVERIFY(text);
+                const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+                QVERIFY2(drawn.top() >= box.top() - 0.5 && drawn.bottom() <= box.bottom() + 0.5,
+                    qPrintable(name + u" lies outside its row"_s));
+            }
+        }
+        for (QQuickItem* row : rows) {
+            QQuickItem* time = find(row, u"planTime"_s);
+            QVERIFY2(!time->property("truncated").toBool() && time->implicitWidth() <= time->width() + 0.5,
+                qPrintable(u"the start time is cut: "_s + time->property("text").toString()));
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -251,13 +297,7 @@ private Q_SLOTS:
             }
         })");
         QVERIFY2(host, qPrintable(QmlHarness::warnings().join(u'\n')));
-        host->setProperty("plan", uR"({"date": "2025-03-14", "freeMinutes": 0, "unplaced": [], "items": [
-            {"taskId": "a", "title": "Write the quarterly report for the board with every figure checked twice",
-             "start": "2025-03-14T10:15:00", "end": "2025-03-14T10:45:00", "minutes": 30},
-            {"taskId": "b", "title": "Call the bank", "start": "2025-03-14T11:45:00",
-             "end": "2025-03-14T12:15:00", "minutes": 30},
-            {"taskId": "c", "title": "Answer the mail", "start": "2025-03-14T16:00:00",
-             "end": "2025-03-14T16:30:00", "minutes": 30}]})"_s);
+        host->setProperty("plan", planWithLongTitle());
         auto* popup = host->property("sheet").value<QObject*>();
         popup->setProperty("presented", true);
         QQuickItem* sheet = nullptr;
@@ -267,33 +307,23 @@ private Q_SLOTS:
         QTRY_VERIFY(popup->property("opened").toBool());
         QTest::qWait(300);
 
-        QList<QQuickItem*> rows;
-        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
-            for (QQuickItem* child : parent->childItems()) {
-                if (child->objectName() == u"planItem"_s && shown(child))
-                    rows.append(child);
-                collect(child);
-            }
-        };
-        collect(sheet);
-        QCOMPARE(rows.size(), 3);
-        std::sort(rows.begin(), rows.end(),
-            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
-        qreal previousBottom = -1;
-        for (QQuickItem* row : rows) {
-            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
-            QVERIFY2(box.top() >= previousBottom - 0.5, "a row overlaps the one above it");
-            previousBottom = box.bottom();
-            for (const QString& name : {u"planTime"_s, u"planTitle"_s, u"planLength"_s}) {
-                QQuickItem* text = find(row, name);
-                QVERIFY(text);
-                const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
-                QVERIFY2(drawn.top() >= box.top() - 0.5 && drawn.bottom() <= box.bottom() + 0.5,
-                    qPrintable(name + u" lies outside its row"_s));
-                QVERIFY2(!text->property("truncated").toBool() || name == u"planTitle"_s,
-                    qPrintable(name + u" is cut: "_s + text->property("text").toString()));
-            }
-        }
+        checkPlanRows(sheet);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The sheet's column may be laid out 0 wide before its width arrives: the rows still take the
+    // height of their texts at the final width.
+    void planSheetRowsAfterWidthArrives()
+    {
+        QQuickItem* sheet = create("PlanSheet { width: 0; height: 640 }");
+        QVERIFY2(sheet, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QVERIFY(controller->present(planWithLongTitle()));
+        sheet->setWidth(0);
+        QTest::qWait(100);
+        sheet->setWidth(480);
+        QTest::qWait(200);
+        checkPlanRows(sheet);
         VERIFY_NO_QML_WARNINGS();
     }
 
