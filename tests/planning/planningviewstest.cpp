@@ -201,6 +201,14 @@ private Q_SLOTS:
         QVERIFY(!shown(find(view, u"reconnectBanner"_s)));
         bothAppearances();
 
+        // Scrolled to the top, the first hour's label shows whole.
+        QQuickItem* hours = find(view, u"hourGrid"_s);
+        QVERIFY(hours);
+        hours->setProperty("contentY", 0);
+        QQuickItem* firstLabel = find(hours, u"hourLabel"_s);
+        QVERIFY(firstLabel);
+        QVERIFY2(firstLabel->mapToItem(hours, QPointF()).y() >= 0, "the first hour's label is cut at the top");
+
         // "Plan my day" brings up the plan sheet; Apply closes it again.
         QQuickItem* planButton = find(view, u"planButton"_s);
         if (calendar->canPlan()) {
