@@ -74,6 +74,7 @@ constexpr std::array table{
     Entry{"lock.fill", 0xe897}, // lock
     Entry{"magnifyingglass", 0xe8b6}, // search
     Entry{"mic.fill", 0xe029}, // mic
+    Entry{"minus", 0xe15b}, // remove
     Entry{"number", 0xe9ef}, // tag (the hash sign)
     Entry{"person", 0xe7ff}, // person_outline
     Entry{"person.2.fill", 0xe7ef}, // group

@@ -256,6 +256,17 @@ private Q_SLOTS:
         QCOMPARE(item(voice, "picker")->property("currentText").toString(), u"Français"_s);
         QVERIFY(QMetaObject::invokeMethod(mail, "chosen", Q_ARG(QVariant, u"gmail"_s)));
         QCOMPARE(QSettings().value(u"emailClient"_s).toString(), u"gmail"_s);
+        // The list of a picker at the row's end opens towards its leading side, never past the
+        // sheet's trailing edge.
+        QQuickItem* mailBox = item(mail, "picker");
+        auto* list = mailBox->property("popup").value<QObject*>();
+        QVERIFY(list && QMetaObject::invokeMethod(list, "open"));
+        QTRY_VERIFY(list->property("opened").toBool());
+        const qreal right = list->property("x").toReal() + list->property("width").toReal();
+        QVERIFY2(qAbs(right - mailBox->width()) < 0.5,
+            qPrintable(u"the list ends %1 points past the box"_s.arg(right - mailBox->width())));
+        QVERIFY(QMetaObject::invokeMethod(list, "close"));
+        QTRY_VERIFY(!list->property("visible").toBool());
 
         // Import opens its sheet through the router.
         press(item(view, "importButton"));

@@ -170,7 +170,7 @@ private Q_SLOTS:
 
         QQuickItem* stepper = nullptr;
         for (QQuickItem* item : drawnItems(sheet)) {
-            if (QByteArray(item->metaObject()->className()).contains("SpinBox"))
+            if (item->objectName() == u"intervalStepper"_s)
                 stepper = item;
         }
         QVERIFY(stepper);
@@ -183,6 +183,80 @@ private Q_SLOTS:
         stepper->forceActiveFocus();
         QTest::keyClick(&m_qml->window(), Qt::Key_Down);
         QCOMPARE(controller->interval(), 998);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The weekday cells are 38-point circles however wide the sheet, each in its seventh of the row.
+    void weekdayCellsAreCircles_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow sheet") << 360;
+        QTest::newRow("wide sheet") << 600;
+    }
+
+    void weekdayCellsAreCircles()
+    {
+        QFETCH(int, width);
+        QQuickItem* sheet = create("RepeatEditor { width: " + QByteArray::number(width) + "; height: 560 }");
+        QVERIFY(sheet);
+        auto* controller = qobject_cast<RepeatEditorController*>(sheet->property("controller").value<QObject*>());
+        controller->start(
+            QVariant::fromValue(RepeatRule::fromJson(JsonCodec::parse(R"({"freq": "weekly", "interval": 1})"))),
+            QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+        const QList<QQuickItem*> cells = drawnItems(sheet, u"weekdayCell"_s);
+        QCOMPARE(cells.size(), 7);
+        // Once the row has shared out its width.
+        QTRY_VERIFY(cells.constLast()->mapToItem(sheet, QPointF(cells.constLast()->width(), 0)).x() > width / 2);
+        for (QQuickItem* cell : cells) {
+            const QList<QQuickItem*> faces = drawnItems(cell, u"cellFace"_s);
+            QCOMPARE(faces.size(), 1);
+            QCOMPARE(faces.constFirst()->width(), 38.0);
+            QCOMPARE(faces.constFirst()->height(), 38.0);
+            QCOMPARE(faces.constFirst()->property("radius").toReal(), 19.0);
+        }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The calendar shows the weeks that hold the month's days and no other: no row of another
+    // month's days above or below, each day of the month once.
+    void datePickerShowsOnlyTheMonthsWeeks_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::newRow("starts on the first weekday, four weeks") << 2021 << 2;
+        QTest::newRow("starts on a Monday") << 2025 << 9;
+        QTest::newRow("starts on a Saturday") << 2025 << 3;
+        QTest::newRow("starts on a Sunday") << 2025 << 6;
+        QTest::newRow("leap February") << 2024 << 2;
+    }
+
+    void datePickerShowsOnlyTheMonthsWeeks()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QQuickItem* picker = create("GraphicalDatePicker { width: 320 }");
+        QVERIFY(picker);
+        picker->setProperty("shownYear", year);
+        picker->setProperty("shownMonth", month);
+
+        const QDate first(year, month, 1);
+        const int offset = (first.dayOfWeek() - int(QLocale().firstDayOfWeek()) + 7) % 7;
+        const int weeks = (offset + first.daysInMonth() + 6) / 7;
+
+        QMap<qreal, bool> rows; // a row's top, and whether it holds a day of the month
+        QStringList monthDays;
+        for (QQuickItem* cell : drawnItems(picker)) {
+            if (!cell->property("dayKey").isValid() || !cell->isVisible())
+                continue;
+            const bool inMonth = cell->property("inMonth").toBool();
+            rows[cell->y()] = rows.value(cell->y()) || inMonth;
+            if (inMonth)
+                monthDays.append(cell->property("dayKey").toString());
+        }
+        QCOMPARE(rows.size(), weeks);
+        QVERIFY2(!rows.values().contains(false), "a week without a day of the month is drawn");
+        QCOMPARE(monthDays.size(), first.daysInMonth());
+        QCOMPARE(QSet<QString>(monthDays.begin(), monthDays.end()).size(), first.daysInMonth());
         VERIFY_NO_QML_WARNINGS();
     }
 

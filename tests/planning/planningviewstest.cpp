@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -70,6 +71,52 @@ class PlanningViewsTest : public QObject
         QTest::qWait(50);
         Theme::instance()->setAppearance(Theme::Appearance::Light);
         QTest::qWait(50);
+    }
+
+    static QString planWithLongTitle()
+    {
+        return uR"({"date": "2025-03-14", "freeMinutes": 0, "unplaced": [], "items": [
+            {"taskId": "a", "title": "Write the quarterly report for the board with every figure checked twice",
+             "start": "2025-03-14T10:15:00", "end": "2025-03-14T10:45:00", "minutes": 30},
+            {"taskId": "b", "title": "Call the bank", "start": "2025-03-14T11:45:00",
+             "end": "2025-03-14T12:15:00", "minutes": 30},
+            {"taskId": "c", "title": "Answer the mail", "start": "2025-03-14T16:00:00",
+             "end": "2025-03-14T16:30:00", "minutes": 30}]})"_s;
+    }
+
+    // Every row of the plan as tall as its texts, below the one before it, its start time whole.
+    static void checkPlanRows(QQuickItem* sheet)
+    {
+        QList<QQuickItem*> rows;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->objectName() == u"planItem"_s && shown(child))
+                    rows.append(child);
+                collect(child);
+            }
+        };
+        collect(sheet);
+        QCOMPARE(rows.size(), 3);
+        std::sort(rows.begin(), rows.end(),
+            [](QQuickItem* a, QQuickItem* b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
+        qreal previousBottom = -1;
+        for (QQuickItem* row : rows) {
+            const QRectF box = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+            QVERIFY2(box.top() >= previousBottom - 0.5, "a row overlaps the one above it");
+            previousBottom = box.bottom();
+            for (const QString& name : {u"planTime"_s, u"planTitle"_s, u"planLength"_s}) {
+                QQuickItem* text = find(row, name);
+                QVERIFY(text);
+                const QRectF drawn = text->mapRectToScene(QRectF(0, 0, text->width(), text->height()));
+                QVERIFY2(drawn.top() >= box.top() - 0.5 && drawn.bottom() <= box.bottom() + 0.5,
+                    qPrintable(name + u" lies outside its row"_s));
+            }
+        }
+        for (QQuickItem* row : rows) {
+            QQuickItem* time = find(row, u"planTime"_s);
+            QVERIFY2(!time->property("truncated").toBool() && time->implicitWidth() <= time->width() + 0.5,
+                qPrintable(u"the start time is cut: "_s + time->property("text").toString()));
+        }
     }
 
 private Q_SLOTS:
@@ -154,6 +201,14 @@ private Q_SLOTS:
         QVERIFY(!shown(find(view, u"reconnectBanner"_s)));
         bothAppearances();
 
+        // Scrolled to the top, the first hour's label shows whole.
+        QQuickItem* hours = find(view, u"hourGrid"_s);
+        QVERIFY(hours);
+        hours->setProperty("contentY", 0);
+        QQuickItem* firstLabel = find(hours, u"hourLabel"_s);
+        QVERIFY(firstLabel);
+        QVERIFY2(firstLabel->mapToItem(hours, QPointF()).y() >= 0, "the first hour's label is cut at the top");
+
         // "Plan my day" brings up the plan sheet; Apply closes it again.
         QQuickItem* planButton = find(view, u"planButton"_s);
         if (calendar->canPlan()) {
@@ -227,6 +282,119 @@ private Q_SLOTS:
         QVERIFY(controller->applying());
         QVERIFY(dismissed.wait(10000));
         QVERIFY(!controller->applying());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Presented the way the calendar presents it, the sheet's column starts 0 wide: every row
+    // still ends up as tall as its texts, the next row below it, and no start time is cut in a
+    // 12-hour locale.
+    void planSheetRowsInsideSheet()
+    {
+        m_qml->window().resize(900, 800);
+        // The plan is there when the sheet's content is made, as when the calendar presents it.
+        QQuickItem* host = create(R"(Item {
+            property alias sheet: popup
+            property string plan
+            SplitRootSheet {
+                id: popup
+                sheetSize: Qt.size(480, 640)
+                content: PlanSheet {
+                    objectName: "planSheetContent"
+                    Component.onCompleted: controller.present(plan)
+                }
+            }
+        })");
+        QVERIFY2(host, qPrintable(QmlHarness::warnings().join(u'\n')));
+        host->setProperty("plan", planWithLongTitle());
+        auto* popup = host->property("sheet").value<QObject*>();
+        popup->setProperty("presented", true);
+        QQuickItem* sheet = nullptr;
+        QTRY_VERIFY((sheet = find(m_qml->window().contentItem(), u"planSheetContent"_s)));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QCOMPARE(controller->items().size(), 3);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QTest::qWait(300);
+
+        checkPlanRows(sheet);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The sheet's column may be laid out 0 wide before its width arrives: the rows still take the
+    // height of their texts at the final width.
+    void planSheetRowsAfterWidthArrives()
+    {
+        QQuickItem* sheet = create("PlanSheet { width: 0; height: 640 }");
+        QVERIFY2(sheet, qPrintable(QmlHarness::warnings().join(u'\n')));
+        auto* controller = sheet->property("controller").value<PlanSheetController*>();
+        QVERIFY(controller->present(planWithLongTitle()));
+        sheet->setWidth(0);
+        QTest::qWait(100);
+        sheet->setWidth(480);
+        QTest::qWait(200);
+        checkPlanRows(sheet);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Meeting times read as the server wrote them, in 12-hour form too, in one column.
+    void briefMeetingTimesWhole()
+    {
+        QQuickItem* section = create(R"(BriefSection {
+            width: 420
+            rows: [{kind: "meeting", id: "", number: 0, dot: false, tone: "accent", time: "4:00 PM", title: "Planning", length: "30 min"},
+                   {kind: "meeting", id: "", number: 0, dot: false, tone: "accent", time: "10:30 AM", title: "Review", length: "45 min"},
+                   {kind: "meeting", id: "", number: 0, dot: false, tone: "accent", time: "9:00", title: "Stand-up", length: "15 min"}]
+        })");
+        QVERIFY2(section, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QList<QQuickItem*> times;
+        const std::function<void(QQuickItem*)> collect = [&](QQuickItem* parent) {
+            for (QQuickItem* child : parent->childItems()) {
+                if (child->objectName() == u"meetingTime"_s)
+                    times.append(child);
+                collect(child);
+            }
+        };
+        collect(section);
+        QCOMPARE(times.size(), 3);
+        QTRY_VERIFY(times.constFirst()->width() > 0);
+        for (QQuickItem* time : std::as_const(times)) {
+            QVERIFY2(!time->property("truncated").toBool(), qPrintable(time->property("text").toString()));
+            QVERIFY2(time->implicitWidth() <= time->width() + 0.5, qPrintable(time->property("text").toString()));
+            QCOMPARE(time->width(), times.constFirst()->width());
+        }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A card's title sits at its top whatever the card's length, so the strip an overlapping later
+    // card leaves uncovered shows it; every card has an edge of its own.
+    void timelineCardTextAtTop_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<int>("height");
+        QTest::newRow("half-hour event") << QByteArray("event") << 28;
+        QTest::newRow("ninety-minute event") << QByteArray("event") << 84;
+        QTest::newRow("long event") << QByteArray("event") << 220;
+        QTest::newRow("task block") << QByteArray("task") << 84;
+    }
+
+    void timelineCardTextAtTop()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(int, height);
+        QQuickItem* block = create("Item { TimelineBlock { objectName: \"block\"; entry: ({kind: \"" + kind
+            + "\", id: \"e1\", title: \"Design review\", subtitle: \"Room 4\", accentBar: false, x: 0, y: 0, "
+              "width: 300, height: "
+            + QByteArray::number(height) + "}) } }");
+        QVERIFY2(block, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* card = find(block, u"block"_s);
+        QVERIFY(card);
+        QTRY_COMPARE(card->height(), qreal(height));
+        QQuickItem* title = find(card, u"blockTitle"_s);
+        QVERIFY(title);
+        const qreal top = title->mapToItem(card, QPointF()).y();
+        QVERIFY2(top >= 3 && top <= 6, qPrintable(u"the title starts %1 points down"_s.arg(top)));
+        QQuickItem* face = find(card, u"blockCard"_s);
+        QVERIFY(face);
+        QCOMPARE(face->property("border").value<QObject*>()->property("width").toReal(), 1.0);
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -40,6 +40,7 @@ Window {
                     id: editor
 
                     anchors.fill: parent
+                    radius: 12
                     Component.onCompleted: {
                         editor.start(rows.editorRule(), rows.editorAnchor())
                         if (frame.modelData.freq >= 0) {

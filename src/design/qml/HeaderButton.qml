@@ -19,9 +19,10 @@ Item {
     Accessible.name: label
     Accessible.description: label
 
-    ToolTip.text: label
-    ToolTip.visible: hover.hovered && label.length > 0
-    ToolTip.delay: 600
+    PorcelainToolTip {
+        text: root.label
+        visible: hover.hovered && root.label.length > 0
+    }
 
     // On the wrapper, not the button: a disabled button would no longer report hovering.
     HoverHandler {

@@ -49,38 +49,13 @@ Item {
                 selectedDay: card.controller.reminderDay
                 onPicked: day => card.controller.pickReminderDay(day)
             }
-            RowLayout {
+            // One write per choice, never while a list scrolls.
+            PorcelainTimePicker {
+                objectName: "reminderTime"
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 4
-
-                ComboBox {
-                    id: hour
-
-                    objectName: "reminderHour"
-                    model: 24
-                    displayText: String(currentIndex).padStart(2, "0")
-                    currentIndex: card.controller.reminderHour
-                    implicitWidth: 76
-                    Accessible.name: qsTr("Hour")
-                    // One write per choice, never while the list scrolls.
-                    onActivated: index => card.controller.pickReminderTime(index, minute.currentIndex)
-                }
-                Text {
-                    text: ":"
-                    font.pixelSize: 15
-                    color: Theme.inkSecondary
-                }
-                ComboBox {
-                    id: minute
-
-                    objectName: "reminderMinute"
-                    model: 60
-                    displayText: String(currentIndex).padStart(2, "0")
-                    currentIndex: card.controller.reminderMinute
-                    implicitWidth: 76
-                    Accessible.name: qsTr("Minute")
-                    onActivated: index => card.controller.pickReminderTime(hour.currentIndex, index)
-                }
+                hour: card.controller.reminderHour
+                minute: card.controller.reminderMinute
+                onPicked: (hour, minute) => card.controller.pickReminderTime(hour, minute)
             }
         }
         QuickDateChips {
@@ -143,18 +118,41 @@ Item {
         focus: true
         padding: 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        background: Rectangle {
-            radius: 18
-            color: Theme.canvasBottom
-            border.color: Theme.hairline
+        Overlay.modal: Rectangle {
+            color: Theme.dark ? Qt.rgba(0, 0, 0, 0.45) : Qt.rgba(0.08, 0.1, 0.16, 0.22)
+        }
+        background: Item {
+            SoftShape {
+                anchors.fill: parent
+                anchors.margins: -extent
+                radius: 18
+                color: Theme.faded(Theme.shadowTone, Theme.dark ? 0.6 : 0.22)
+                blur: 18
+                offsetY: 8
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: Theme.canvasBottom
+            }
         }
         contentItem: Loader {
             active: customSheet.visible
             sourceComponent: RepeatEditor {
+                radius: 18
                 Component.onCompleted: start(repeatRows.controller.editorRule(), repeatRows.controller.editorAnchor())
                 onSaved: rule => repeatRows.controller.saveCustomRepeat(rule)
                 onDismissRequested: customSheet.close()
             }
+        }
+        // The hairline over the editor, so that its gradient does not hide the sheet's edge.
+        Rectangle {
+            anchors.fill: parent
+            radius: 18
+            color: "transparent"
+            border.width: 1
+            border.color: Theme.hairline
+            z: 1
         }
     }
 }

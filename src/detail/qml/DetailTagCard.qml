@@ -118,12 +118,12 @@ Item {
                     }
                 }
 
-                Menu {
+                PorcelainMenu {
                     id: delegationMenu
 
                     objectName: "delegationMenu"
 
-                    MenuItem {
+                    PorcelainMenuItem {
                         text: qsTr("Nobody")
                         onTriggered: card.controller.delegateTo(undefined)
                     }
@@ -132,7 +132,7 @@ Item {
                         onObjectAdded: (index, object) => delegationMenu.insertItem(index + 1, object)
                         onObjectRemoved: (index, object) => delegationMenu.removeItem(object)
 
-                        delegate: MenuItem {
+                        delegate: PorcelainMenuItem {
                             required property var modelData
 
                             text: modelData.name

@@ -82,63 +82,93 @@ ColumnLayout {
             }
         }
     }
-    DayOfWeekRow {
-        Layout.fillWidth: true
-        locale: grid.locale
-        delegate: Text {
-            required property string narrowName
+    // The weekday initials and the days share one column width.
+    Item {
+        id: days
 
-            text: narrowName
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 12
-            font.weight: Font.DemiBold
-            color: Theme.inkFaint
+        readonly property real cellWidth: width / 7
+        readonly property real cellHeight: 32
+        readonly property int firstWeekday: Qt.locale().firstDayOfWeek
+        // Only the weeks that hold days of the shown month: never a row of other months' days.
+        readonly property var cells: {
+            const first = new Date(picker.shownYear, picker.shownMonth - 1, 1, 12)
+            const offset = (first.getDay() - firstWeekday + 7) % 7
+            const length = new Date(picker.shownYear, picker.shownMonth, 0, 12).getDate()
+            const list = []
+            for (let i = 0; i < Math.ceil((offset + length) / 7) * 7; ++i) {
+                const date = new Date(picker.shownYear, picker.shownMonth - 1, 1 - offset + i, 12)
+                list.push({
+                    day: date.getDate(),
+                    month: date.getMonth() + 1,
+                    year: date.getFullYear()
+                })
+            }
+            return list
         }
-    }
-    MonthGrid {
-        id: grid
 
         Layout.fillWidth: true
-        year: picker.shownYear
-        month: picker.shownMonth - 1
-        locale: Qt.locale()
+        implicitWidth: 7 * 32
+        implicitHeight: initials.height + 4 + Math.ceil(cells.length / 7) * cellHeight
 
-        delegate: PressStyle {
-            id: cell
+        Row {
+            id: initials
 
-            required property int day
-            required property int month
-            required property int year
-            readonly property string dayKey: picker.key(year, month + 1, day)
-            readonly property bool inMonth: month === grid.month
-            readonly property bool selected: dayKey === picker.selectedDay
+            Repeater {
+                model: 7
 
-            enabled: inMonth && (picker.minimumDay === "" || dayKey >= picker.minimumDay)
-            opacity: inMonth ? 1 : 0
-            Accessible.name: dayKey
-            Accessible.selected: selected
-            onClicked: picker.picked(dayKey)
-
-            contentItem: Item {
-                implicitWidth: 32
-                implicitHeight: 32
-
-                Rectangle {
-                    anchors.centerIn: parent
-                    width: 30
-                    height: 30
-                    radius: 15
-                    color: picker.tint
-                    visible: cell.selected
-                }
                 Text {
-                    anchors.centerIn: parent
-                    text: cell.day
+                    required property int index
+
+                    width: days.cellWidth
+                    text: Qt.locale().dayName((days.firstWeekday + index) % 7, Locale.NarrowFormat)
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
-                    font.weight: cell.selected ? Font.DemiBold : Font.Normal
-                    color: cell.selected ? Theme.surface : (cell.enabled ? Theme.ink : Theme.inkFaint)
+                    horizontalAlignment: Text.AlignHCenter
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                    color: Theme.inkFaint
+                }
+            }
+        }
+        Repeater {
+            model: days.cells
+
+            delegate: PressStyle {
+                id: cell
+
+                required property var modelData
+                required property int index
+                readonly property int day: modelData.day
+                readonly property string dayKey: picker.key(modelData.year, modelData.month, modelData.day)
+                readonly property bool inMonth: modelData.month === picker.shownMonth
+                readonly property bool selected: dayKey === picker.selectedDay
+
+                x: (index % 7) * days.cellWidth
+                y: initials.height + 4 + Math.floor(index / 7) * days.cellHeight
+                width: days.cellWidth
+                height: days.cellHeight
+                enabled: inMonth && (picker.minimumDay === "" || dayKey >= picker.minimumDay)
+                opacity: inMonth ? 1 : 0
+                Accessible.name: dayKey
+                Accessible.selected: selected
+                onClicked: picker.picked(dayKey)
+
+                contentItem: Item {
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: 30
+                        height: 30
+                        radius: 15
+                        color: picker.tint
+                        visible: cell.selected
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        text: cell.day
+                        textFormat: Text.PlainText
+                        font.pixelSize: 14
+                        font.weight: cell.selected ? Font.DemiBold : Font.Normal
+                        color: cell.selected ? Theme.surface : (cell.enabled ? Theme.ink : Theme.inkFaint)
+                    }
                 }
             }
         }

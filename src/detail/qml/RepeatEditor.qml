@@ -20,21 +20,10 @@ Control {
         editing.start(rule, anchor)
     }
 
+    /// The corner radius of the sheet that shows the editor: the background keeps inside it.
+    property real radius: 0
+
     padding: 0
-    // The pickers and the stepper in the sheet's colours, in both appearances.
-    palette.highlight: Theme.accent
-    palette.highlightedText: Theme.surface
-    palette.base: Theme.raised
-    palette.alternateBase: Theme.raised
-    palette.button: Theme.raised
-    palette.window: Theme.raised
-    palette.text: Theme.ink
-    palette.buttonText: Theme.ink
-    palette.windowText: Theme.ink
-    palette.placeholderText: Theme.inkFaint
-    palette.mid: Theme.hairline
-    palette.dark: Theme.inkFaint
-    palette.light: Theme.raised
     focusPolicy: Qt.StrongFocus
     Keys.onEscapePressed: editor.dismissRequested()
 
@@ -74,7 +63,8 @@ Control {
             spacing: parent.spacing
         }
     }
-    // A day or month cell: accent when chosen, recessed otherwise.
+    // A day or month cell: accent when chosen, recessed otherwise. A round cell is a 38-point
+    // circle centred in its share of the row.
     component ChoiceCell: PressStyle {
         id: choice
 
@@ -83,14 +73,17 @@ Control {
         property real minimumHeight: 36
         property bool round: false
 
-        Layout.fillWidth: !round
+        Layout.fillWidth: true
         Accessible.selected: selected
         contentItem: Item {
             implicitWidth: choice.round ? 38 : 10
             implicitHeight: choice.round ? 38 : choice.minimumHeight
 
             Rectangle {
-                anchors.fill: parent
+                objectName: "cellFace"
+                anchors.centerIn: parent
+                width: choice.round ? 38 : parent.width
+                height: choice.round ? 38 : parent.height
                 radius: choice.round ? width / 2 : 10
                 color: choice.selected ? Theme.accent : Theme.wellFill
             }
@@ -123,35 +116,20 @@ Control {
     component PositionPickers: RowLayout {
         spacing: 8
 
-        ComboBox {
+        PorcelainComboBox {
             Accessible.name: qsTr("Which")
             model: editing.ordinalOptions
             textRole: "title"
             currentIndex: editing.ordinalIndex
             onActivated: index => editing.setOrdinalIndex(index)
         }
-        ComboBox {
-            id: kindPicker
-
+        PorcelainComboBox {
             Accessible.name: qsTr("Day")
             model: editing.kindTitles
             currentIndex: editing.kindIndex
+            // The weekdays above, the kinds of day below.
+            dividerBefore: 7
             onActivated: index => editing.setKindIndex(index)
-            delegate: ItemDelegate {
-                required property int index
-                required property string modelData
-
-                width: kindPicker.popup.width
-                text: modelData
-                highlighted: kindPicker.highlightedIndex === index
-                // The weekdays above, the kinds of day below.
-                Rectangle {
-                    visible: parent.index === 7
-                    width: parent.width
-                    height: 1
-                    color: Theme.hairline
-                }
-            }
         }
         Item {
             Layout.fillWidth: true
@@ -159,6 +137,7 @@ Control {
     }
 
     background: Rectangle {
+        radius: editor.radius
         gradient: Gradient {
             GradientStop {
                 position: 0
@@ -230,7 +209,8 @@ Control {
                         Item {
                             Layout.fillWidth: true
                         }
-                        ComboBox {
+                        PorcelainComboBox {
+                            objectName: "frequencyPicker"
                             Accessible.name: qsTr("Frequency")
                             model: editing.frequencyTitles
                             currentIndex: editing.freq
@@ -256,7 +236,8 @@ Control {
                         }
                         // The stepper shows a stored interval outside its range clamped, and the
                         // rule keeps it until the stepper is used.
-                        SpinBox {
+                        PorcelainStepper {
+                            objectName: "intervalStepper"
                             from: 1
                             to: 999
                             value: editing.interval
@@ -280,7 +261,7 @@ Control {
                             ChoiceCell {
                                 required property var modelData
 
-                                Layout.fillWidth: true
+                                objectName: "weekdayCell"
                                 round: true
                                 label: modelData.text
                                 selected: modelData.selected

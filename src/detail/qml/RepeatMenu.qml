@@ -40,17 +40,11 @@ Item {
         }
     }
 
-    Menu {
+    PorcelainMenu {
         id: popup
 
         // Wide enough for the custom rule's summary.
         width: Math.max(implicitWidth, customWidth.advanceWidth + 64)
-        background: Rectangle {
-            implicitWidth: 200
-            color: Theme.raised
-            border.color: Theme.hairline
-            radius: 8
-        }
 
         TextMetrics {
             id: customWidth
@@ -61,11 +55,12 @@ Item {
         Instantiator {
             model: choices.options
 
-            delegate: RepeatMenuItem {
+            delegate: PorcelainMenuItem {
                 required property var modelData
                 required property int index
 
                 objectName: "repeat-" + modelData.tag
+                markable: true
                 text: modelData.title
                 marked: modelData.tag === choices.selectionTag
                 onTriggered: choices.select(modelData.tag)
@@ -74,21 +69,23 @@ Item {
             onObjectRemoved: (index, item) => popup.removeItem(item)
         }
         // The rule in force when it is no preset: marked, and picking it changes nothing.
-        RepeatMenuSeparator {
+        PorcelainMenuSeparator {
             visible: choices.customTitle !== ""
             height: visible ? implicitHeight : 0
         }
-        RepeatMenuItem {
+        PorcelainMenuItem {
             objectName: "repeat-custom"
+            markable: true
             visible: choices.customTitle !== ""
             height: visible ? implicitHeight : 0
             text: choices.customTitle
             marked: true
             onTriggered: choices.select("custom")
         }
-        RepeatMenuSeparator {}
-        RepeatMenuItem {
+        PorcelainMenuSeparator {}
+        PorcelainMenuItem {
             objectName: "repeat-customEditor"
+            markable: true
             text: qsTr("Custom…")
             onTriggered: repeatMenu.customRequested()
         }

@@ -15,10 +15,27 @@ ColumnLayout {
     property string emptyText
     property PlanningTones tones: PlanningTones {}
 
+    // The meeting times as the server wrote them ("4:00 PM" too), whole and in one column.
+    readonly property real timeWidth: {
+        let widest = 52
+        for (const row of rows) {
+            if (row.kind === "meeting")
+                widest = Math.max(widest, Math.ceil(timeMetrics.advanceWidth(row.time)))
+        }
+        return widest
+    }
+
     signal taskActivated(string taskId)
 
     Layout.fillWidth: true
     spacing: 8
+
+    FontMetrics {
+        id: timeMetrics
+
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
 
     RowLayout {
         Layout.leftMargin: 4
@@ -101,11 +118,12 @@ ColumnLayout {
                         spacing: 8
 
                         Text {
-                            Layout.preferredWidth: 52
+                            objectName: "meetingTime"
+                            Layout.preferredWidth: section.timeWidth
+                            Layout.minimumWidth: section.timeWidth
                             Layout.alignment: Qt.AlignVCenter
                             text: entry.modelData.time
                             textFormat: Text.PlainText
-                            elide: Text.ElideRight
                             font.pixelSize: 13
                             font.weight: Font.DemiBold
                             color: Theme.accentText

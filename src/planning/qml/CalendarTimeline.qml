@@ -21,7 +21,7 @@ Flickable {
 
     clip: true
     contentWidth: width
-    contentHeight: layers.height + 40
+    contentHeight: layers.y + layers.height + 40
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
 
@@ -29,6 +29,8 @@ Flickable {
         id: layers
 
         x: 14
+        // Room above the first hour for its label, which sits 7 points above its line.
+        y: 8
         width: grid.width - 28
         height: grid.controller.gridHeight
 
@@ -50,6 +52,7 @@ Flickable {
                 height: grid.controller.hourHeight
 
                 Text {
+                    objectName: "hourLabel"
                     y: -7
                     width: 44
                     horizontalAlignment: Text.AlignRight

@@ -69,78 +69,95 @@ SheetFrame {
             objectName: "itemsCard"
             Layout.fillWidth: true
             visible: sheet.items.length > 0
-            implicitHeight: rows.implicitHeight
+            implicitHeight: rows.height
 
             PorcelainCard {
                 anchors.fill: parent
                 radius: 20
             }
-            ColumnLayout {
+            // Rows placed by bindings, not by a layout: the sheet's column arrives 0 wide, and a
+            // layout keeps the height a wrapped title had at that width.
+            Column {
                 id: rows
 
-                width: parent.width
-                spacing: 0
+                // Every start time whole, "10:15 AM" too, and the titles in one column.
+                readonly property real timeWidth: {
+                    let widest = 62
+                    for (const item of sheet.items)
+                        widest = Math.max(widest, Math.ceil(timeMetrics.advanceWidth(item.time)))
+                    return widest
+                }
 
+                width: parent.width
+
+                FontMetrics {
+                    id: timeMetrics
+
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                }
                 Repeater {
                     model: sheet.items
 
-                    ColumnLayout {
+                    Item {
                         id: planRow
 
                         required property var modelData
+                        readonly property real ruleHeight: modelData.separator ? 1 : 0
 
-                        Layout.fillWidth: true
-                        spacing: 0
+                        objectName: "planItem"
+                        width: rows.width
+                        height: ruleHeight + Math.max(timeText.implicitHeight, texts.height) + 20
 
                         Rectangle {
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 74
+                            id: separator
+
+                            // Under the titles, however wide the times.
+                            x: texts.x
+                            width: parent.width - x
+                            height: 1
                             visible: planRow.modelData.separator
-                            implicitHeight: 1
                             color: Theme.hairline
                         }
-                        RowLayout {
-                            objectName: "planItem"
-                            Layout.fillWidth: true
-                            Layout.leftMargin: 14
-                            Layout.rightMargin: 14
-                            Layout.topMargin: 10
-                            Layout.bottomMargin: 10
-                            spacing: 12
+                        Text {
+                            id: timeText
+
+                            objectName: "planTime"
+                            x: 14
+                            y: planRow.ruleHeight + (planRow.height - planRow.ruleHeight - height) / 2
+                            width: rows.timeWidth
+                            text: planRow.modelData.time
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            font.weight: Font.DemiBold
+                            color: Theme.accentText
+                        }
+                        Column {
+                            id: texts
+
+                            x: timeText.x + timeText.width + 12
+                            y: planRow.ruleHeight + (planRow.height - planRow.ruleHeight - height) / 2
+                            width: Math.max(0, planRow.width - x - 14)
+                            spacing: 2
 
                             Text {
-                                objectName: "planTime"
-                                Layout.preferredWidth: 62
-                                Layout.alignment: Qt.AlignVCenter
-                                text: planRow.modelData.time
+                                objectName: "planTitle"
+                                width: parent.width
+                                text: planRow.modelData.title
                                 textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 13
+                                font.pixelSize: 15
                                 font.weight: Font.DemiBold
-                                color: Theme.accentText
+                                color: Theme.ink
                             }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignVCenter
-                                spacing: 2
-
-                                Text {
-                                    Layout.fillWidth: true
-                                    text: planRow.modelData.title
-                                    textFormat: Text.PlainText
-                                    wrapMode: Text.Wrap
-                                    maximumLineCount: 2
-                                    elide: Text.ElideRight
-                                    font.pixelSize: 15
-                                    font.weight: Font.DemiBold
-                                    color: Theme.ink
-                                }
-                                Text {
-                                    text: planRow.modelData.length
-                                    textFormat: Text.PlainText
-                                    font.pixelSize: 12
-                                    color: Theme.inkTertiary
-                                }
+                            Text {
+                                objectName: "planLength"
+                                text: planRow.modelData.length
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                color: Theme.inkTertiary
                             }
                         }
                     }

@@ -15,7 +15,7 @@ Item {
     signal turnIntoTask(string text)
     signal copy(string text)
 
-    component SymbolMenuItem: MenuItem {
+    component SymbolMenuItem: PorcelainMenuItem {
         id: menuItem
 
         property string symbol
@@ -116,7 +116,7 @@ Item {
         acceptedDevices: PointerDevice.TouchScreen
         onLongPressed: menu.popup()
     }
-    Menu {
+    PorcelainMenu {
         id: menu
 
         objectName: "blockMenu"

@@ -82,9 +82,11 @@ Item {
         implicitWidth: 44
         implicitHeight: 44
         Accessible.name: label
-        ToolTip.text: label
-        ToolTip.visible: hovered && label.length > 0
-        ToolTip.delay: 600
+        readonly property PorcelainToolTip tip: PorcelainToolTip {
+            parent: round
+            text: round.label
+            visible: round.hovered && round.label.length > 0
+        }
 
         contentItem: Item {
             GlassCircle {

@@ -20,8 +20,12 @@ PressStyle {
     Accessible.name: entry.title
 
     contentItem: Rectangle {
+        objectName: "blockCard"
         radius: 8
         color: block.isTask ? Theme.accentTint : Theme.chipFill
+        // A card drawn over an earlier one keeps its own edge.
+        border.width: 1
+        border.color: Theme.hairline
         clip: true
 
         Rectangle {
@@ -37,8 +41,9 @@ PressStyle {
             readonly property bool subtitleFits: titleRow.implicitHeight + spacing
                                                  + subtitle.implicitHeight + 2 * 4 <= parent.height
 
+            // At the top: a later card drawn over this one leaves its title in sight.
             x: 3 + 7
-            anchors.verticalCenter: parent.verticalCenter
+            y: 4
             width: parent.width - x - 7
             spacing: 1
 
@@ -56,6 +61,7 @@ PressStyle {
                     color: Theme.accentText
                 }
                 Text {
+                    objectName: "blockTitle"
                     Layout.fillWidth: true
                     text: block.entry.title
                     textFormat: Text.PlainText

@@ -2,25 +2,34 @@ import QtQuick
 import QtQuick.Controls
 import Velnor
 
-// A row of the repeat menu: its title with a check mark drawn when it is the rule in force. The
-// mark follows `marked` alone, so a pick that changes nothing leaves it where it was.
+// A row of the app's menus: its title, with a check-mark column before it when `markable` (the
+// mark follows `marked` alone, so a pick that changes nothing leaves it where it was).
 MenuItem {
     id: item
 
+    property bool markable: false
     property bool marked: false
 
     checkable: false
+    implicitHeight: 30
+    leftPadding: 8
+    rightPadding: 12
+    topPadding: 0
+    bottomPadding: 0
     Accessible.checked: marked
-    background: Rectangle {
-        implicitHeight: 28
-        color: item.highlighted ? Theme.accentTint : "transparent"
-        radius: 6
-    }
+    arrow: null
+    indicator: null
 
+    background: Rectangle {
+        radius: 6
+        color: item.highlighted ? Theme.accentTint : "transparent"
+    }
     contentItem: Row {
         spacing: 6
 
         Item {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: item.markable
             width: 16
             height: label.implicitHeight
 
@@ -29,12 +38,13 @@ MenuItem {
                 visible: item.marked
                 name: "checkmark"
                 size: 12
-                color: Theme.ink
+                color: Theme.accentText
             }
         }
         Text {
             id: label
 
+            anchors.verticalCenter: parent.verticalCenter
             text: item.text
             textFormat: Text.PlainText
             font.pixelSize: 13
