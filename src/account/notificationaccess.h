@@ -24,7 +24,9 @@ struct NotificationAccess
     static void setDefaults(NotificationAccess access);
 
     /// The notification centre's current authorisation status; not determined without a centre or
-    /// when the question fails.
+    /// when the question fails. Denied on Linux means that no notification service runs on the
+    /// session bus (none owns the name, none can be started): nothing the user can switch on in a
+    /// settings pane.
     static QCoro::Task<Status> status(NotificationAccess access);
     /// Asks for badge, sound and alert. When granted, the push registration starts in its own task,
     /// not awaited. A refusal or a failed request answers false; never throws.

@@ -50,7 +50,7 @@ SettingsController::NotificationRow SettingsController::notificationRow(Notifica
     case NotificationAccess::Status::Ephemeral:
         return NotificationRow::On;
     case NotificationAccess::Status::Denied:
-        return NotificationRow::OpenSettings;
+        return NotificationRow::Unavailable;
     case NotificationAccess::Status::NotDetermined:
         break;
     }
@@ -199,8 +199,6 @@ QCoro::Task<> SettingsController::requestNotifications()
     auto refresh = refreshNotificationStatus();
     co_await std::move(refresh);
 }
-
-void SettingsController::openNotificationSettings() { }
 
 void SettingsController::startTestNotification()
 {

@@ -68,8 +68,9 @@ public:
     {
         /// "Notifications are on" and the test button.
         On,
-        /// "Turn on notifications in Settings".
-        OpenSettings,
+        /// No notification service runs on the desktop: says so. There is no settings pane to
+        /// send the user to.
+        Unavailable,
         /// "Allow notifications".
         Allow,
     };
@@ -121,9 +122,6 @@ public:
     /// status again. Refusals and failures are silent.
     Q_INVOKABLE void allowNotifications();
     QCoro::Task<> requestNotifications();
-    /// "Turn on notifications in Settings": the desktop has no notification settings pane to
-    /// open, so nothing happens.
-    Q_INVOKABLE void openNotificationSettings();
     /// The test button: ignored while a test is under way.
     Q_INVOKABLE void startTestNotification();
     /// Registers for push again (not awaited) and shows a local test notification through the

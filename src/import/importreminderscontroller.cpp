@@ -28,19 +28,46 @@ void ImportRemindersController::setCompleteInReminders(bool complete)
     Q_EMIT completeInRemindersChanged();
 }
 
+QString ImportRemindersController::doneTitle(qint64 imported)
+{
+    if (imported <= 0)
+        return tr("Already up to date");
+    return imported == 1 ? tr("Imported 1 task") : tr("Imported %n tasks", nullptr, int(imported));
+}
+
+QString ImportRemindersController::doneMessage(qint64 imported, qint64 repeatsLeft, bool completing)
+{
+    if (repeatsLeft <= 0) {
+        return imported > 0 ? tr("They’re in your list, with their dates, flags and repeats.")
+                            : tr("Everything open in your task lists is already in Velnor.");
+    }
+    const QString what = imported > 0 ? tr("They’re in your list, with their dates and flags.")
+                                      : tr("Everything open in your task lists is already in Velnor.");
+    const int n = int(repeatsLeft);
+    QString repeats;
+    if (completing) {
+        repeats = n == 1
+            ? tr("One of them repeats in a way Velnor can’t follow: it stays open in your task lists, with its repeat.")
+            : tr("%n of them repeat in a way Velnor can’t follow: they stay open in your task lists, with their "
+                 "repeats.",
+                nullptr, n);
+    } else {
+        repeats = n == 1
+            ? tr("One of them repeats in a way Velnor can’t follow: only your task lists keep its repeat.")
+            : tr(
+                "%n of them repeat in a way Velnor can’t follow: only your task lists keep their repeats.", nullptr, n);
+    }
+    return what + u' ' + repeats;
+}
+
 QString ImportRemindersController::doneTitle() const
 {
-    if (m_phase != Phase::Done)
-        return {};
-    return m_importedCount > 0 ? tr("Imported %1 tasks").arg(m_importedCount) : tr("Already up to date");
+    return m_phase == Phase::Done ? doneTitle(m_importedCount) : QString();
 }
 
 QString ImportRemindersController::doneMessage() const
 {
-    if (m_phase != Phase::Done)
-        return {};
-    return m_importedCount > 0 ? tr("They’re in your list, with their dates, flags and repeats.")
-                               : tr("Everything open in Reminders is already in Velnor.");
+    return m_phase == Phase::Done ? doneMessage(m_importedCount, m_repeatsLeft, m_completing) : QString();
 }
 
 QList<RemindersImport::Item> ImportRemindersController::selectedItems() const
@@ -113,15 +140,15 @@ void ImportRemindersController::runImport()
         return;
     const RemindersImport::ImportOutcome outcome
         = RemindersImport::importItems(selectedItems(), m_lists->areas(), *store());
-    // Only tasks that are in Velnor now leave the source; the completion finishes even when the
-    // sheet closes first.
-    if (m_completeInReminders)
-        RemindersImport::markCompleted(m_reminders, outcome.settled);
+    // Only tasks that are in Velnor now, saved, and repeating as in the source leave it; the
+    // completion finishes even when the sheet closes first.
+    m_completing = m_completeInReminders;
+    if (m_completing)
+        RemindersImport::markCompletedOnceSaved(m_reminders, QPointer<Store>(store()), outcome.settled);
     m_importedCount = outcome.count;
+    m_repeatsLeft = outcome.repeatsLeft;
     setPhase(Phase::Done);
 }
-
-void ImportRemindersController::openPrivacySettings() { }
 
 void ImportRemindersController::setPhase(Phase phase)
 {

@@ -23,6 +23,8 @@ class ImportRemindersController : public QObject
     Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     /// The tasks the import made, once `phase` is Done.
     Q_PROPERTY(qint64 importedCount READ importedCount NOTIFY phaseChanged)
+    /// The chosen tasks whose repeat only the source holds exactly, once `phase` is Done.
+    Q_PROPERTY(qint64 repeatsLeft READ repeatsLeft NOTIFY phaseChanged)
     /// The lists that hold open tasks, largest first.
     Q_PROPERTY(ImportListModel* lists READ lists CONSTANT)
     Q_PROPERTY(bool hasLists READ hasLists NOTIFY listsChanged)
@@ -56,9 +58,15 @@ public:
 
     /// "Import 1 reminder" for one, otherwise "Import %lld reminders".
     static QString importTitle(qint64 count);
+    /// The result card's title for this many tasks made.
+    static QString doneTitle(qint64 imported);
+    /// The result card's message: what came in, and how many tasks kept their repeat only in the
+    /// source (left open there when `completing`).
+    static QString doneMessage(qint64 imported, qint64 repeatsLeft, bool completing);
 
     Phase phase() const { return m_phase; }
     qint64 importedCount() const { return m_importedCount; }
+    qint64 repeatsLeft() const { return m_repeatsLeft; }
     ImportListModel* lists() const { return m_lists; }
     bool hasLists() const { return m_lists->rowCount() > 0; }
     qint64 selectedCount() const { return selectedItems().size(); }
@@ -85,10 +93,9 @@ public:
     /// The row's area picker: "work" or "perso" tags the list, unless it already has that tag,
     /// which (like anything else) clears it.
     Q_INVOKABLE void setArea(const QString& listId, const QVariant& area);
-    /// Makes the tasks, starts completing them in the source when asked to, and shows the result.
+    /// Makes the tasks, starts completing them in the source when asked to (once they are saved),
+    /// and shows the result.
     Q_INVOKABLE void runImport();
-    /// The desktop has no privacy pane for the task store: nothing happens.
-    Q_INVOKABLE void openPrivacySettings();
 
 Q_SIGNALS:
     void phaseChanged();
@@ -105,6 +112,9 @@ private:
     QList<RemindersImport::Item> m_items;
     Phase m_phase = Phase::Asking;
     qint64 m_importedCount = 0;
+    qint64 m_repeatsLeft = 0;
     bool m_completeInReminders = false;
+    // Whether the import asked for completion in the source.
+    bool m_completing = false;
     bool m_loadStarted = false;
 };

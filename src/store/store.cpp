@@ -78,6 +78,9 @@ Store::Store(Options options, QObject* parent)
 Store::~Store()
 {
     flushSnapshot();
+    // No session outlives the store: whoever waits for its file gives up.
+    ++m_session;
+    endPersistedWaits();
 }
 
 namespace {
@@ -308,6 +311,7 @@ void Store::emptyUserData()
 void Store::beginSession()
 {
     ++m_session;
+    endPersistedWaits();
     // The run keeps going to its end but changes nothing any more; the new session starts its own.
     if (m_syncRun) {
         m_syncRun.reset();

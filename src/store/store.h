@@ -278,6 +278,11 @@ public:
     void schedulePersist();
     /// Writes a snapshot still waiting for its delay now and waits for it; used when quitting.
     void flushSnapshot();
+    /// Returns once a snapshot holding every change made before the call is on disk, writing at
+    /// once what waits for its delay: true then. A failed write does not end the wait, the next
+    /// one that lands does; false when the session ends first (a sign-out) or the store goes.
+    /// For work outside the store that may only follow once its changes are safe.
+    QCoro::Task<bool> persisted();
     /// Reschedules reminders and reloads widgets after the side-effect delay, when the tasks or the
     /// user's id changed since the last call.
     void scheduleSideEffects();
@@ -507,6 +512,10 @@ private:
     // None when the file's content is not known (nothing written yet, a failed write, sign-out).
     std::shared_ptr<const StoreSnapshot> m_lastWritten;
     quint64 m_writes = 0;
+    // The latest write that landed with no later one asked for, and who waits for the next such.
+    quint64 m_landedWrite = 0;
+    std::shared_ptr<Completion> m_nextLanding;
+    void endPersistedWaits();
     // What the start read and made ahead, until the phase first changes after it.
     std::shared_ptr<SnapshotRead> m_startRead;
     std::shared_ptr<const PreparedKeys> startKeys() const;

@@ -162,7 +162,37 @@ void Store::persist()
     m_write.then(this, [this, write](bool written) {
         if (!written && m_writes == write)
             m_lastWritten.reset();
+        // Only the latest write tells that the file holds every change asked for so far: an
+        // earlier one may have been overtaken and dropped.
+        if (written && m_writes == write) {
+            m_landedWrite = write;
+            if (const auto landing = std::exchange(m_nextLanding, nullptr))
+                landing->finish();
+        }
     });
+}
+
+QCoro::Task<bool> Store::persisted()
+{
+    QPointer<Store> self(this);
+    const quint64 session = m_session;
+    persist();
+    // The latest write holds the state now: the one just started, or the one whose state nothing
+    // has changed since (none at all when the file was read and nothing changed).
+    const quint64 needed = m_writes;
+    while (self && self->m_session == session && self->m_landedWrite < needed) {
+        if (!self->m_nextLanding)
+            self->m_nextLanding = std::make_shared<Completion>();
+        co_await Completion::wait(self->m_nextLanding);
+    }
+    co_return self && self->m_session == session;
+}
+
+void Store::endPersistedWaits()
+{
+    // The waiters see that their session is over.
+    if (const auto landing = std::exchange(m_nextLanding, nullptr))
+        landing->finish();
 }
 
 void Store::flushSnapshot()

@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTest::newRow("authorized") << Status::Authorized << Row::On;
         QTest::newRow("provisional") << Status::Provisional << Row::On;
         QTest::newRow("ephemeral") << Status::Ephemeral << Row::On;
-        QTest::newRow("denied") << Status::Denied << Row::OpenSettings;
+        QTest::newRow("denied") << Status::Denied << Row::Unavailable;
         QTest::newRow("not determined") << Status::NotDetermined << Row::Allow;
         QTest::newRow("unknown value") << static_cast<Status>(9) << Row::Allow;
     }

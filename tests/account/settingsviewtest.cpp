@@ -1,6 +1,7 @@
 // test-labels: qml
 #include "account/connectionscontroller.h"
 #include "account/invitecontroller.h"
+#include "account/onboardingfakes.h"
 #include "account/serverformcontroller.h"
 #include "account/settingscontroller.h"
 #include "app/router.h"
@@ -13,6 +14,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -209,6 +211,30 @@ private Q_SLOTS:
         store()->setOnline(false);
         QCOMPARE(item(item(view, "statusRow"), "value")->property("text").toString(), u"Offline"_s);
         store()->setOnline(true);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Without a notification service on the desktop there is no settings pane to send the user
+    // to: the section says what is missing and offers no button that would do nothing.
+    void notificationsWithoutAServiceSayWhy()
+    {
+        signIn(u"owner"_s);
+        QQuickItem* view = createView();
+        QVERIFY(view);
+        QVERIFY(m_qml->show());
+        auto* settings = controller<SettingsController>(view, "controller");
+        QVERIFY(settings);
+        QTemporaryDir dir;
+        OnboardingFakes::FakeCenter center(dir.filePath(u"n.json"_s), std::make_shared<OnboardingFakes::Log>());
+        center.status = NotificationAccess::Status::Denied;
+        settings->setNotificationAccess({&center, nullptr});
+        settings->appeared();
+        QTRY_VERIFY(shown(item(view, "notificationsUnavailableRow")));
+        QVERIFY(!shown(item(view, "allowNotificationsButton")));
+        QVERIFY(!shown(item(view, "testButton")));
+        QVERIFY(!QmlHarness::findItem(view, u"openNotificationSettingsButton"_s));
+        const QString text = item(view, "notificationsUnavailableText")->property("text").toString();
+        QVERIFY2(text.contains(u"notification service"_s) && !text.contains(u"Settings →"_s), qPrintable(text));
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -3,11 +3,14 @@
 
 #include "import/core/remindersimport.h"
 #include "import/core/vtodo.h"
+#include "import/importreminderscontroller.h"
 #include "import/remindersfixtures.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "store/snapshot.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"
+#include "testlib/memorykeychain.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -144,6 +147,36 @@ private:
     ESourceRegistry* m_registry = nullptr;
     QHash<QString, EClient*> m_clients;
 };
+
+// Child mode (this program started again with --import-and-wait CONTAINER LIST): imports one list
+// of the task store with completion on, as the sheet does, into a store whose snapshot write
+// waits long, says "imported N" and waits to be killed.
+int importAndWait(const QString& container, const QString& listId)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppGroup::setContainerOverride(container);
+    AppGroup::setKeychainOverride(std::make_shared<MemoryKeychain>());
+    AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+    StoreOptions options;
+    options.pushDelay = std::chrono::hours(1);
+    options.persistDelay = std::chrono::hours(1);
+    options.persistMaxWait = std::chrono::hours(1);
+    Store store(options);
+    store.setMe(userWithRole(u"owner"_s));
+    ImportRemindersController importer;
+    importer.setStore(&store);
+    importer.load();
+    if (!QTest::qWaitFor([&] { return importer.phase() == ImportRemindersController::Phase::Ready; }, 30000))
+        return 3;
+    const QSet<QString> lists = importer.lists()->chosen();
+    for (const QString& id : lists)
+        importer.setChosen(id, id == listId);
+    importer.setCompleteInReminders(true);
+    importer.runImport();
+    std::printf("imported %lld\n", static_cast<long long>(importer.importedCount()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
 
 } // namespace
 
@@ -328,18 +361,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("repeat");
+        QTest::addColumn<bool>("exact");
         for (const RecurrenceCase& row : recurrenceTable())
-            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.repeat.value_or("none");
+            QTest::newRow(row.name) << QString::fromLatin1(row.name) << row.repeat.value_or("none") << row.exact;
     }
 
     void recurrenceRulesAsStored()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, repeat);
+        QFETCH(bool, exact);
         static const QList<RemindersImport::Item> items
             = Coro::waitFor(RemindersImport::load(std::make_shared<EdsRemindersStore>())).items;
         const RemindersImport::Item* item = find(items, name);
         QVERIFY(item);
+        // The task store leaves out a rule it cannot read when the task is made: that one no
+        // longer repeats at all.
+        QCOMPARE(item->ruleExact, exact || name == u"unreadable"_s);
         if (repeat == "none") {
             QVERIFY(!item->rule);
             return;
@@ -410,7 +448,67 @@ private Q_SLOTS:
         QVERIFY(!ids(after.items).contains(u"velnor-work/w-known"_s));
         QCOMPARE(after.lists.size(), 2);
     }
+
+    // The app killed right after an import with completion on, while its snapshot write would
+    // still wait: every task completed in the source is in the file. (Its own list, made last.)
+    void killedAfterAnImportLosesNoTask()
+    {
+        m_seeder->addList(u"velnor-kill"_s, u"Kill"_s);
+        QStringList uids;
+        for (int i = 1; i <= 5; ++i) {
+            uids.append(u"k-%1"_s.arg(i));
+            m_seeder->addTask(u"velnor-kill"_s, vtodo(uids.last(), u"Killed %1"_s.arg(i)));
+        }
+        QTemporaryDir container;
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(
+            QCoreApplication::applicationFilePath(), {u"--import-and-wait"_s, container.path(), u"velnor-kill"_s});
+        QVERIFY(child.waitForStarted());
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += child.readAllStandardOutput();
+                return said.contains('\n') || child.state() == QProcess::NotRunning;
+            },
+            30000));
+        QCOMPARE(said.trimmed(), QByteArray("imported 5"));
+
+        const auto completed = [&] {
+            QStringList done;
+            for (const QString& uid : std::as_const(uids)) {
+                if (m_seeder->isCompleted(u"velnor-kill"_s, uid))
+                    done.append(uid);
+            }
+            return done;
+        };
+        // Time for the completion to reach the task store: at once, had it not waited for the file.
+        (void)QTest::qWaitFor([&] { return completed().size() == uids.size(); }, 5000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        QVERIFY(child.waitForFinished(10000));
+
+        const QStringList done = completed();
+        const auto saved = SnapshotFile::load(container.path());
+        QStringList titles;
+        for (const TaskItem& task : saved ? saved->tasks : TaskMap())
+            titles.append(task.title);
+        for (const QString& uid : done) {
+            const QString title = u"Killed %1"_s.arg(uid.mid(2));
+            QVERIFY2(titles.contains(title), qPrintable(title + u" completed in the source, missing in Velnor"_s));
+        }
+        // Once the file held them, they were completed.
+        QCOMPARE(done, uids);
+    }
 };
 
-QTEST_GUILESS_MAIN(EdsRemindersStoreTest)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--import-and-wait") == 0)
+        return importAndWait(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    EdsRemindersStoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "edsremindersstoretest.moc"

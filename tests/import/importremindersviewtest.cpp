@@ -163,9 +163,12 @@ private Q_SLOTS:
         QQuickItem* denied = item(sheet, u"deniedCard"_s);
         QTRY_VERIFY(shown(denied));
         QCOMPARE(item(denied, u"statusTitle"_s)->property("text").toString(), u"Velnor can’t see your reminders"_s);
-        QVERIFY(shown(item(sheet, u"openSettingsButton"_s)));
-        click(item(sheet, u"openSettingsButton"_s));
-        QCOMPARE(controller(sheet)->phase(), ImportRemindersController::Phase::Denied);
+        // Linux has no privacy pane: the card names what is missing, and there is no button to a
+        // settings pane that does not exist.
+        const QString message = item(denied, u"statusMessage"_s)->property("text").toString();
+        QVERIFY2(message.contains(u"task lists"_s) && message.contains(u"CalDAV"_s), qPrintable(message));
+        QVERIFY2(!message.contains(u"Privacy"_s), qPrintable(message));
+        QVERIFY(!item(sheet, u"openSettingsButton"_s));
         QVERIFY(!shown(item(sheet, u"chooser"_s)));
 
         m_source->access = true;
@@ -197,6 +200,13 @@ private Q_SLOTS:
         QCOMPARE(item(shownRows[0], u"areaPicker"_s)->property("selection").toString(), u"work"_s);
         QCOMPARE(item(shownRows[1], u"areaPicker"_s)->property("selection").toString(), u"perso"_s);
         QVERIFY(!item(shownRows[2], u"areaPicker"_s)->property("selection").isValid());
+        // "Personal" in full: each picker is as wide as its segments ask, and stays in its row.
+        for (QQuickItem* row : shownRows) {
+            QQuickItem* picker = item(row, u"areaPicker"_s);
+            QVERIFY2(picker->width() >= picker->implicitWidth(),
+                qPrintable(u"%1 < %2"_s.arg(picker->width()).arg(picker->implicitWidth())));
+            QVERIFY(picker->mapToItem(row, QPointF(picker->width(), 0)).x() <= row->width());
+        }
         QQuickItem* button = item(sheet, u"importButton"_s);
         QCOMPARE(button->property("text").toString(), u"Import 4 reminders"_s);
 
@@ -312,7 +322,7 @@ private Q_SLOTS:
         importer->setCompleteInReminders(true);
         importer->runImport();
         QCOMPARE(importer->doneTitle(), u"Already up to date"_s);
-        QCOMPARE(importer->doneMessage(), u"Everything open in Reminders is already in Velnor."_s);
+        QCOMPARE(importer->doneMessage(), u"Everything open in your task lists is already in Velnor."_s);
         QCOMPARE(m_store->tasks().size(), 4);
         // They are in Velnor as open tasks, so the source may let them go.
         QTRY_COMPARE(m_source->completed.size(), 4);

@@ -1,8 +1,10 @@
 // test-labels: integration
 #include "import/core/remindersimport.h"
 
+#include "import/importreminderscontroller.h"
 #include "import/remindersfixtures.h"
 #include "model/environment.h"
+#include "store/snapshot.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"
 
@@ -36,6 +38,32 @@ TaskItem existingTask(const QString& id, const QString& title, TaskStatus status
     task.updatedAt = task.createdAt;
     return task;
 }
+
+// The import sheet's controller over a source in memory, loaded and ready to import.
+struct Sheet
+{
+    std::shared_ptr<MemoryRemindersStore> source = std::make_shared<MemoryRemindersStore>();
+    std::unique_ptr<ImportRemindersController> importer;
+
+    explicit Sheet(const QList<std::pair<QString, QByteArray>>& tasks)
+    {
+        source->calendars = {{u"l"_s, u"Inbox"_s}};
+        for (const auto& [uid, ical] : tasks)
+            source->add(u"l"_s, ical, uid);
+        RemindersStore::setSharedOverride(source);
+        importer = std::make_unique<ImportRemindersController>();
+    }
+    ~Sheet() { RemindersStore::setSharedOverride(nullptr); }
+    Sheet(const Sheet&) = delete;
+    Sheet& operator=(const Sheet&) = delete;
+
+    bool load(Store& store)
+    {
+        importer->setStore(&store);
+        importer->load();
+        return QTest::qWaitFor([this] { return importer->phase() == ImportRemindersController::Phase::Ready; });
+    }
+};
 
 QStringList titles(const Store& store)
 {
@@ -236,6 +264,156 @@ private Q_SLOTS:
         QCOMPARE(taskTitled(u"Watch"_s).link->url, u"https://video.example.com/talk"_s);
         QCOMPARE(taskTitled(u"Watch"_s).notes, u"Later: https://video.example.com/talk."_s);
         QCOMPARE(network.matching("POST", u"api/unfurl"_s).size(), 2);
+    }
+
+    // A task leaves the source only when Velnor repeats it on the same days: the others come in
+    // with the nearest repeat (or none) and stay open there, and the result says how many.
+    void completesOnlyWhatRepeatsAsInTheSource_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("repeat");
+        QTest::addColumn<bool>("completed");
+        for (const RecurrenceCase& row : recurrenceTable()) {
+            QTest::newRow(row.name) << QStringList{u"DUE;VALUE=DATE:20250320"_s, u"RRULE:"_s + row.rrule}
+                                    << row.repeat.value_or("none") << row.exact;
+        }
+        QTest::newRow("no repeat") << QStringList{u"DUE;VALUE=DATE:20250320"_s} << QByteArray("none") << true;
+        // A repeat moves the reminder on: without one the task would not repeat at all.
+        QTest::newRow("no date to move") << QStringList{u"RRULE:FREQ=WEEKLY"_s} << QByteArray("none") << false;
+        QTest::newRow("a day taken out") << QStringList{u"DUE;VALUE=DATE:20250320"_s, u"RRULE:FREQ=DAILY"_s,
+            u"EXDATE;VALUE=DATE:20250322"_s}
+                                         << QByteArray(R"({"freq":"daily","interval":1})") << false;
+        QTest::newRow("two rules") << QStringList{u"DUE;VALUE=DATE:20250320"_s, u"RRULE:FREQ=WEEKLY;BYDAY=SA"_s,
+            u"RRULE:FREQ=WEEKLY;BYDAY=SU"_s}
+                                   << QByteArray(R"({"freq":"weekly","interval":1,"weekdays":[7]})") << false;
+    }
+
+    void completesOnlyWhatRepeatsAsInTheSource()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, repeat);
+        QFETCH(bool, completed);
+
+        Container container;
+        AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(userWithRole(u"owner"_s));
+        Sheet sheet({{u"r"_s, vtodo(u"r"_s, u"Water plants"_s, lines)}, {u"p"_s, vtodo(u"p"_s, u"Plain"_s)}});
+        QVERIFY(sheet.load(store));
+        sheet.importer->setCompleteInReminders(true);
+        sheet.importer->runImport();
+        QCOMPARE(sheet.importer->importedCount(), 2);
+        QTRY_COMPARE(sheet.source->commits, 1);
+
+        QCOMPARE(sheet.source->completed.contains(u"l/r"_s), completed);
+        QVERIFY(sheet.source->completed.contains(u"l/p"_s));
+        QCOMPARE(sheet.importer->repeatsLeft(), completed ? 0 : 1);
+        QCOMPARE(sheet.importer->doneMessage(),
+            completed ? u"They’re in your list, with their dates, flags and repeats."_s
+                      : u"They’re in your list, with their dates and flags. One of them repeats in a way Velnor "
+                        u"can’t follow: it stays open in your task lists, with its repeat."_s);
+        for (const TaskItem& task : store.tasks()) {
+            if (task.title != u"Water plants"_s)
+                continue;
+            QCOMPARE(task.repeat ? QByteArray::fromStdString(task.repeat->toJson().dump()) : QByteArray("none"),
+                repeat == "none" ? repeat : QByteArray::fromStdString(JsonCodec::parse(repeat).dump()));
+        }
+    }
+
+    // Without completion the same tasks still keep their repeat only in the source, and the
+    // message says so; counts above one read in the plural.
+    void resultTexts_data()
+    {
+        QTest::addColumn<qint64>("imported");
+        QTest::addColumn<qint64>("repeatsLeft");
+        QTest::addColumn<bool>("completing");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one task") << 1LL << 0LL << true << u"Imported 1 task"_s
+                                  << u"They’re in your list, with their dates, flags and repeats."_s;
+        QTest::newRow("three tasks, two repeats left open")
+            << 3LL << 2LL << true << u"Imported 3 tasks"_s
+            << u"They’re in your list, with their dates and flags. 2 of them repeat in a way Velnor can’t follow: "
+               u"they stay open in your task lists, with their repeats."_s;
+        QTest::newRow("not completing") << 2LL << 1LL << false << u"Imported 2 tasks"_s
+                                        << u"They’re in your list, with their dates and flags. One of them repeats in "
+                                           u"a way Velnor can’t follow: only your task lists keep its repeat."_s;
+        QTest::newRow("already there") << 0LL << 0LL << true << u"Already up to date"_s
+                                       << u"Everything open in your task lists is already in Velnor."_s;
+        QTest::newRow("already there, a repeat left")
+            << 0LL << 1LL << true << u"Already up to date"_s
+            << u"Everything open in your task lists is already in Velnor. One of them repeats in a way Velnor can’t "
+               u"follow: it stays open in your task lists, with its repeat."_s;
+    }
+
+    void resultTexts()
+    {
+        QFETCH(qint64, imported);
+        QFETCH(qint64, repeatsLeft);
+        QFETCH(bool, completing);
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QCOMPARE(ImportRemindersController::doneTitle(imported), title);
+        QCOMPARE(ImportRemindersController::doneMessage(imported, repeatsLeft, completing), message);
+    }
+
+    // The source is completed only once the file holds the new tasks: not while the write fails,
+    // and never when the user signs out or the store goes before one lands.
+    void completesOnlyOnceTheTasksAreSaved_data()
+    {
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the write fails, then one lands") << true << u"room"_s;
+        QTest::newRow("the store goes while the write fails") << true << u"gone"_s;
+        QTest::newRow("signed out before the write lands") << false << u"sign-out"_s;
+    }
+
+    void completesOnlyOnceTheTasksAreSaved()
+    {
+        QFETCH(bool, blocked);
+        QFETCH(QString, then);
+        Container container;
+        AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+        // A folder that cannot be made: a file stands where its parent should be.
+        QFile blocker(container.dir.filePath(u"blocker"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        if (blocked)
+            AppGroup::setContainerOverride(container.dir.filePath(u"blocker/container"_s));
+        Effects effects;
+        auto store = std::make_unique<Store>(effects.options());
+        store->setMe(userWithRole(u"owner"_s));
+        Sheet sheet({{u"a"_s, vtodo(u"a"_s, u"Send the deck"_s)}, {u"b"_s, vtodo(u"b"_s, u"Book flights"_s)}});
+        QVERIFY(sheet.load(*store));
+        sheet.importer->setCompleteInReminders(true);
+        sheet.importer->runImport();
+        QCOMPARE(sheet.importer->importedCount(), 2);
+
+        if (then == u"sign-out"_s)
+            store->signOut();
+        QTest::qWait(300);
+        if (then == u"gone"_s)
+            store.reset();
+        QTest::qWait(100);
+        QCOMPARE(sheet.source->commits, 0);
+        QVERIFY(sheet.source->completed.isEmpty());
+        if (then != u"room"_s)
+            return;
+
+        // Room again: the next write lands, with the imported tasks, and only then the source
+        // lets them go.
+        AppGroup::setContainerOverride(container.dir.path());
+        store->addTask(u"Another edit"_s);
+        QTRY_COMPARE(sheet.source->commits, 1);
+        QCOMPARE(sheet.source->completed, (QStringList{u"l/a"_s, u"l/b"_s}));
+        const auto saved = SnapshotFile::load(container.dir.path());
+        QVERIFY(saved);
+        QStringList savedTitles;
+        for (const TaskItem& task : saved->tasks)
+            savedTitles.append(task.title);
+        QVERIFY(savedTitles.contains(u"Send the deck"_s));
+        QVERIFY(savedTitles.contains(u"Book flights"_s));
     }
 
     // Completing looks each id up, skips what the source no longer holds and commits once, also

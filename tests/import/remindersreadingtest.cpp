@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 using namespace RemindersFixtures;
 
 // Reading the source: one stored task becomes one import item (or none), a recurrence rule
-// becomes a repeat only when the repeat keeps its days, and a load groups the items by list.
+// becomes a repeat, exact or the nearest one, and a load groups the items by list.
 class RemindersReadingTest : public QObject
 {
     Q_OBJECT
@@ -117,10 +117,13 @@ private Q_SLOTS:
         QCOMPARE(QByteArray::fromStdString(item->rule->toJson().dump()),
             QByteArray::fromStdString(JsonCodec::parse(R"({"freq":"weekly","interval":1,"weekdays":[7]})").dump()));
         QCOMPARE(item->created, QDateTime(QDate(2024, 1, 5), QTime(8, 15), Qt::UTC));
+        // The second rule's days are not Velnor's.
+        QVERIFY(!item->ruleExact);
 
         const auto plain = RemindersImport::item({u"l/b"_s, u"l"_s, vtodo(u"b"_s, u"Plain"_s)});
         QVERIFY(plain);
         QVERIFY(!plain->rule);
+        QVERIFY(plain->ruleExact);
         QVERIFY(!plain->created);
         QVERIFY(!RemindersImport::item({u"l/c"_s, u"l"_s, "not a calendar"}));
     }
@@ -129,15 +132,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("rrule");
         QTest::addColumn<QByteArray>("repeat");
+        QTest::addColumn<bool>("exact");
         for (const RecurrenceCase& row : recurrenceTable())
-            QTest::newRow(row.name) << row.rrule << row.repeat.value_or("none");
+            QTest::newRow(row.name) << row.rrule << row.repeat.value_or("none") << row.exact;
     }
 
     void repeatRule()
     {
         QFETCH(QString, rrule);
         QFETCH(QByteArray, repeat);
+        QFETCH(bool, exact);
         const auto rule = RemindersImport::repeatRule(rrule);
+        QCOMPARE(RemindersImport::repeat(rrule).exact, exact);
         if (repeat == "none") {
             QVERIFY2(!rule, rule ? rule->toJson().dump().c_str() : "");
             return;
@@ -145,6 +151,28 @@ private Q_SLOTS:
         QVERIFY(rule);
         QCOMPARE(QByteArray::fromStdString(rule->toJson().dump()),
             QByteArray::fromStdString(JsonCodec::parse(repeat).dump()));
+    }
+
+    // Days taken out of a series or added to it one by one have no place in a repeat.
+    void recurrenceDatesAreNotExact_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("rule");
+        QTest::newRow("a day taken out") << QStringList{u"RRULE:FREQ=DAILY"_s, u"EXDATE;VALUE=DATE:20250322"_s} << true;
+        QTest::newRow("a day added") << QStringList{u"RRULE:FREQ=WEEKLY"_s, u"RDATE;VALUE=DATE:20250322"_s} << true;
+        QTest::newRow("days alone") << QStringList{u"RDATE;VALUE=DATE:20250322,20250401"_s} << false;
+    }
+
+    void recurrenceDatesAreNotExact()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, rule);
+        const auto item = RemindersImport::item(
+            {u"l/a"_s, u"l"_s, vtodo(u"a"_s, u"Water plants"_s, QStringList{u"DUE;VALUE=DATE:20250320"_s} + lines)});
+        QVERIFY(item);
+        QCOMPARE(bool(item->rule), rule);
+        QVERIFY(!item->ruleExact);
+        QVERIFY(!RemindersImport::keepsRepeat(*item));
     }
 
     void guessArea_data()

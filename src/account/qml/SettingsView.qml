@@ -276,11 +276,34 @@ FocusScope {
                         enabled: !settings.testing
                         onClicked: settings.startTestNotification()
                     }
-                    SettingsButtonRow {
-                        objectName: "openNotificationSettingsButton"
-                        visible: settings.notificationRow === SettingsController.OpenSettings
-                        text: qsTr("Turn on notifications in Settings")
-                        onClicked: settings.openNotificationSettings()
+                    // Linux has no pane that turns notifications on: without a notification
+                    // service on the desktop there is nothing to press, only what is missing.
+                    SettingsRow {
+                        objectName: "notificationsUnavailableRow"
+                        visible: settings.notificationRow === SettingsController.Unavailable
+
+                        Column {
+                            width: parent.width
+                            spacing: 3
+
+                            Text {
+                                width: parent.width
+                                text: qsTr("Notifications can’t be shown")
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 14
+                                color: Theme.ink
+                            }
+                            Text {
+                                objectName: "notificationsUnavailableText"
+                                width: parent.width
+                                text: qsTr("No notification service is running on this desktop. GNOME, KDE Plasma and most desktops start one; once it runs, open Velnor’s settings again.")
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                font.pixelSize: 12
+                                color: Theme.inkTertiary
+                            }
+                        }
                     }
                     SettingsButtonRow {
                         objectName: "allowNotificationsButton"
@@ -294,11 +317,11 @@ FocusScope {
                     objectName: "importSection"
                     Layout.fillWidth: true
                     header: qsTr("Import")
-                    footer: qsTr("Brings your open reminders into Velnor, with their dates, flags and repeats.")
+                    footer: qsTr("Brings the open tasks of your desktop’s task lists into Velnor (GNOME’s task lists and the CalDAV lists of online accounts), with their dates, flags and repeats.")
 
                     SettingsButtonRow {
                         objectName: "importButton"
-                        text: qsTr("Import from Reminders…")
+                        text: qsTr("Import from Task Lists…")
                         symbol: "square.and.arrow.down"
                         onClicked: Router.showImportReminders = true
                     }

@@ -101,10 +101,20 @@ ImportOutcome importItems(const QList<Item>& items, const QHash<QString, Area>& 
     }
     const QSet<qsizetype> attempted(madeFrom.cbegin(), madeFrom.cend());
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (made.contains(i) || !attempted.contains(i))
+        if (!made.contains(i) && attempted.contains(i))
+            continue;
+        // Completing a series that Velnor repeats otherwise, or not at all, would end it.
+        if (keepsRepeat(items.at(i)))
             outcome.settled.append(items.at(i).id);
+        else
+            ++outcome.repeatsLeft;
     }
     return outcome;
+}
+
+bool keepsRepeat(const Item& item)
+{
+    return item.ruleExact && (!item.rule || item.alert);
 }
 
 QCoro::Task<> unfurlLink(QString link, QString taskId, QPointer<Store> store)
@@ -135,6 +145,17 @@ QCoro::Task<> markCompleted(std::shared_ptr<RemindersStore> store, QStringList i
     }
     auto committing = store->commit();
     co_await std::move(committing);
+}
+
+QCoro::Task<> markCompletedOnceSaved(std::shared_ptr<RemindersStore> source, QPointer<Store> store, QStringList ids)
+{
+    if (!store)
+        co_return;
+    auto saving = store->persisted();
+    if (!co_await std::move(saving))
+        co_return;
+    auto completing = markCompleted(std::move(source), std::move(ids));
+    co_await std::move(completing);
 }
 
 } // namespace RemindersImport

@@ -49,8 +49,13 @@ struct Item
     std::optional<QDateTime> alert;
     /// Priority 1 to 4, the high ones.
     bool important = false;
-    /// The first recurrence rule, when Velnor can express it.
+    /// The first recurrence rule as Velnor says it: exactly, or the nearest repeat when
+    /// `ruleExact` is false; none when there is no rule or no repeat comes near.
     std::optional<RepeatRule> rule;
+    /// Whether `rule` repeats on exactly the source task's days; true when the task does not
+    /// repeat. False when the source repeats in a way `RepeatRule` cannot hold: a count of
+    /// occurrences, days added or taken out one by one, several rules, ...
+    bool ruleExact = true;
     std::optional<QDateTime> created;
 
     friend bool operator==(const Item&, const Item&) = default;
@@ -63,14 +68,27 @@ struct Loaded
     QList<Item> items;
 };
 
+/// What a recurrence rule of the source becomes.
+struct Repeat
+{
+    /// None when no repeat of Velnor comes near.
+    std::optional<RepeatRule> rule;
+    /// Whether `rule` repeats on exactly the days the source's rule does.
+    bool exact = false;
+};
+
 /// What an import did.
 struct ImportOutcome
 {
     /// Tasks created.
     qint64 count = 0;
-    /// The items whose task is in Velnor now: created by this import, or already there as an open
-    /// task of the same title. Only these may be completed in the source.
+    /// The items whose task is in Velnor now, created by this import or already there as an open
+    /// task of the same title, and repeats there as in the source. Only these may be completed in
+    /// the source.
     QStringList settled;
+    /// The items whose task is in Velnor now but whose repeat only the source holds exactly: they
+    /// stay open there.
+    qint64 repeatsLeft = 0;
 };
 
 // Reading
@@ -85,9 +103,15 @@ QCoro::Task<Loaded> load(std::shared_ptr<RemindersStore> store);
 std::optional<Item> item(const RemindersStore::Reminder& reminder);
 /// The items of the stored tasks that make one, in order.
 QList<Item> items(const QList<RemindersStore::Reminder>& reminders);
-/// The repeat of an iCalendar recurrence rule ("FREQ=MONTHLY;BYDAY=2TU"); none when its
-/// frequency is not daily, weekly, monthly or yearly, or when a repeat would not keep its days.
+/// The repeat of an iCalendar recurrence rule ("FREQ=MONTHLY;BYDAY=2TU"), and whether it is
+/// exact. None when its frequency is not daily, weekly, monthly or yearly, or when a position
+/// cannot be held (a repeat would move to other days of the month).
+Repeat repeat(QStringView rrule);
+/// `repeat(rrule).rule`.
 std::optional<RepeatRule> repeatRule(QStringView rrule);
+/// Whether the task made from the item repeats as the source task does: its rule is exact and
+/// travels with the task (a repeat needs a reminder to move).
+bool keepsRepeat(const Item& item);
 /// Work or Personal from keywords in a list's title (Work first, by substring), or none.
 std::optional<Area> guessArea(const QString& title);
 /// Largest count first; lists with equal counts keep their order.
@@ -111,5 +135,9 @@ QCoro::Task<> unfurlLink(QString link, QString taskId, QPointer<Store> store);
 /// Completes the tasks with these ids in the source and commits once, also for no id. Ids the
 /// source no longer holds are skipped; failures are dropped.
 QCoro::Task<> markCompleted(std::shared_ptr<RemindersStore> store, QStringList ids);
+/// `markCompleted` once the store's file holds the tasks made so far, so that a crash or a kill
+/// in between never leaves a task completed in the source and missing in Velnor. Nothing is
+/// completed when the store signs out or goes first.
+QCoro::Task<> markCompletedOnceSaved(std::shared_ptr<RemindersStore> source, QPointer<Store> store, QStringList ids);
 
 } // namespace RemindersImport

@@ -176,8 +176,14 @@ std::optional<Item> item(const RemindersStore::Reminder& reminder)
     item.alert = alertDate(*todo);
     const int priority = todo->priority();
     item.important = priority > 0 && priority < 5;
-    if (const QStringList rules = todo->recurrenceRules(); !rules.isEmpty())
-        item.rule = repeatRule(rules.first());
+    const QStringList rules = todo->recurrenceRules();
+    if (!rules.isEmpty()) {
+        const Repeat converted = repeat(rules.first());
+        item.rule = converted.rule;
+        item.ruleExact = converted.exact && rules.size() == 1;
+    }
+    if (todo->hasRecurrenceBeyondRules())
+        item.ruleExact = false;
     item.created = todo->created();
     return item;
 }
@@ -193,15 +199,20 @@ QList<Item> items(const QList<RemindersStore::Reminder>& reminders)
     return result;
 }
 
-std::optional<RepeatRule> repeatRule(QStringView rrule)
+Repeat repeat(QStringView rrule)
 {
     const QByteArray text = rrule.toUtf8();
     const icalrecurrencetype recurrence = icalrecurrencetype_from_string(text.constData());
+    // Another calendar than the Gregorian one counts its months and years otherwise.
+    const bool gregorian = !recurrence.rscale || qstricmp(recurrence.rscale, "GREGORIAN") == 0;
     const auto freq = frequency(recurrence.freq);
     if (!freq)
-        return std::nullopt;
+        return {};
 
-    RepeatRule rule;
+    Repeat result;
+    RepeatRule& rule = result.rule.emplace();
+    // Each part of the source's rule that the repeat does not say clears this.
+    bool exact = gregorian && recurrence.count <= 0;
     rule.freq = *freq;
     rule.interval = recurrence.interval >= 2 ? recurrence.interval : 1;
 
@@ -211,27 +222,67 @@ std::optional<RepeatRule> repeatRule(QStringView rrule)
             {int(icalrecurrencetype_day_day_of_week(short(value))), icalrecurrencetype_day_position(short(value))});
     }
     const QList<qint64> setPositions = values(recurrence.by_set_pos, ICAL_BY_SETPOS_SIZE);
-    const bool positioned = !setPositions.isEmpty()
-        || std::any_of(days.cbegin(), days.cend(), [](const Day& day) { return day.week != 0; });
+    const QList<qint64> monthDaysGiven = values(recurrence.by_month_day, ICAL_BY_MONTHDAY_SIZE);
+    const QList<qint64> monthsGiven = values(recurrence.by_month, ICAL_BY_MONTH_SIZE);
+    const bool numberedDay = std::any_of(days.cbegin(), days.cend(), [](const Day& day) { return day.week != 0; });
+    const bool positioned = !setPositions.isEmpty() || numberedDay;
     const bool monthlyOrYearly = rule.freq == RepeatRule::Freq::Monthly || rule.freq == RepeatRule::Freq::Yearly;
+    const auto weekdaysOf = [&days] {
+        QList<qint64> weekdays;
+        for (const Day& day : std::as_const(days)) {
+            if (!weekdays.contains(day.weekday))
+                weekdays.append(day.weekday);
+        }
+        std::sort(weekdays.begin(), weekdays.end());
+        return weekdays;
+    };
+
+    // Times of the day, days of the year and week numbers have no place in a repeat.
+    if (!values(recurrence.by_second, ICAL_BY_SECOND_SIZE).isEmpty()
+        || !values(recurrence.by_minute, ICAL_BY_MINUTE_SIZE).isEmpty()
+        || !values(recurrence.by_hour, ICAL_BY_HOUR_SIZE).isEmpty()
+        || !values(recurrence.by_year_day, ICAL_BY_YEARDAY_SIZE).isEmpty()
+        || !values(recurrence.by_week_no, ICAL_BY_WEEKNO_SIZE).isEmpty())
+        exact = false;
+    if (!monthsGiven.isEmpty() && rule.freq != RepeatRule::Freq::Yearly)
+        exact = false;
+    if (!monthDaysGiven.isEmpty() && (rule.freq != RepeatRule::Freq::Monthly || !days.isEmpty()))
+        exact = false;
+    if (!setPositions.isEmpty() && (days.isEmpty() || !monthlyOrYearly))
+        exact = false;
 
     if (positioned && !days.isEmpty() && monthlyOrYearly) {
         rule.setPos = setPosition(setPositions, days);
         if (!rule.setPos)
-            return std::nullopt;
+            return {};
+        // Without a month, a position counts the days of the whole year.
+        if (rule.freq == RepeatRule::Freq::Yearly && monthsGiven.isEmpty())
+            exact = false;
     } else if (rule.freq == RepeatRule::Freq::Weekly && !days.isEmpty()) {
-        QList<qint64> weekdays;
-        for (const Day& day : std::as_const(days))
-            weekdays.append(day.weekday);
-        std::sort(weekdays.begin(), weekdays.end());
-        rule.weekdays = weekdays;
+        rule.weekdays = weekdaysOf();
+        // Velnor's weeks start on Sunday: every other week on Sunday and Monday groups the days
+        // otherwise than weeks that start on Monday.
+        if (numberedDay
+            || (rule.interval > 1 && rule.weekdays->size() > 1 && rule.weekdays->contains(1)
+                && recurrence.week_start != ICAL_SUNDAY_WEEKDAY))
+            exact = false;
+    } else if (rule.freq == RepeatRule::Freq::Daily && !days.isEmpty() && !numberedDay && rule.interval == 1) {
+        // Every day that is a Monday to a Friday is every week on those days.
+        rule.freq = RepeatRule::Freq::Weekly;
+        rule.weekdays = weekdaysOf();
+    } else if (!days.isEmpty()) {
+        // Days of a daily rule every few days, or of a monthly or yearly rule without a position
+        // ("every Tuesday of the month"), that the repeat would not keep.
+        exact = false;
     }
 
     if (rule.freq == RepeatRule::Freq::Monthly && !rule.setPos) {
         QList<qint64> monthDays;
-        for (const qint64 day : values(recurrence.by_month_day, ICAL_BY_MONTHDAY_SIZE)) {
+        for (const qint64 day : monthDaysGiven) {
             if (day > 0)
                 monthDays.append(day);
+            else
+                exact = false;
         }
         std::sort(monthDays.begin(), monthDays.end());
         if (!monthDays.isEmpty())
@@ -239,14 +290,20 @@ std::optional<RepeatRule> repeatRule(QStringView rrule)
     }
     if (rule.freq == RepeatRule::Freq::Yearly) {
         QList<qint64> months;
-        for (const qint64 month : values(recurrence.by_month, ICAL_BY_MONTH_SIZE))
+        for (const qint64 month : monthsGiven)
             months.append(icalrecurrencetype_month_month(short(month)));
         std::sort(months.begin(), months.end());
         if (!months.isEmpty())
             rule.months = months;
     }
     rule.until = untilDay(recurrence.until);
-    return rule;
+    result.exact = exact;
+    return result;
+}
+
+std::optional<RepeatRule> repeatRule(QStringView rrule)
+{
+    return repeat(rrule).rule;
 }
 
 std::optional<Area> guessArea(const QString& title)

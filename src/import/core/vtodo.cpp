@@ -171,6 +171,21 @@ QStringList Vtodo::recurrenceRules() const
     return rules;
 }
 
+bool Vtodo::hasRecurrenceBeyondRules() const
+{
+    if (icalcomponent_get_first_property(m_todo, ICAL_RDATE_PROPERTY)
+        || icalcomponent_get_first_property(m_todo, ICAL_EXDATE_PROPERTY))
+        return true;
+    // libical drops a property it cannot read and says so in an error property naming it.
+    for (icalproperty* error = icalcomponent_get_first_property(m_todo, ICAL_XLICERROR_PROPERTY); error;
+         error = icalcomponent_get_next_property(m_todo, ICAL_XLICERROR_PROPERTY)) {
+        const QByteArray text(icalproperty_get_xlicerror(error));
+        if (text.contains("RRULE") || text.contains("RDATE") || text.contains("EXDATE"))
+            return true;
+    }
+    return false;
+}
+
 std::optional<QDateTime> Vtodo::created() const
 {
     icalproperty* property = icalcomponent_get_first_property(m_todo, ICAL_CREATED_PROPERTY);

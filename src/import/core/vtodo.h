@@ -47,6 +47,9 @@ public:
     int priority() const;
     /// The recurrence rules' values ("FREQ=WEEKLY;BYDAY=MO"), in order.
     QStringList recurrenceRules() const;
+    /// Whether the series has more than its rules: days added or taken out one by one (RDATE,
+    /// EXDATE), or a recurrence property that could not be read (and was left out).
+    bool hasRecurrenceBeyondRules() const;
     std::optional<QDateTime> created() const;
 
     /// The text with the task completed at `now`: status COMPLETED, its completion time and 100 %

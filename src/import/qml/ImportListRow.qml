@@ -84,8 +84,9 @@ Item {
             id: picker
 
             objectName: "areaPicker"
-            Layout.maximumWidth: 150
-            Layout.preferredWidth: Math.min(150, implicitWidth)
+            // The segments' own width: capped, "Personal" came out cut ("Perso…").
+            Layout.preferredWidth: implicitWidth
+            Layout.minimumWidth: implicitWidth
             opacity: row.chosen ? 1 : 0.4
             options: ["work", "perso"]
             selection: row.area

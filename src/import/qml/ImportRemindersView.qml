@@ -69,7 +69,7 @@ FocusScope {
             objectName: "sheetTitle"
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.width - 2 * (cancelButton.width + 24))
-            text: qsTr("Import from Reminders")
+            text: qsTr("Import from Task Lists")
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 15
@@ -113,28 +113,9 @@ FocusScope {
                 Layout.fillWidth: true
                 symbol: "lock.fill"
                 title: qsTr("Velnor can’t see your reminders")
-                message: qsTr("Allow Full Access to Reminders for Velnor in Settings → Privacy & Security → Reminders, then come back.")
-            }
-            PressStyle {
-                id: settingsButton
-
-                objectName: "openSettingsButton"
-                visible: importer.phase === ImportRemindersController.Denied
-                Layout.fillWidth: true
-                implicitHeight: 36
-                text: qsTr("Open Settings")
-                Accessible.name: text
-                onClicked: importer.openPrivacySettings()
-
-                contentItem: Text {
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    text: settingsButton.text
-                    textFormat: Text.PlainText
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    color: Theme.accent
-                }
+                // Linux has no privacy pane to send the user to: what is missing is a task list in
+                // the desktop's task store, which the user makes in their own apps.
+                message: qsTr("Velnor reads them from your desktop’s task lists: GNOME’s own task lists or an online account’s CalDAV list. Add one, in Evolution or with an online account that has tasks, then open this sheet again.")
             }
 
             // Choosing.
@@ -224,7 +205,7 @@ FocusScope {
                         objectName: "completeToggle"
                         anchors.fill: parent
                         anchors.margins: 14
-                        text: qsTr("Mark them as completed in Reminders")
+                        text: qsTr("Mark them as completed in your task lists")
                         checked: importer.completeInReminders
                         onToggled: importer.completeInReminders = checked
                         label: Component {
@@ -232,14 +213,14 @@ FocusScope {
                                 spacing: 2
 
                                 Text {
-                                    text: qsTr("Mark them as completed in Reminders")
+                                    text: qsTr("Mark them as completed in your task lists")
                                     textFormat: Text.PlainText
                                     font.pixelSize: 15
                                     font.weight: Font.Medium
                                     color: Theme.ink
                                 }
                                 Text {
-                                    text: qsTr("Reminders empties out; Velnor becomes the one list.")
+                                    text: qsTr("Your task lists empty out; Velnor becomes the one list.")
                                     textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     color: Theme.inkTertiary

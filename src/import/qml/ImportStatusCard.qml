@@ -23,6 +23,17 @@ ColumnLayout {
             anchors.fill: parent
             radius: 28
         }
+        // On a dark canvas the well's fill and inner shadow all but vanish: a light rim and a
+        // lifted fill keep the circle's edge in sight.
+        Rectangle {
+            objectName: "wellRim"
+            anchors.fill: parent
+            visible: Theme.dark
+            radius: width / 2
+            color: Qt.rgba(1, 1, 1, 0.05)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.14)
+        }
         SymbolImage {
             anchors.centerIn: parent
             name: card.symbol
