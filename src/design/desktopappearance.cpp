@@ -38,9 +38,8 @@ void DesktopAppearance::start()
 
     // Listen first, so a switch between the read and the subscription is not lost. The
     // subscription names no sender: one bound to the portal's name is filtered by QtDBus against
-    // the owner it has cached, which lags when the portal starts on demand or is restarted (the
-    // owner's change is applied after the signals that arrived with it), and such a switch was
-    // dropped. Who sent it is checked when it arrives instead.
+    // the owner it looked up when subscribing, and a portal started on demand after that (the read
+    // below starts it) had its switches dropped. Who sent a switch is checked when it arrives.
     m_bus.connect(
         QString(), portalPath, settingsInterface, u"SettingChanged"_s, this, SLOT(onSettingChanged(QDBusMessage)));
 
