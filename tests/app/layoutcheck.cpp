@@ -532,6 +532,8 @@ private Q_SLOTS:
                 router->setShowBrief(true);
                 QObject* brief = nullptr;
                 QTRY_VERIFY(brief = window->findChild<QObject*>(u"briefSheet"_s));
+                // Its content is built afresh as it opens: present the brief to the one it shows.
+                QTRY_VERIFY(brief->property("opened").toBool());
                 QQuickItem* view = nullptr;
                 QTRY_VERIFY(
                     view = brief->property("contentItem").value<QQuickItem*>()->property("item").value<QQuickItem*>());
