@@ -277,14 +277,25 @@ private:
         return sceneRect(text, QRectF(x, y, contentWidth, contentHeight));
     }
 
+    /// The item's id in its component; not a property of the context's object that happens to
+    /// hold it (a window's activeFocusItem), which would change the path with the focus.
+    static QString idOf(const QQuickItem* item)
+    {
+        const QQmlContext* context = qmlContext(item);
+        if (!context)
+            return {};
+        const QString id = context->nameForObject(const_cast<QQuickItem*>(item));
+        const QObject* owner = context->contextObject();
+        if (id.isEmpty() || (owner && owner->metaObject()->indexOfProperty(id.toUtf8().constData()) >= 0))
+            return {};
+        return id;
+    }
+
     static QString segment(const QQuickItem* item)
     {
         QString name = typeName(item);
-        if (const QQmlContext* context = qmlContext(item)) {
-            const QString id = context->nameForObject(const_cast<QQuickItem*>(item));
-            if (!id.isEmpty())
-                name += QStringLiteral("#") + id;
-        }
+        if (const QString id = idOf(item); !id.isEmpty())
+            name += QStringLiteral("#") + id;
         if (!item->objectName().isEmpty())
             name += QStringLiteral("[") + item->objectName() + QStringLiteral("]");
         return name;
@@ -295,7 +306,7 @@ private:
     {
         const QByteArray className(item->metaObject()->className());
         return className.contains("_QMLTYPE_") || className.contains("_QML_") || !item->objectName().isEmpty()
-            || (qmlContext(item) && !qmlContext(item)->nameForObject(const_cast<QQuickItem*>(item)).isEmpty());
+            || !idOf(item).isEmpty();
     }
 
     static bool outside(const QRectF& inner, const QRectF& outer)
