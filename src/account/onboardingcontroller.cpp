@@ -86,7 +86,7 @@ OnboardingController::Content OnboardingController::content(Kind kind)
 {
     switch (kind) {
     case Kind::Welcome:
-        return {tr("Welcome to Velnor"), tr("Everything you have to velnor, in one list."), QString(), Tint::Accent,
+        return {tr("Welcome to Velnor"), tr("Everything you have to do, in one list."), QString(), Tint::Accent,
             features(), tr("Continue"), QString()};
     case Kind::Notifications:
         return {tr("Stay in the loop"), tr("Velnor only notifies you about what needs you."), u"bell.badge.fill"_s,

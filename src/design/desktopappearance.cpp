@@ -1,6 +1,8 @@
 #include "desktopappearance.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 
 using namespace Qt::StringLiterals;
@@ -34,9 +36,12 @@ void DesktopAppearance::start()
     if (!m_bus.isConnected())
         return;
 
-    // Listen first, so a switch between the read and the subscription is not lost.
-    m_bus.connect(m_service, portalPath, settingsInterface, u"SettingChanged"_s, this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // Listen first, so a switch between the read and the subscription is not lost. The
+    // subscription names no sender: one bound to the portal's name is filtered by QtDBus against
+    // the owner it looked up when subscribing, and a portal started on demand after that (the read
+    // below starts it) had its switches dropped. Who sent a switch is checked when it arrives.
+    m_bus.connect(
+        QString(), portalPath, settingsInterface, u"SettingChanged"_s, this, SLOT(onSettingChanged(QDBusMessage)));
 
     QDBusMessage read = QDBusMessage::createMethodCall(m_service, portalPath, settingsInterface, u"Read"_s);
     read << appearanceGroup << colorSchemeKey;
@@ -71,9 +76,16 @@ Theme::Appearance DesktopAppearance::appearanceFromPortal(const QVariant& value)
     return Theme::Appearance::Light;
 }
 
-void DesktopAppearance::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
+void DesktopAppearance::onSettingChanged(const QDBusMessage& message)
 {
-    if (group != appearanceGroup || key != colorSchemeKey)
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 3 || arguments[0].toString() != appearanceGroup || arguments[1].toString() != colorSchemeKey)
         return;
-    m_theme->setAppearance(appearanceFromPortal(QVariant::fromValue(value)));
+    // Only the portal switches the app: asked now, the name's owner is the one that sent this.
+    if (!m_bus.interface())
+        return;
+    const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(m_service);
+    if (!owner.isValid() || owner.value() != message.service())
+        return;
+    m_theme->setAppearance(appearanceFromPortal(arguments[2]));
 }

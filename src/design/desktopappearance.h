@@ -3,6 +3,7 @@
 #include "theme.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
 #include <QString>
@@ -34,7 +35,7 @@ public:
     static Theme::Appearance appearanceFromPortal(const QVariant& value);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void onSettingChanged(const QDBusMessage& message);
 
 private:
     Theme* m_theme;

@@ -252,7 +252,7 @@ private Q_SLOTS:
                                           u"the reminder and the deadline."_s;
 
         QTest::newRow("welcome") << 0 << int(Kind::Welcome) << u"Welcome to Velnor"_s
-                                 << u"Everything you have to velnor, in one list."_s << QString() << int(Tint::Accent)
+                                 << u"Everything you have to do, in one list."_s << QString() << int(Tint::Accent)
                                  << u"Continue"_s << QString() << features;
         QTest::newRow("notifications") << 1 << int(Kind::Notifications) << u"Stay in the loop"_s
                                        << u"Velnor only notifies you about what needs you."_s << u"bell.badge.fill"_s

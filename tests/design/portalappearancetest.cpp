@@ -88,6 +88,35 @@ private Q_SLOTS:
         qunsetenv("VELNOR_APPEARANCE");
     }
 
+    // The portal is started on demand: when the app starts before it, the switches it sends
+    // once it runs are followed all the same, and so are those of a portal that took its place.
+    // First of all: as in the app, nothing has used the bus connection's name watching before.
+    void followsAPortalThatStartsLaterOrIsReplaced()
+    {
+        const QString late = m_service + u"Late"_s;
+        DesktopAppearance desktop(Theme::instance(), QDBusConnection::sessionBus(), late);
+        desktop.start();
+        QCOMPARE(Theme::instance()->appearance(), Theme::Appearance::Light);
+
+        QVERIFY(m_serviceBus->registerService(late));
+        emitChange(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Theme::instance()->appearance(), Theme::Appearance::Dark, 2000);
+        emitChange(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Theme::instance()->appearance(), Theme::Appearance::Light, 2000);
+
+        // Another portal process takes the name over.
+        QVERIFY(m_serviceBus->unregisterService(late));
+        auto successor = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"successor-portal"_s);
+        QVERIFY(successor.isConnected());
+        QVERIFY(successor.registerService(late));
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, u"SettingChanged"_s);
+        signal << u"org.freedesktop.appearance"_s << u"color-scheme"_s << QVariant::fromValue(QDBusVariant(1u));
+        QVERIFY(successor.send(signal));
+        QTRY_COMPARE_WITH_TIMEOUT(Theme::instance()->appearance(), Theme::Appearance::Dark, 2000);
+        successor.unregisterService(late);
+        QDBusConnection::disconnectFromBus(u"successor-portal"_s);
+    }
+
     void readsTheDoubleWrappedPreference()
     {
         m_portal->colorScheme = 1;
@@ -111,6 +140,40 @@ private Q_SLOTS:
         QCOMPARE(Theme::instance()->appearance(), Theme::Appearance::Dark);
         emitChange(u"org.freedesktop.appearance"_s, u"color-scheme"_s, 2);
         QTRY_COMPARE(Theme::instance()->appearance(), Theme::Appearance::Light);
+    }
+
+    // The desktop switches back and forth, the first time at once after the start: every
+    // switch is followed, run after run.
+    void followsEverySwitchFromTheStart()
+    {
+        for (int run = 0; run < 5; ++run) {
+            m_portal->colorScheme = 0;
+            Theme::instance()->setAppearance(Theme::Appearance::Light);
+            DesktopAppearance desktop(Theme::instance(), QDBusConnection::sessionBus(), m_service);
+            desktop.start();
+            for (const uint scheme : {1u, 0u, 1u, 2u, 1u, 0u}) {
+                emitChange(u"org.freedesktop.appearance"_s, u"color-scheme"_s, scheme);
+                const auto expected = scheme == 1 ? Theme::Appearance::Dark : Theme::Appearance::Light;
+                QTRY_COMPARE_WITH_TIMEOUT(Theme::instance()->appearance(), expected, 2000);
+            }
+        }
+    }
+
+    // Only the portal's settings count: a program that does not own the portal's name cannot
+    // switch the app.
+    void ignoresTheSameSignalFromAnotherSender()
+    {
+        m_portal->colorScheme = 0;
+        DesktopAppearance desktop(Theme::instance(), QDBusConnection::sessionBus(), m_service);
+        desktop.start();
+        auto stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"stranger"_s);
+        QVERIFY(stranger.isConnected());
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, settingsInterface, u"SettingChanged"_s);
+        signal << u"org.freedesktop.appearance"_s << u"color-scheme"_s << QVariant::fromValue(QDBusVariant(1u));
+        QVERIFY(stranger.send(signal));
+        QTest::qWait(200);
+        QCOMPARE(Theme::instance()->appearance(), Theme::Appearance::Light);
+        QDBusConnection::disconnectFromBus(u"stranger"_s);
     }
 
     void withoutAPortalTheAppearanceStaysLight()

@@ -1,4 +1,5 @@
 // test-labels: qml
+#include "design/emptycircleface.h"
 #include "design/theme.h"
 #include "model/environment.h"
 #include "testlib/qmlharness.h"
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -484,6 +486,47 @@ private Q_SLOTS:
         QVERIFY(m_qml->show());
         QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, (QPointF(centre(button)) + offset).toPoint());
         QCOMPARE(m_probe.hits.size(), hits ? 1 : 0);
+    }
+
+    // An open task's circle must be seen on its card in either appearance: its edge stands out
+    // from the card at the contrast asked of a control's outline (3:1), dark included.
+    void completionCircleStandsOutOnItsCard_data()
+    {
+        QTest::addColumn<int>("appearance");
+        QTest::newRow("dark") << int(Theme::Appearance::Dark);
+    }
+
+    void completionCircleStandsOutOnItsCard()
+    {
+        QFETCH(int, appearance);
+        Theme::instance()->setAppearance(Theme::Appearance(appearance));
+        QQuickItem* button = create("CompletionButton { size: 24 }");
+        QVERIFY(button);
+        auto* face = qobject_cast<EmptyCircleFace*>(QmlHarness::findItem(button, u"emptyFace"_s));
+        QVERIFY(face);
+        const QImage picture = face->render(1.0);
+        // Both stops of the plain card's gradient: the circle sits anywhere on it.
+        const auto [cardTop, cardBottom]
+            = Theme::cardGradient(Theme::Appearance(appearance), false, std::optional<Theme::CardTint>());
+        const auto luminance = [](QColor c) {
+            const auto linear = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        for (const QColor& card : {cardTop, cardBottom}) {
+            // The strongest contrast across the circle's left and right edges at mid height.
+            qreal best = 1;
+            for (const int x : {0, 1, 22, 23}) {
+                const QColor pixel = QColor::fromRgba(picture.pixel(x, 12));
+                const qreal alpha = pixel.alphaF();
+                // Premultiplied: the pixel over the card.
+                const QColor over = QColor::fromRgbF(pixel.redF() + card.redF() * (1 - alpha),
+                    pixel.greenF() + card.greenF() * (1 - alpha), pixel.blueF() + card.blueF() * (1 - alpha));
+                const qreal a = luminance(over) + 0.05;
+                const qreal b = luminance(card) + 0.05;
+                best = std::max(best, std::max(a, b) / std::min(a, b));
+            }
+            QVERIFY2(best >= 3.0, qPrintable(u"edge contrast %1 on %2"_s.arg(best).arg(card.name())));
+        }
     }
 
     void completionAccessibleLabel()

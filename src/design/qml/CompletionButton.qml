@@ -192,7 +192,10 @@ Item {
                     bottomColor: root.emptyBottom
                     shadowColor: root.emptyShadow
                     rimColor: Theme.cardHighlight
-                    borderColor: Theme.hairline
+                    // On a dark card the hollow's gradient meets the card's own colour at mid
+                    // height and a hairline there is lost: the circle's edge takes the faint ink
+                    // of unchecked marks, so an open task's circle stands out in dark too.
+                    borderColor: Theme.dark ? Theme.inkFaint : Theme.hairline
                 }
                 Item {
                     id: doneFace
