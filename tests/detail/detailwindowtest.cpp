@@ -104,6 +104,9 @@ private Q_SLOTS:
                                .arg(shown.left())
                                .arg(shown.right())));
         }
+        // Where the inspector has the room, Complete keeps its word.
+        if (!smallest)
+            QVERIFY(QmlHarness::findItem(page, u"completeButton"_s)->width() > 48);
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -14,7 +14,7 @@ Item {
     required property TaskDetailController controller
     /// Whether Complete shows its word: the bar has room for it beside the round buttons.
     readonly property bool roomy: width - row.anchors.leftMargin - row.anchors.rightMargin
-                                  >= circles.implicitWidth + 2 * row.spacing + completeText.implicitWidth + 59
+                                  >= circles.implicitWidth + row.spacing + completeText.implicitWidth + 59
 
     implicitHeight: row.implicitHeight + 14
 
@@ -61,6 +61,8 @@ Item {
         RowLayout {
             id: circles
 
+            // Takes the room between the round buttons and Complete, which ends the bar.
+            Layout.fillWidth: true
             spacing: 10
 
             CircleButton {
@@ -98,9 +100,6 @@ Item {
                     size: 19
                 }
             }
-        }
-        Item {
-            Layout.fillWidth: true
         }
         PressStyle {
             id: complete
