@@ -359,19 +359,23 @@ private Q_SLOTS:
     }
 
     // Lines typed into a field at the foot of the page keep the caret inside the page's view
-    // (above the action bar) and inside the field's own scroller once it scrolls.
+    // (above the action bar) and inside the field's own scroller once it scrolls; typing after
+    // the page was scrolled away from the field brings the caret back.
     void caretStaysInView_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("height");
-        QTest::newRow("comment") << u"composerField"_s << 529;
-        QTest::newRow("notes") << u"notesField"_s << 300;
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("comment") << u"composerField"_s << 529 << false;
+        QTest::newRow("notes") << u"notesField"_s << 300 << false;
+        QTest::newRow("notes, the page scrolled away") << u"notesField"_s << 529 << true;
     }
 
     void caretStaysInView()
     {
         QFETCH(QString, field);
         QFETCH(int, height);
+        QFETCH(bool, scrolledAway);
         QQuickItem* page = createPage("t-1", 390, height);
         QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
         QQuickItem* scroller = QmlHarness::findItem(page, u"detailScroller"_s);
@@ -385,10 +389,14 @@ private Q_SLOTS:
         QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, editor->mapToScene(QPointF(4, 10)).toPoint());
         QTRY_VERIFY(editor->hasActiveFocus());
         QTest::keyClick(&m_qml->window(), Qt::Key_End, Qt::ControlModifier);
+        if (scrolledAway) {
+            scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+            QVERIFY(editor->mapToItem(scroller, QPointF(0, editor->height())).y() < 0);
+        }
 
         for (int line = 1; line <= 10; ++line) {
-            typeText(&m_qml->window(), u"line %1"_s.arg(line));
-            QTest::keyClick(&m_qml->window(), Qt::Key_Return, Qt::ShiftModifier);
+            // Longer than a line of the field: every round wraps onto a new line.
+            typeText(&m_qml->window(), u"line %1 of a text that wraps onto the next one, "_s.arg(line));
             // Every scroller from the field up to the page's shows the caret.
             const auto caretShown = [&] {
                 const QRectF caret = editor->property("cursorRectangle").toRectF();
