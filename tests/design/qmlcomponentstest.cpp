@@ -347,6 +347,53 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // A label is never shrunk or cut while the control could hold it at its size: segments of
+    // short labels give up room to a long one, then the margins narrow, before any label shrinks.
+    void segmentLabelsFitWhenThereIsRoom_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("equalShares");
+        const QByteArray progress
+            = "options: [\"To do\", \"In progress\", \"Blocked\", \"Done\"]; selection: \"In progress\"";
+        const QByteArray tags = "options: [\"Work\", \"Personal\"]; dot: option => \"red\"; selection: \"Personal\"";
+        QTest::newRow("four, wide") << "PorcelainSegmented { width: 480; " + progress + " }" << true;
+        QTest::newRow("four, the detail at its default width")
+            << "PorcelainSegmented { width: 358; " + progress + " }" << false;
+        QTest::newRow("four, the detail at its narrowest")
+            << "PorcelainSegmented { width: 308; " + progress + " }" << false;
+        QTest::newRow("two dotted, capped at 150") << "PorcelainSegmented { width: 150; " + tags + " }" << false;
+    }
+
+    void segmentLabelsFitWhenThereIsRoom()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, equalShares);
+        QQuickItem* picker = create(body);
+        QVERIFY2(picker, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(m_qml->show());
+        QList<QQuickItem*> labels;
+        QList<QQuickItem*> segments;
+        for (QQuickItem* item : allItems(picker)) {
+            if (item->inherits("QQuickText") && item->isVisible())
+                labels.append(item);
+            if (item->property("selected").isValid() && item->property("modelData").isValid())
+                segments.append(item);
+        }
+        QVERIFY(!labels.isEmpty());
+        for (QQuickItem* label : labels)
+            QVERIFY2(label->width() >= label->implicitWidth(),
+                qPrintable(u"\"%1\" is %2 wide of %3"_s.arg(label->property("text").toString())
+                               .arg(label->width())
+                               .arg(label->implicitWidth())));
+        const QRectF track(0, 0, picker->width(), picker->height());
+        for (QQuickItem* segment : segments)
+            QVERIFY(track.contains(segment->mapRectToItem(picker, QRectF(0, 0, segment->width(), segment->height()))));
+        if (equalShares)
+            for (QQuickItem* segment : segments)
+                QCOMPARE(segment->width(), segments.first()->width());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void toggleRowTogglesFromItsLabel()
     {
         QQuickItem* toggle = create("PorcelainToggleStyle { width: 320; text: \"Remind me\" }");

@@ -22,10 +22,19 @@ class TaskDetailViewTest : public QObject
 {
     Q_OBJECT
 
+    // Types the text key by key into the window's focused item.
+    static void typeText(QWindow* window, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(window, c.toLatin1());
+    }
+
     Environment::Pin m_pin{QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris")};
     StoreTesting::Container m_container;
     std::unique_ptr<QmlHarness> m_qml;
     QList<QUrl> m_opened;
+    // Past the times of the mouse events the test has sent.
+    quint64 m_wheelTime = 1'000'000'000;
 
     static Store* store() { return Store::shared(); }
 
@@ -48,11 +57,11 @@ class TaskDetailViewTest : public QObject
                 {u"t-2"_s, makeTask(R"({"id": "t-2", "title": "Second"})")}});
     }
 
-    QQuickItem* createPage(const QByteArray& taskId = "t-1")
+    QQuickItem* createPage(const QByteArray& taskId = "t-1", int width = 420, int height = 900)
     {
-        m_qml->window().resize(420, 900);
-        QQuickItem* item = m_qml->create(
-            "import QtQuick\nimport Velnor\nTaskDetailView { width: 420; height: 900; taskId: \"" + taskId + "\" }");
+        m_qml->window().resize(width, height);
+        QQuickItem* item = m_qml->create("import QtQuick\nimport Velnor\nTaskDetailView { width: "
+            + QByteArray::number(width) + "; height: " + QByteArray::number(height) + "; taskId: \"" + taskId + "\" }");
         if (!item)
             return nullptr;
         if (!m_qml->show())
@@ -63,6 +72,37 @@ class TaskDetailViewTest : public QObject
     static TaskDetailController* controllerOf(QQuickItem* page)
     {
         return page->property("controller").value<TaskDetailController*>();
+    }
+
+    static QList<QQuickItem*> named(QQuickItem* root, const QString& name)
+    {
+        QList<QQuickItem*> found;
+        for (QQuickItem* item : drawnItems(root))
+            if (item->objectName() == name)
+                found.append(item);
+        return found;
+    }
+
+    static QRectF rectIn(QQuickItem* item, QQuickItem* in)
+    {
+        return item->mapRectToItem(in, QRectF(0, 0, item->width(), item->height()));
+    }
+
+    static QPoint centre(QQuickItem* item)
+    {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    }
+
+    // One notch of a mouse wheel turned toward the user (the content moves up).
+    void wheelDown(QQuickItem* over)
+    {
+        const QPointF at = over->mapToScene(QPointF(over->width() / 2, over->height() / 2));
+        QWheelEvent event(at, m_qml->window().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        // A flickable reads the speed of the wheel from the times of its events.
+        m_wheelTime += 200;
+        event.setTimestamp(m_wheelTime);
+        QGuiApplication::sendEvent(&m_qml->window(), &event);
     }
 
 private Q_SLOTS:
@@ -200,6 +240,197 @@ private Q_SLOTS:
         QTest::keyClick(&m_qml->window(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(store()->tasks().value(u"t-2"_s).status, TaskStatus::Done);
         QCOMPARE(close.size(), 1);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The quick-date chips scroll sideways inside the card's padding; the wheel turned over the
+    // strip moves it until its last chip shows, then goes on to the page; that chip then takes a
+    // click.
+    void quickDateChipsReachableByMouse_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("strip");
+        for (const int width : {390, 480}) {
+            QTest::addRow("reminder, %d", width) << width << u"reminderChips"_s;
+            QTest::addRow("deadline, %d", width) << width << u"deadlineChips"_s;
+        }
+    }
+
+    void quickDateChipsReachableByMouse()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, strip);
+        QQuickItem* page = createPage("t-1", width, 600);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* chips = QmlHarness::findItem(page, strip);
+        QVERIFY(chips && chips->isVisible());
+        QQuickItem* card = chips->parentItem();
+        // The scroller that shows the chips.
+        QQuickItem* viewport = nullptr;
+        for (QQuickItem* item : QList<QQuickItem*>{chips} + drawnItems(chips))
+            if (!viewport && item->inherits("QQuickFlickable"))
+                viewport = item;
+        QVERIFY(viewport);
+        QVERIFY(viewport->clip());
+        const QRectF shown = rectIn(viewport, card);
+        QVERIFY2(shown.left() >= 14 && shown.right() <= card->width() - 14,
+            qPrintable(
+                u"the strip spans %1 to %2 of a %3 card"_s.arg(shown.left()).arg(shown.right()).arg(card->width())));
+        const QList<QQuickItem*> buttons = named(chips, u"quickDateChip"_s);
+        QCOMPARE(buttons.size(), 4);
+        QCOMPARE(rectIn(buttons.first(), card).left(), 56.0);
+        QQuickItem* last = buttons.last();
+        // The reminder's chips are wider than the card at both widths, the deadline's at 390.
+        if (strip == u"reminderChips"_s || width == 390)
+            QVERIFY(rectIn(last, viewport).right() > viewport->width());
+
+        // The page scrolled to show the strip.
+        QQuickItem* scroller = QmlHarness::findItem(page, u"detailScroller"_s);
+        auto* content = scroller->property("contentItem").value<QQuickItem*>();
+        scroller->setProperty("contentY", std::max(0.0, chips->mapToItem(content, QPointF(0, 0)).y() - 100));
+        const qreal pageY = scroller->property("contentY").toReal();
+        for (int notch = 0; notch < 20 && rectIn(last, viewport).right() > viewport->width(); ++notch)
+            wheelDown(viewport);
+        QVERIFY(rectIn(last, viewport).right() <= viewport->width());
+        QVERIFY(rectIn(last, viewport).left() >= 0);
+        QCOMPARE(scroller->property("contentY").toReal(), pageY);
+
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(last));
+        // "Next Monday (9 AM)" for the reminder, "Next Monday" for the deadline: the 17th.
+        const TaskItem task = store()->tasks().value(u"t-1"_s);
+        if (strip == u"reminderChips"_s)
+            QCOMPARE(QDateTime::fromString(*task.remindAt, Qt::ISODateWithMs),
+                QDateTime(QDate(2025, 3, 17), QTime(9, 0), QTimeZone("Europe/Paris")));
+        else
+            QCOMPARE(*task.dueDate, u"2025-03-17"_s);
+
+        // At its end the strip lets the wheel scroll the page.
+        wheelDown(viewport);
+        QTRY_VERIFY(scroller->property("contentY").toReal() > pageY);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The progress picker shows every status whole at the inspector's widths: none shrunk, none cut.
+    void progressLabelsWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrowest") << 340;
+        QTest::newRow("default") << 390;
+        QTest::newRow("widest") << 480;
+    }
+
+    void progressLabelsWhole()
+    {
+        QFETCH(int, width);
+        QQuickItem* page = createPage("t-1", width, 900);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* control = QmlHarness::findItem(page, u"progressControl"_s);
+        QVERIFY(control && control->isVisible());
+        QList<QQuickItem*> labels;
+        for (QQuickItem* item : drawnItems(control))
+            if (item->inherits("QQuickText") && item->isVisible())
+                labels.append(item);
+        QCOMPARE(labels.size(), 4);
+        for (QQuickItem* label : labels)
+            QVERIFY2(label->width() >= label->implicitWidth(),
+                qPrintable(u"\"%1\" is %2 wide of %3"_s.arg(label->property("text").toString())
+                               .arg(label->width())
+                               .arg(label->implicitWidth())));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Tab in the title goes on to the notes and types nothing; Shift+Tab comes back.
+    void tabLeavesTheTitle()
+    {
+        QQuickItem* page = createPage();
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* title = QmlHarness::findItem(page, u"titleField"_s);
+        QQuickItem* notes = QmlHarness::findItem(page, u"notesField"_s);
+        QVERIFY(title && notes);
+        title->forceActiveFocus();
+        QTRY_VERIFY(title->hasActiveFocus());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Tab);
+        QVERIFY(notes->hasActiveFocus());
+        QCOMPARE(controllerOf(page)->title(), u"Budget review"_s);
+        QTest::keyClick(&m_qml->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(title->hasActiveFocus());
+        QCOMPARE(controllerOf(page)->notes(), u"Agenda on https://docs.example.com/budget"_s);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // Lines typed into a field at the foot of the page keep the caret inside the page's view
+    // (above the action bar) and inside the field's own scroller once it scrolls; typing after
+    // the page was scrolled away from the field brings the caret back.
+    void caretStaysInView_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolledAway");
+        QTest::newRow("comment") << u"composerField"_s << 529 << false;
+        QTest::newRow("notes") << u"notesField"_s << 300 << false;
+        QTest::newRow("notes, the page scrolled away") << u"notesField"_s << 529 << true;
+    }
+
+    void caretStaysInView()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, height);
+        QFETCH(bool, scrolledAway);
+        QQuickItem* page = createPage("t-1", 390, height);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* scroller = QmlHarness::findItem(page, u"detailScroller"_s);
+        QQuickItem* editor = QmlHarness::findItem(page, field);
+        QVERIFY(scroller && editor);
+        auto* content = scroller->property("contentItem").value<QQuickItem*>();
+        QVERIFY(content);
+        // The page scrolled so that the field's first line is the last one shown.
+        const qreal top = editor->mapToItem(content, QPointF(0, 0)).y();
+        scroller->setProperty("contentY", std::max(0.0, top + 30 - scroller->height()));
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, editor->mapToScene(QPointF(4, 10)).toPoint());
+        QTRY_VERIFY(editor->hasActiveFocus());
+        QTest::keyClick(&m_qml->window(), Qt::Key_End, Qt::ControlModifier);
+        if (scrolledAway) {
+            scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+            QVERIFY(editor->mapToItem(scroller, QPointF(0, editor->height())).y() < 0);
+        }
+
+        for (int line = 1; line <= 10; ++line) {
+            // Longer than a line of the field: every round wraps onto a new line.
+            typeText(&m_qml->window(), u"line %1 of a text that wraps onto the next one, "_s.arg(line));
+            // Every scroller from the field up to the page's shows the caret.
+            const auto caretShown = [&] {
+                const QRectF caret = editor->property("cursorRectangle").toRectF();
+                for (QQuickItem* up = editor->parentItem(); up; up = up->parentItem()) {
+                    if (!up->inherits("QQuickFlickable"))
+                        continue;
+                    const QRectF inView = editor->mapRectToItem(up, caret);
+                    // A scroller's position may be rounded to whole pixels.
+                    if (inView.top() < -1 || inView.bottom() > up->height() + 1)
+                        return false;
+                    if (up == scroller)
+                        break;
+                }
+                return true;
+            };
+            QTRY_VERIFY2(caretShown(), qPrintable(u"after line %1"_s.arg(line)));
+        }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A task deleted while shown leaves "Task deleted" with its close button, and Escape closes too.
+    void deletedTaskCanBeClosed()
+    {
+        QQuickItem* page = createPage();
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QSignalSpy close(page, SIGNAL(closeRequested()));
+        store()->deleteTask(u"t-1"_s);
+        QTRY_VERIFY(QmlHarness::findItem(page, u"taskDeleted"_s)->isVisible());
+        QQuickItem* button = QmlHarness::findItem(page, u"deletedClose"_s);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
+        QCOMPARE(close.size(), 1);
+        QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
+        QCOMPARE(close.size(), 2);
         VERIFY_NO_QML_WARNINGS();
     }
 

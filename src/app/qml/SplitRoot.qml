@@ -264,8 +264,10 @@ Item {
                     objectName: "taskDetail"
                     taskId: navigation.hasSelection ? navigation.selection : ""
                     inInspector: true
-                    // Ctrl+Return belongs to the quick-add bar while it is being typed in.
-                    completeShortcutEnabled: !quickAdd.controller.focused
+                    // Ctrl+Return belongs to the quick-add bar while it holds a sentence; an empty
+                    // bar left focused after a capture leaves it to the task.
+                    completeShortcutEnabled: !(quickAdd.controller.focused
+                                               && quickAdd.controller.trailingControl !== QuickAddBarController.Dictate)
                     onCloseRequested: navigation.closeInspector()
                 }
             }

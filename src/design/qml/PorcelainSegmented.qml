@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Velnor
 
 // The segmented picker: one segment per option in a well, the chosen one on a raised pill.
@@ -26,15 +25,48 @@ Item {
     }
 
     // Every segment is as wide as the widest label would like, so that they share the track equally.
-    readonly property real segmentWidth: {
-        let widest = 0
+    readonly property real segmentWidth: Math.max(...naturalWidths, 0)
+    // What each segment would like: its label in the selected weight, its dot, and margins of 12.
+    readonly property var naturalWidths: {
+        const widths = []
         for (let i = 0; i < options.length; ++i)
-            widest = Math.max(widest, metrics.advanceWidth(label(options[i])))
-        return Math.ceil(widest) + 24 + (dotted ? 10 : 0)
+            widths.push(Math.ceil(metrics.advanceWidth(label(options[i]))) + 1 + 2 * margin + dotExtent)
+        return widths
+    }
+    readonly property real margin: 12
+    readonly property real minimumMargin: 4
+    readonly property real dotExtent: dotted ? 10 : 0
+    /// The width of each segment at the control's width. Equal shares while the widest label fits
+    /// in one; then a wide label keeps its room and the narrow ones share the rest as evenly as
+    /// they can; then the margins give way down to 4; only past that do the labels shrink.
+    readonly property var segmentWidths: {
+        const count = naturalWidths.length
+        const room = width - 6 - Math.max(0, count - 1) * 3
+        if (count === 0 || room <= 0)
+            return naturalWidths.map(() => 0)
+        if (room >= count * segmentWidth)
+            return naturalWidths.map(() => room / count)
+        const total = naturalWidths.reduce((sum, w) => sum + w, 0)
+        if (room >= total) {
+            // The widest keep what they need, the others share what is left evenly.
+            const sorted = naturalWidths.slice().sort((a, b) => b - a)
+            let left = room
+            let level = room / count
+            for (let i = 0; i < count && sorted[i] > level; ++i) {
+                left -= sorted[i]
+                level = left / (count - i - 1)
+            }
+            return naturalWidths.map(w => Math.max(w, level))
+        }
+        const give = 2 * (margin - minimumMargin)
+        const tight = total - count * give
+        if (room >= tight)
+            return naturalWidths.map(w => w - give + (room - tight) / count)
+        return naturalWidths.map(w => (w - give) * room / tight)
     }
 
     implicitWidth: options.length * segmentWidth + Math.max(0, options.length - 1) * 3 + 6
-    implicitHeight: row.implicitHeight + 6
+    implicitHeight: sizer.implicitHeight + 12 + 6
 
     FontMetrics {
         id: metrics
@@ -42,12 +74,20 @@ Item {
         font.pixelSize: picker.pixelSize
         font.weight: Font.DemiBold
     }
+    // The height of a line of the labels, read as a label's own.
+    Text {
+        id: sizer
+
+        visible: false
+        text: "Ag"
+        font: metrics.font
+    }
 
     Well {
         anchors.fill: parent
         radius: 16
     }
-    RowLayout {
+    Row {
         id: row
 
         anchors.fill: parent
@@ -61,12 +101,11 @@ Item {
                 id: segment
 
                 required property var modelData
+                required property int index
                 readonly property bool selected: modelData === picker.selection
 
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredWidth: picker.segmentWidth
-                Layout.minimumWidth: 36
+                width: picker.segmentWidths[index] ?? 0
+                height: row.height
                 Accessible.name: title.text
                 Accessible.selected: selected
                 onClicked: picker.select(modelData)
@@ -123,8 +162,8 @@ Item {
                         Text {
                             id: title
 
-                            // A dotted label gives up some of its margins before it shrinks.
-                            width: Math.min(implicitWidth, segment.width - (picker.dotted ? 22 : 24))
+                            // The margins give way before the label shrinks.
+                            width: Math.min(implicitWidth, segment.width - 2 * picker.minimumMargin - picker.dotExtent)
                             height: segment.height - 12
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

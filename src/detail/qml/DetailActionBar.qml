@@ -5,11 +5,16 @@ import Velnor
 
 // The bar pinned under the task detail: delete, flag and Move to Today for the owner, the hand-off
 // to the assistant for everyone, and Complete or Reopen at the trailing end (also Ctrl+Return,
-// which the page owns). Delete and complete close the page; reopening keeps it.
+// which the page owns). Delete and complete close the page; reopening keeps it. Where the bar is
+// too narrow for Complete's word (the inspector at its narrowest), Complete keeps only its symbol
+// and names itself in its tooltip, so that no button is ever cut.
 Item {
     id: bar
 
     required property TaskDetailController controller
+    /// Whether Complete shows its word: the bar has room for it beside the round buttons.
+    readonly property bool roomy: width - row.anchors.leftMargin - row.anchors.rightMargin
+                                  >= circles.implicitWidth + row.spacing + completeText.implicitWidth + 59
 
     implicitHeight: row.implicitHeight + 14
 
@@ -53,51 +58,61 @@ Item {
         anchors.bottomMargin: 8
         spacing: 10
 
-        CircleButton {
-            objectName: "deleteButton"
-            visible: bar.controller.isOwner
-            symbol: "trash"
-            tint: Theme.late
-            help: qsTr("Delete task")
-            onClicked: bar.controller.deleteTask()
-        }
-        CircleButton {
-            objectName: "flagButton"
-            visible: bar.controller.isOwner
-            symbol: bar.controller.important ? "flag.fill" : "flag"
-            tint: bar.controller.important ? Theme.flag : Theme.inkSecondary
-            help: bar.controller.important ? qsTr("Unflag") : qsTr("Flag")
-            onClicked: bar.controller.toggleFlag()
-        }
-        CircleButton {
-            objectName: "todayButton"
-            visible: bar.controller.isOwner
-            symbol: "sun.max"
-            help: qsTr("Move to Today")
-            onClicked: bar.controller.moveToToday()
-        }
-        CircleButton {
-            id: assistant
+        RowLayout {
+            id: circles
 
-            objectName: "assistantButton"
-            help: qsTr("Ask Claude")
-            onClicked: bar.controller.askAssistant()
+            // Takes the room between the round buttons and Complete, which ends the bar.
+            Layout.fillWidth: true
+            spacing: 10
 
-            ClaudeMark {
-                anchors.centerIn: parent
-                size: 19
+            CircleButton {
+                objectName: "deleteButton"
+                visible: bar.controller.isOwner
+                symbol: "trash"
+                tint: Theme.late
+                help: qsTr("Delete task")
+                onClicked: bar.controller.deleteTask()
+            }
+            CircleButton {
+                objectName: "flagButton"
+                visible: bar.controller.isOwner
+                symbol: bar.controller.important ? "flag.fill" : "flag"
+                tint: bar.controller.important ? Theme.flag : Theme.inkSecondary
+                help: bar.controller.important ? qsTr("Unflag") : qsTr("Flag")
+                onClicked: bar.controller.toggleFlag()
+            }
+            CircleButton {
+                objectName: "todayButton"
+                visible: bar.controller.isOwner
+                symbol: "sun.max"
+                help: qsTr("Move to Today")
+                onClicked: bar.controller.moveToToday()
+            }
+            CircleButton {
+                id: assistant
+
+                objectName: "assistantButton"
+                help: qsTr("Ask Claude")
+                onClicked: bar.controller.askAssistant()
+
+                ClaudeMark {
+                    anchors.centerIn: parent
+                    size: 19
+                }
             }
         }
-        Item {
-            Layout.fillWidth: true
-        }
         PressStyle {
+            id: complete
+
             objectName: "completeButton"
             onClicked: bar.controller.completeAndClose()
             Accessible.name: completeText.text
+            ToolTip.visible: !bar.roomy && hovered
+            ToolTip.text: completeText.text
+            ToolTip.delay: 600
 
             contentItem: Item {
-                implicitWidth: completeRow.implicitWidth + 30
+                implicitWidth: bar.roomy ? completeRow.implicitWidth + 30 : 48
                 implicitHeight: 48
 
                 GlassCapsule {
@@ -108,7 +123,7 @@ Item {
 
                     anchors.verticalCenter: parent.verticalCenter
                     anchors.left: parent.left
-                    anchors.leftMargin: 12
+                    anchors.leftMargin: bar.roomy ? 12 : 13
                     spacing: 7
 
                     Rectangle {
@@ -127,6 +142,7 @@ Item {
                     Text {
                         id: completeText
 
+                        visible: bar.roomy
                         text: bar.controller.done ? qsTr("Reopen") : qsTr("Complete")
                         textFormat: Text.PlainText
                         font.pixelSize: 15

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Velnor
 
 // The title and notes of the task detail, the @mention strip of the notes and the links the
-// notes hold. The texts live in the controller as typed; Return in the title saves. The title
-// is the owner's only.
+// notes hold. The texts live in the controller as typed; Return in the title saves, and Tab
+// goes on to the notes (a title holds no tabs). The title is the owner's only.
 ColumnLayout {
     id: editors
 
@@ -35,6 +35,7 @@ ColumnLayout {
         Accessible.name: qsTr("Title")
 
         onTextChanged: editors.controller.title = text
+        Keys.onTabPressed: event => notesField.forceActiveFocus(Qt.TabFocusReason)
         Keys.onReturnPressed: event => editors.submitTitle(event)
         Keys.onEnterPressed: event => editors.submitTitle(event)
     }
@@ -63,6 +64,12 @@ ColumnLayout {
             Accessible.name: qsTr("Notes")
 
             onTextChanged: editors.controller.notes = text
+            Keys.onBacktabPressed: event => {
+                if (titleField.enabled)
+                    titleField.forceActiveFocus(Qt.BacktabFocusReason)
+                else
+                    event.accepted = false
+            }
         }
     }
     FontMetrics {

@@ -14,45 +14,10 @@ RowLayout {
 
     spacing: 8
 
-    PressStyle {
+    DetailCloseButton {
         objectName: "inspectorClose"
-        ToolTip.visible: header.inInspector && hovered
-        ToolTip.text: qsTr("Close (Esc)")
-        ToolTip.delay: 600
-        Accessible.name: qsTr("Close")
+        inInspector: header.inInspector
         onClicked: header.controller.saveAndClose()
-
-        contentItem: Item {
-            implicitWidth: header.inInspector ? 32 : closeText.implicitWidth + 28
-            implicitHeight: header.inInspector ? 32 : 36
-
-            GlassCircle {
-                anchors.fill: parent
-                visible: header.inInspector
-            }
-            GlassCapsule {
-                anchors.fill: parent
-                visible: !header.inInspector
-            }
-            SymbolImage {
-                anchors.centerIn: parent
-                visible: header.inInspector
-                name: "xmark"
-                size: 13
-                color: Theme.inkSecondary
-            }
-            Text {
-                id: closeText
-
-                anchors.centerIn: parent
-                visible: !header.inInspector
-                text: qsTr("Close")
-                textFormat: Text.PlainText
-                font.pixelSize: 14
-                font.weight: Font.Medium
-                color: Theme.inkSecondary
-            }
-        }
     }
     Item {
         Layout.fillWidth: true

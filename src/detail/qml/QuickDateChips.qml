@@ -1,10 +1,13 @@
 import QtQuick
-import QtQuick.Layouts
 import Velnor
 
 // A strip of quick-date chips under a date row. A chip only reports its index: its date is
 // computed by the row's owner at the moment of the tap.
-Flickable {
+//
+// The strip scrolls sideways inside the card's padding when its chips are wider than the card.
+// A mouse wheel turns vertically, so over a strip that can move the wheel moves it; at either end
+// the wheel goes on to the page.
+Item {
     id: strip
 
     property var labels: []
@@ -12,51 +15,93 @@ Flickable {
     signal chosen(int index)
 
     implicitHeight: chips.implicitHeight + 10
-    contentWidth: chips.implicitWidth + 70
-    contentHeight: chips.implicitHeight
-    flickableDirection: Flickable.HorizontalFlick
-    boundsBehavior: Flickable.StopAtBounds
-    clip: true
 
-    Row {
-        id: chips
+    Flickable {
+        id: flick
 
-        x: 56
-        spacing: 6
+        objectName: "chipStrip"
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        anchors.bottomMargin: 10
+        contentWidth: chips.x + chips.implicitWidth
+        contentHeight: chips.implicitHeight
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
 
-        Repeater {
-            model: strip.labels
+        Row {
+            id: chips
 
-            PressStyle {
-                required property string modelData
-                required property int index
+            // The first chip lines up with the row's title, 56 from the card's edge.
+            x: 42
+            spacing: 6
 
-                objectName: "quickDateChip"
-                Accessible.name: modelData
-                onClicked: strip.chosen(index)
+            Repeater {
+                model: strip.labels
 
-                contentItem: Item {
-                    implicitWidth: label.implicitWidth + 22
-                    implicitHeight: label.implicitHeight + 12
+                PressStyle {
+                    required property string modelData
+                    required property int index
 
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: height / 2
-                        color: Theme.raised
-                        border.width: 1
-                        border.color: Theme.hairline
+                    objectName: "quickDateChip"
+                    Accessible.name: modelData
+                    onClicked: strip.chosen(index)
+                    // A chip reached by Tab is brought into view.
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            strip.reveal(x + chips.x, width)
                     }
-                    Text {
-                        id: label
 
-                        anchors.centerIn: parent
-                        text: modelData
-                        textFormat: Text.PlainText
-                        font.pixelSize: 13
-                        color: Theme.inkSecondary
+                    contentItem: Item {
+                        implicitWidth: label.implicitWidth + 22
+                        implicitHeight: label.implicitHeight + 12
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: height / 2
+                            color: Theme.raised
+                            border.width: 1
+                            border.color: Theme.hairline
+                        }
+                        Text {
+                            id: label
+
+                            anchors.centerIn: parent
+                            text: modelData
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: Theme.inkSecondary
+                        }
                     }
                 }
             }
         }
+    }
+    MouseArea {
+        // Wheel only: presses and hovers reach the chips below.
+        anchors.fill: flick
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            const pixels = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
+            const dx = pixels ? wheel.pixelDelta.x : wheel.angleDelta.x / 2
+            const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 2
+            // The larger movement wins; down and right both move toward the later chips.
+            const delta = Math.abs(dy) > Math.abs(dx) ? dy : dx
+            const last = Math.max(0, flick.contentWidth - flick.width)
+            const target = Math.min(last, Math.max(0, flick.contentX - delta))
+            if (target === flick.contentX) {
+                wheel.accepted = false
+                return
+            }
+            flick.contentX = target
+        }
+    }
+
+    function reveal(x, width) {
+        if (x < flick.contentX)
+            flick.contentX = x
+        else if (x + width > flick.contentX + flick.width)
+            flick.contentX = Math.min(Math.max(0, flick.contentWidth - flick.width), x + width - flick.width)
     }
 }

@@ -8,7 +8,7 @@ import Velnor
 // the progress of a delegated task and the discussion, with the action bar pinned below. The
 // title and notes are saved at the save points (Return in the title, closing, another task, the
 // page going away); every other control writes the task at once. A task that is not stored, or
-// nobody signed in, reads "Task deleted".
+// nobody signed in, reads "Task deleted", with the close button and Escape still there.
 Item {
     id: page
 
@@ -40,7 +40,7 @@ Item {
     Shortcut {
         // Not while a sheet, a menu or a popover is open: Escape is theirs then.
         sequence: "Escape"
-        enabled: page.inInspector && detail.exists && !(page.Overlay.overlay && page.Overlay.overlay.children.length > 0)
+        enabled: page.inInspector && !(page.Overlay.overlay && page.Overlay.overlay.children.length > 0)
         onActivated: detail.saveAndClose()
     }
     Shortcut {
@@ -49,6 +49,14 @@ Item {
         onActivated: detail.completeAndClose()
     }
 
+    DetailCloseButton {
+        objectName: "deletedClose"
+        x: 16
+        y: page.inInspector ? 12 : 10
+        visible: !detail.exists
+        inInspector: page.inInspector
+        onClicked: detail.saveAndClose()
+    }
     ColumnLayout {
         objectName: "taskDeleted"
         anchors.centerIn: parent
@@ -68,6 +76,73 @@ Item {
             font.pixelSize: 20
             font.weight: Font.Bold
             color: Theme.inkSecondary
+        }
+    }
+
+    // The caret of the field being typed in stays in view: a field that grows under the action
+    // bar, or a line added below the visible ones, scrolls the page (and the field's own
+    // scroller) just enough. Scrolling the page by hand stops the following until the caret
+    // moves again.
+    readonly property Item typingField: {
+        const item = page.Window.activeFocusItem
+        if (!item || item.cursorRectangle === undefined)
+            return null
+        for (let p = item.parent; p; p = p.parent) {
+            if (p === scroller.contentItem)
+                return item
+        }
+        return null
+    }
+    property bool followsCaret: false
+
+    function revealCaret() {
+        const field = page.typingField
+        if (!field || !page.followsCaret)
+            return
+        const margin = 8
+        // Innermost first: a field's own scroller, then the page.
+        for (let p = field.parent; p; p = p.parent) {
+            if (p.contentItem === undefined || p.contentY === undefined || p.flick === undefined)
+                continue
+            const caret = field.mapToItem(p.contentItem, field.cursorRectangle)
+            const last = Math.max(0, p.contentHeight - p.height)
+            let y = p.contentY
+            if (caret.y + caret.height + margin > y + p.height)
+                y = caret.y + caret.height + margin - p.height
+            if (caret.y - margin < y)
+                y = caret.y - margin
+            y = Math.min(last, Math.max(0, y))
+            if (y !== p.contentY)
+                p.contentY = y
+            if (p === scroller)
+                break
+        }
+    }
+    onTypingFieldChanged: followsCaret = false
+    Connections {
+        target: page.typingField
+        ignoreUnknownSignals: true
+
+        function onCursorRectangleChanged() {
+            page.followsCaret = true
+            page.revealCaret()
+        }
+        function onHeightChanged() {
+            page.revealCaret()
+        }
+    }
+    Connections {
+        // A field grows before the page does: the caret is revealed again once the page has.
+        target: page.typingField ? scroller : null
+
+        function onContentHeightChanged() {
+            page.revealCaret()
+        }
+        function onHeightChanged() {
+            page.revealCaret()
+        }
+        function onMovementStarted() {
+            page.followsCaret = false
         }
     }
 
