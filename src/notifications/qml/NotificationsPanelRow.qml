@@ -173,18 +173,21 @@ Item {
                         Layout.fillWidth: true
                         spacing: 6
 
+                        // A long name or a long translation wraps: the headline is read whole.
                         Text {
                             objectName: "headline"
                             Layout.fillWidth: true
+                            Layout.alignment: Qt.AlignBaseline
                             // The actor's name comes escaped from the model; only the bold is markup.
                             text: row.headline
                             textFormat: Text.StyledText
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             font.pixelSize: 13
                             color: Theme.ink
                         }
                         Text {
                             objectName: "time"
+                            Layout.alignment: Qt.AlignBaseline
                             visible: text.length > 0
                             text: row.time
                             textFormat: Text.PlainText
