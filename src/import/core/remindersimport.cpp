@@ -7,6 +7,7 @@
 #include "api/appgroup.h"
 #include "model/isodates.h"
 #include "model/taskitem.h"
+#include "platform/urlopener.h"
 #include "store/store.h"
 
 #include <QRegularExpression>
@@ -109,6 +110,10 @@ ImportOutcome importItems(const QList<Item>& items, const QHash<QString, Area>& 
 
 QCoro::Task<> unfurlLink(QString link, QString taskId, QPointer<Store> store)
 {
+    // A reminder's URL may name anything ("file:///etc/passwd"): only a web page has a card, and
+    // the server hears of nothing else.
+    if (!UrlOpener::isWebUrl(QUrl(link)))
+        co_return;
     try {
         auto reading = AppGroup::token();
         const AppGroup::TokenRead token = co_await std::move(reading);
