@@ -183,8 +183,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!changed.isEmpty() || !reset.isEmpty());
         QTest::qWait(50);
 
-        QCOMPARE(reset.size(), 0);
         QCOMPARE(list->property("contentY").toReal(), readingAt);
+        QCOMPARE(reset.size(), 0);
         m_pin.setNow(pinnedNow);
         store->setClock(pinnedNow);
         VERIFY_NO_QML_WARNINGS();
