@@ -1,5 +1,6 @@
 #include "apiservice.h"
 
+#include "capture/core/captureparser.h"
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "taskpatch.h"
@@ -930,16 +931,27 @@ ApiReply ApiService::capture(const ApiRequest& request, const User* user)
         return ApiReply::json(reply);
     }
 
+    // The sentence is read as the app reads it, in this machine's time zone (the stand-in runs
+    // beside its user): what the app did not send comes from it, and the title is what is left
+    // once the phrases that gave a date or a repeat are out.
+    const QTimeZone zone = Environment::timeZone();
+    QString rest;
+    const CaptureParser::Result parsed = CaptureParser(Environment::now(), zone).parse(text, &rest);
+
     TaskItem task = newTask(*user, id, nowText());
     task.source = source;
-    task.title = text.simplified();
+    task.title = rest.isEmpty() ? text.simplified() : rest;
     if (task.title.isEmpty())
         task.title = url.value_or(QString());
     if (task.title.isEmpty())
         task.title = u"New task"_s;
     task.remindAt = remindAt;
+    if (!task.remindAt && parsed.remindAt)
+        task.remindAt = formatISOPlain(*parsed.remindAt);
     task.dueDate = dueDate;
-    task.repeat = repeat;
+    if (!task.dueDate && parsed.dueDate)
+        task.dueDate = WallTime::localDate(*parsed.dueDate, zone).toString(u"yyyy-MM-dd"_s);
+    task.repeat = repeat ? repeat : parsed.repeatRule;
     task.area = area;
     if (url)
         task.link = SamplePayloads::unfurl(*url);

@@ -1,5 +1,7 @@
 #include "comment.h"
 
+#include "taskorder.h"
+
 Comment Comment::fromJson(const Json& json)
 {
     Comment comment;
@@ -28,4 +30,11 @@ size_t qHash(const Comment& comment, size_t seed)
 {
     return RecordSupport::hashFields(
         seed, comment.id, comment.taskId, comment.authorId, comment.body, comment.createdAt, comment.deletedAt);
+}
+
+bool commentBefore(const Comment& a, const Comment& b)
+{
+    if (a.createdAt != b.createdAt)
+        return codePointLess(a.createdAt, b.createdAt);
+    return codePointLess(a.id, b.id);
 }

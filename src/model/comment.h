@@ -41,3 +41,7 @@ private:
 };
 
 size_t qHash(const Comment& comment, size_t seed = 0);
+
+/// A discussion reads oldest first. Two comments written at the same instant go by id, so the
+/// order (and the comment a row previews) is the same from one launch to the next.
+bool commentBefore(const Comment& a, const Comment& b);

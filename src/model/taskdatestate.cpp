@@ -1,6 +1,7 @@
 #include "environment.h"
 #include "isodates.h"
 #include "taskitem.h"
+#include "timeformat.h"
 
 #include <QLocale>
 
@@ -31,7 +32,7 @@ std::optional<QString> TaskItem::reminderLabel() const
     if (!instant)
         return std::nullopt;
     const QTime time = Environment::toLocal(*instant).time();
-    return relativeDayLabel(*instant, true) + u' ' + Environment::locale().toString(time, QLocale::ShortFormat);
+    return relativeDayLabel(*instant, true) + u' ' + TimeFormat::shortTime(time, Environment::locale());
 }
 
 DueStatus TaskItem::dueStatus() const

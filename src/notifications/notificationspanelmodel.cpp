@@ -16,7 +16,7 @@ constexpr int bodyPixelSize = 13;
 } // namespace
 
 NotificationsPanelModel::NotificationsPanelModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : KeyedRowsModel(parent)
 {
     connect(Theme::instance(), &Theme::appearanceChanged, this, [this] { m_refresh.request(); });
 }
@@ -54,23 +54,53 @@ void NotificationsPanelModel::refresh()
     m_refresh.run();
 }
 
+std::vector<NotificationsPanelModel::Item> NotificationsPanelModel::nextItems() const
+{
+    std::vector<Item> items;
+    if (!m_store)
+        return items;
+    const QList<PanelRow> rows
+        = panelRows(m_store->dueItems(), m_store->inbox(), m_store->tasks(), m_store->members(), Environment::now());
+    items.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PanelRow& row = rows.at(i);
+        Item item;
+        // A task and a notification may share an id: the section keeps their rows apart.
+        item.key = (row.section == PanelRow::Section::Due ? u"due:"_s : u"feed:"_s) + row.id;
+        item.row = row;
+        if (!row.body.isEmpty())
+            item.bodyMarkup = MentionFormatter::markup(row.body, *m_store, bodyPixelSize);
+        item.firstInSection = i == 0 || rows.at(i - 1).section != row.section;
+        item.lastInSection = i == rows.size() - 1 || rows.at(i + 1).section != row.section;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
 void NotificationsPanelModel::rebuild()
 {
-    beginResetModel();
-    m_rows.clear();
-    m_bodyMarkup.clear();
-    m_unread = 0;
-    if (m_store) {
-        m_rows = panelRows(
-            m_store->dueItems(), m_store->inbox(), m_store->tasks(), m_store->members(), Environment::now());
-        m_unread = m_store->unreadCount();
-        m_bodyMarkup.reserve(m_rows.size());
-        for (const PanelRow& row : std::as_const(m_rows))
-            m_bodyMarkup.append(
-                row.body.isEmpty() ? QString() : MentionFormatter::markup(row.body, *m_store, bodyPixelSize));
+    const bool wasEmpty = empty();
+    const bool couldMarkAllRead = canMarkAllRead();
+    std::vector<Item> next = nextItems();
+    m_unread = m_store ? m_store->unreadCount() : 0;
+
+    applyKeyedOrder(m_rows, std::span<const Item>(next), [](const Item& item) { return QStringView(item.key); });
+    // The rows now stand in the new order with their old contents: what changed is read again,
+    // one signal per run of changed rows.
+    qsizetype changedFrom = -1;
+    for (size_t i = 0; i <= next.size(); ++i) {
+        const bool changed = i < next.size() && !(m_rows[i] == next[i]);
+        if (changed) {
+            m_rows[i] = std::move(next[i]);
+            if (changedFrom < 0)
+                changedFrom = qsizetype(i);
+        } else if (changedFrom >= 0) {
+            Q_EMIT dataChanged(index(int(changedFrom)), index(int(i) - 1));
+            changedFrom = -1;
+        }
     }
-    endResetModel();
-    Q_EMIT rowsChanged();
+    if (wasEmpty != empty() || couldMarkAllRead != canMarkAllRead())
+        Q_EMIT rowsChanged();
 }
 
 int NotificationsPanelModel::rowCount(const QModelIndex& parent) const
@@ -78,30 +108,21 @@ int NotificationsPanelModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-bool NotificationsPanelModel::isFirstInSection(int row) const
-{
-    return row == 0 || m_rows.at(row - 1).section != m_rows.at(row).section;
-}
-
-bool NotificationsPanelModel::isLastInSection(int row) const
-{
-    return row == m_rows.size() - 1 || m_rows.at(row + 1).section != m_rows.at(row).section;
-}
-
 QVariant NotificationsPanelModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    const PanelRow& row = m_rows.at(index.row());
+    const Item& item = m_rows[size_t(index.row())];
+    const PanelRow& row = item.row;
     switch (role) {
     case SectionRole:
         return row.section == PanelRow::Section::Due ? u"due"_s : u"feed"_s;
     case SectionTitleRole:
         return panelSectionTitle(row.section);
     case FirstInSectionRole:
-        return isFirstInSection(index.row());
+        return item.firstInSection;
     case LastInSectionRole:
-        return isLastInSection(index.row());
+        return item.lastInSection;
     case IdRole:
         return row.id;
     case TaskIdRole:
@@ -123,7 +144,7 @@ QVariant NotificationsPanelModel::data(const QModelIndex& index, int role) const
     case TaskLineRole:
         return row.taskLine;
     case BodyMarkupRole:
-        return m_bodyMarkup.at(index.row());
+        return item.bodyMarkup;
     case UnreadRole:
         return row.unread;
     default:
@@ -165,9 +186,9 @@ void NotificationsPanelModel::markAllRead()
 
 void NotificationsPanelModel::open(int row)
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || size_t(row) >= m_rows.size())
         return;
-    const PanelRow clicked = m_rows.at(row);
+    const PanelRow clicked = m_rows[size_t(row)].row;
     if (clicked.section == PanelRow::Section::Feed && m_store)
         m_store->markNotificationsRead({clicked.id});
     router()->openTaskSoon(clicked.taskId);

@@ -2,8 +2,9 @@
 
 #include "nextturn.h"
 #include "notifications/core/panelrows.h"
+#include "store/chunkedrows.h"
+#include "store/keyedrowsmodel.h"
 
-#include <QAbstractListModel>
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,8 +12,10 @@ class Router;
 class Store;
 
 /// The rows of the notifications panel (the due tasks, then the newest feed entries) and its
-/// actions. Follows the store: a change rebuilds the rows once per turn of the event loop.
-class NotificationsPanelModel : public QAbstractListModel
+/// actions. Follows the store: a change works out the rows once per turn of the event loop and
+/// applies the difference as row insertions, removals, moves and changes, so the panel keeps its
+/// place while it is read (the minute passing changes the times only).
+class NotificationsPanelModel : public KeyedRowsModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -51,7 +54,7 @@ public:
     void setStore(Store* store);
     Router* router() const;
     void setRouter(Router* router);
-    bool empty() const { return m_rows.isEmpty(); }
+    bool empty() const { return m_rows.empty(); }
     bool canMarkAllRead() const { return m_unread > 0; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -73,14 +76,24 @@ Q_SIGNALS:
     void rowsChanged();
 
 private:
+    // A row as the view reads it; the key stays with it while it moves.
+    struct Item
+    {
+        QString key;
+        PanelRow row;
+        QString bodyMarkup;
+        bool firstInSection = false;
+        bool lastInSection = false;
+
+        friend bool operator==(const Item&, const Item&) = default;
+    };
+
     void rebuild();
-    bool isFirstInSection(int row) const;
-    bool isLastInSection(int row) const;
+    std::vector<Item> nextItems() const;
 
     QPointer<Store> m_store;
     QPointer<Router> m_router;
-    QList<PanelRow> m_rows;
-    QList<QString> m_bodyMarkup;
+    ChunkedRows<Item> m_rows;
     int m_unread = 0;
     NextTurn m_refresh{this, [this] { rebuild(); }};
 };

@@ -4,6 +4,7 @@
 #include "app/router.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/timeformat.h"
 #include "planning/core/calendarday.h"
 #include "planning/core/screenfetch.h"
 #include "planning/core/timelinelayout.h"
@@ -134,7 +135,7 @@ qreal CalendarController::gridHeight()
 
 QString CalendarController::hourLabel(int hour, const QLocale& locale)
 {
-    return locale.toString(QTime(hour, 0), CalendarDay::hourLabelFormat(locale));
+    return locale.toString(QTime(hour, 0), TimeFormat::hourOnly(locale));
 }
 
 QStringList CalendarController::hourLabels()

@@ -3,6 +3,7 @@
 #include "calendarcontroller.h"
 #include "model/calendartime.h"
 #include "model/environment.h"
+#include "model/timeformat.h"
 #include "planning/core/briefcontent.h"
 #include "planning/core/calendarday.h"
 #include "planning/core/screenfetch.h"
@@ -36,8 +37,7 @@ QString PlanSheetController::startText(const QString& start)
     const auto instant = parseCalendarTime(start);
     if (!instant)
         return {};
-    const QLocale locale = Environment::locale();
-    return locale.toString(Environment::toLocal(*instant).time(), CalendarDay::shortTimeFormat(locale));
+    return TimeFormat::shortTime(Environment::toLocal(*instant).time(), Environment::locale());
 }
 
 QVariantList PlanSheetController::items() const

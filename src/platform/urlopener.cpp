@@ -67,7 +67,7 @@ bool UrlOpener::open(const QUrl& url, Allow allow)
         Q_EMIT refused(url);
         return false;
     }
-    return m_launcher(url);
+    return m_launcher(outgoing(url));
 }
 
 void UrlOpener::setLauncher(Launcher launcher)

@@ -34,6 +34,10 @@ public:
     static bool isAllowed(const QUrl& url, Allow allow);
     /// Whether the host names this computer: "localhost" or a loopback address.
     static bool isLoopbackHost(const QString& host);
+    /// The allowed URL as it leaves: a mailto: link keeps of its query only the subject, the body
+    /// and the copies (a mail program may act on any other field, "attach" among them, and the
+    /// link may come from anyone's text), and no fragment. Any other URL leaves as it is.
+    static QUrl outgoing(const QUrl& url);
 
     /// Opens the URL when it is allowed; false (and nothing opened) otherwise.
     bool open(const QUrl& url, Allow allow = Allow::Web);

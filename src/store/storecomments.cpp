@@ -34,8 +34,7 @@ QList<Comment> Store::comments(const QString& taskId) const
         if (comment.taskId == taskId)
             result.append(comment);
     }
-    std::sort(result.begin(), result.end(),
-        [](const Comment& a, const Comment& b) { return codePointLess(a.createdAt, b.createdAt); });
+    std::sort(result.begin(), result.end(), commentBefore);
     return result;
 }
 
@@ -100,7 +99,7 @@ std::optional<TaskPreview> Store::preview(const TaskItem& task)
             const auto kept = first.find(comment.taskId);
             if (kept == first.end())
                 first.insert(comment.taskId, comment);
-            else if (codePointLess(comment.createdAt, kept->createdAt))
+            else if (commentBefore(comment, *kept))
                 *kept = comment;
         }
         m_firstCommentCache = std::move(first);

@@ -312,6 +312,23 @@ private Q_SLOTS:
         row("digits of another script", thursdayEvening, u"Call at \u0669pm"_s)
             << u"2025-03-13 21:00"_s << u"at \u0669pm"_s << none << none << none << none;
 
+        // French typed without accents reads as the accented words.
+        row("apres-demain", thursdayEvening, u"Relancer apres-demain"_s)
+            << u"2025-03-15 09:00"_s << u"apres-demain"_s << none << none << none << none;
+        row("APRES DEMAIN", thursdayEvening, u"Relancer APRES DEMAIN"_s)
+            << u"2025-03-15 09:00"_s << u"APRES DEMAIN"_s << none << none << none << none;
+        row("jeudi apres-midi", thursdayEvening, u"Réunion jeudi apres-midi"_s)
+            << u"2025-03-20 14:00"_s << u"jeudi apres-midi"_s << none << none << none << none;
+        row("apres-midi with a time keeps the time", thursdayEvening, u"Réunion demain apres-midi 15h"_s)
+            << u"2025-03-14 15:00"_s << u"demain 15h apres-midi"_s << none << none << none << none;
+        row("pour apres-demain", thursdayEvening, u"Rendre le dossier pour apres-demain"_s)
+            << none << none << u"2025-03-15 12:00"_s << u"pour apres-demain"_s << none << none;
+        row("demain a 9h", thursdayEvening, u"Appeler Quenlo demain a 9h"_s)
+            << u"2025-03-14 09:00"_s << u"demain a 9h"_s << none << none << none << none;
+        row("jours ouvres", thursdayEvening, u"Point jours ouvres"_s)
+            << u"2025-03-14 09:00"_s << none << none << none << preset(RepeatRule::Preset::Weekdays)
+            << u"jours ouvres"_s;
+
         // Clock changes in Paris: 30 March 2025 skips 02:00–03:00, 26 October repeats it.
         row("a skipped time moves past the gap", at(2025, 3, 30, 1, 0), u"Call at 2:30am"_s)
             << u"2025-03-30 03:00"_s << u"at 2:30am"_s << none << none << none << none;
@@ -366,6 +383,8 @@ private Q_SLOTS:
         QTest::newRow("aujourd'hui") << u"Europe/Paris"_s << thursdayEvening << u"aujourd'hui"_s
                                      << at(2025, 3, 13, 0, 0);
         QTest::newRow("après demain") << u"Europe/Paris"_s << thursdayEvening << u"après demain"_s
+                                      << at(2025, 3, 15, 0, 0);
+        QTest::newRow("apres-demain") << u"Europe/Paris"_s << thursdayEvening << u"apres-demain"_s
                                       << at(2025, 3, 15, 0, 0);
         QTest::newRow("vendredi on Thursday")
             << u"Europe/Paris"_s << thursdayEvening << u"VENDREDI"_s << at(2025, 3, 14, 0, 0);

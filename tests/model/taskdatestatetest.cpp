@@ -139,6 +139,8 @@ private Q_SLOTS:
         QTest::newRow("far ahead") << u"2024-04-20T17:00:00Z"_s << u"en_US"_s << u"Apr 20 7:00 PM"_s;
         QTest::newRow("time is local, day too") << u"2024-03-05T23:15:00Z"_s << u"en_US"_s << u"Tomorrow 12:15 AM"_s;
         QTest::newRow("French") << u"2024-03-07T08:00:00Z"_s << u"fr_FR"_s << u"jeu. 09:00"_s;
+        // The C locale's short time has seconds; a reminder is set to the minute.
+        QTest::newRow("C locale") << u"2024-03-06T08:00:00.000Z"_s << u"C"_s << u"Tomorrow 09:00"_s;
         QTest::newRow("absent") << QString() << u"en_US"_s << QString();
         QTest::newRow("unreadable") << u"tomorrow"_s << u"en_US"_s << QString();
     }

@@ -7,9 +7,11 @@
 #include "notifications/notificationspanelmodel.h"
 #include "store/storetesting.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using namespace StoreTesting;
@@ -285,6 +287,89 @@ private Q_SLOTS:
         if (!titles.isEmpty()) {
             QVERIFY(model.index(0).data(NotificationsPanelModel::FirstInSectionRole).toBool());
             QVERIFY(model.index(model.rowCount() - 1).data(NotificationsPanelModel::LastInSectionRole).toBool());
+        }
+    }
+
+    // Each store change reaches the panel as the rows it touches, never as a reset: the panel
+    // keeps its place while it is read (the minute passing changes the times only).
+    void storeChanges_data()
+    {
+        QTest::addColumn<std::function<void(Store&, Environment::Pin&)>>("change");
+        QTest::addColumn<QStringList>("expected");
+
+        using Change = std::function<void(Store&, Environment::Pin&)>;
+        QTest::newRow("a minute passes") << Change([](Store& store, Environment::Pin& pin) {
+            pin.setNow(pinnedNow.addSecs(60));
+            store.tick();
+        }) << QStringList{u"data 1-1"_s};
+        // The entry below it is no longer the first of its section.
+        QTest::newRow("a new entry") << Change([](Store& store, Environment::Pin&) {
+            auto notifications = store.notifications();
+            notifications.insert(makeNotifications(R"([{"id": "n-3", "createdAt": "2025-03-14T09:29:00.000Z"}])"));
+            store.setNotifications(notifications);
+        }) << QStringList{u"insert 1-1"_s, u"data 2-2"_s};
+        QTest::newRow("an entry read") << Change([](Store& store, Environment::Pin&) {
+            store.markNotificationsRead({u"n-1"_s});
+        }) << QStringList{u"data 2-2"_s};
+        QTest::newRow("the due task is no longer due") << Change([](Store& store, Environment::Pin&) {
+            store.setTasks(makeTasks(R"([{"id": "t-1"}, {"id": "t-2"}])"));
+        }) << QStringList{u"remove 0-0"_s};
+        // The entry below becomes the first of its section.
+        QTest::newRow("the newest entry goes") << Change([](Store& store, Environment::Pin&) {
+            auto notifications = store.notifications();
+            notifications.remove(u"n-2"_s);
+            store.setNotifications(notifications);
+        }) << QStringList{u"remove 1-1"_s, u"data 1-1"_s};
+        QTest::newRow("nothing changed") << Change([](Store& store, Environment::Pin&) {
+            store.setMembers(bea());
+            Q_EMIT store.inboxChanged();
+        }) << QStringList();
+    }
+
+    void storeChanges()
+    {
+        QFETCH(std::function<void(Store&, Environment::Pin&)>, change);
+        QFETCH(QStringList, expected);
+
+        Container container;
+        Effects effects;
+        Environment::Pin pin(pinnedNow, paris);
+        auto store = storeWith(effects, makeTasks(R"([{"id": "t-1"}, {"id": "t-2", "dueDate": "2025-03-14"}])"),
+            makeNotifications(R"([{"id": "n-1"}, {"id": "n-2", "createdAt": "2025-03-14T09:28:00.000Z"}])"));
+        NotificationsPanelModel model;
+        model.setStore(store.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 3);
+
+        QStringList seen;
+        auto range = [](const QModelIndex& first, const QModelIndex& last) -> QString {
+            return QString::number(first.row()) + u'-' + QString::number(last.row());
+        };
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen.append(u"reset"_s); });
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { seen.append(u"layout"_s); });
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { seen.append(u"insert %1-%2"_s.arg(first).arg(last)); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex&, int first, int last) { seen.append(u"remove %1-%2"_s.arg(first).arg(last)); });
+        connect(&model, &QAbstractItemModel::rowsMoved, this,
+            [&](const QModelIndex&, int first, int, const QModelIndex&, int to) {
+                seen.append(u"move %1->%2"_s.arg(first).arg(to));
+            });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& first, const QModelIndex& last) { seen.append(u"data "_s + range(first, last)); });
+
+        change(*store, pin);
+        model.refresh();
+        QCOMPARE(seen.join(u", "), expected.join(u", "));
+
+        // What the rows say is what a panel built afresh says.
+        NotificationsPanelModel fresh;
+        fresh.setStore(store.get());
+        QCOMPARE(model.rowCount(), fresh.rowCount());
+        const QHash<int, QByteArray> roles = model.roleNames();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (auto role = roles.cbegin(); role != roles.cend(); ++role)
+                QCOMPARE(model.index(row).data(role.key()), fresh.index(row).data(role.key()));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -152,6 +153,73 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // The minute passing changes the times the rows tell, and the panel stays where it is read.
+    void panel_keepsItsPlaceAsTheMinutePasses()
+    {
+        Store* store = Store::shared();
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)},
+            {u"t-2"_s, task(u"t-2"_s, u"Pay rent"_s, R"({"dueDate": "2025-03-14"})")}}));
+        store->setNotifications(sixtyMentions());
+        QQuickItem* view = header();
+        QVERIFY(view);
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        auto* list = QmlHarness::findItem(panel, u"notificationsList"_s);
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("count").toInt(), 51);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 30), Q_ARG(int, 0));
+        const qreal readingAt = list->property("contentY").toReal();
+        QVERIFY(readingAt > 100);
+
+        auto* rows = panel->property("model").value<QAbstractItemModel*>();
+        QVERIFY(rows);
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(rows, &QAbstractItemModel::modelReset);
+        m_pin.setNow(pinnedNow.addSecs(60));
+        store->tick();
+        QTRY_VERIFY(!changed.isEmpty() || !reset.isEmpty());
+        QTest::qWait(50);
+
+        QCOMPARE(list->property("contentY").toReal(), readingAt);
+        QCOMPARE(reset.size(), 0);
+        m_pin.setNow(pinnedNow);
+        store->setClock(pinnedNow);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // In the popover's 400 points a long headline wraps and is read whole; the lines below it
+    // make room.
+    void panel_wrapsALongHeadline()
+    {
+        Store* store = Store::shared();
+        store->setMembers({{u"u-3"_s, memberNamed(u"u-3"_s, u"Maximiliane Oberhausen-Featherstone"_s)}});
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)}}));
+        Json json = Json::parse(R"({"id": "n-1", "kind": "assigned", "taskId": "t-1", "actorId": "u-3", "body": ""})");
+        json["createdAt"] = pinnedNow.addSecs(-120).toString(Qt::ISODateWithMs).toStdString();
+        const AppNotification assigned = AppNotification::fromJson(json);
+        store->setNotifications({{assigned.id, assigned}});
+        QQuickItem* view = header();
+        QVERIFY(view);
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* headline = nullptr;
+        QTRY_VERIFY(headline = QmlHarness::findItem(panel, u"headline"_s));
+        QQuickItem* taskLine = QmlHarness::findItem(panel, u"taskLine"_s);
+        QVERIFY(taskLine);
+
+        QTRY_VERIFY(headline->property("lineCount").toInt() >= 2);
+        QVERIFY(!headline->property("truncated").toBool());
+        QVERIFY(taskLine->mapToScene({0, 0}).y() >= headline->mapToScene({0, headline->height()}).y());
+        store->setMembers({{u"u-2"_s, memberNamed(u"u-2"_s, u"Bea"_s)}});
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     // With nothing due and nothing in the feed the panel says so, and offers nothing to mark.
     void emptyPanel()
     {
@@ -164,7 +232,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bell->property("count").toInt(), 0);
         QVERIFY(!QmlHarness::findItem(bell, u"bellBadge"_s)->isVisible());
 
-        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
         QQuickItem* panel = nullptr;
         QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
         QTRY_VERIFY(QmlHarness::findItem(panel, u"emptyState"_s)->isVisible());

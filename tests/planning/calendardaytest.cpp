@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/timeformat.h"
 #include "planning/calendarcontroller.h"
 
 #include <QTest>
@@ -269,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE(CalendarDay::dayTitle(QDate(2025, 3, 14), locale), title);
         QCOMPARE(CalendarController::hourLabel(7, locale), seven);
         QCOMPARE(CalendarController::hourLabel(13, locale), thirteen);
-        QCOMPARE(locale.toString(QTime(9, 30), CalendarDay::shortTimeFormat(locale)), halfPast);
+        QCOMPARE(TimeFormat::shortTime(QTime(9, 30), locale), halfPast);
     }
 };
 

@@ -67,6 +67,43 @@ private Q_SLOTS:
         QCOMPARE(refused.count(), 2);
         opener->setLauncher(nullptr);
     }
+
+    // A mail link from someone's text reaches the mail program with its addresses, subject, body
+    // and copies only: "attach" (and any other field) may make it attach a local file.
+    void mailLinksCarryOnlyTheMessage_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("launched");
+
+        QTest::newRow("attach") << u"mailto:a@b.c?attach=/etc/passwd"_s << u"mailto:a@b.c"_s;
+        QTest::newRow("subject and body stay, in their order")
+            << u"mailto:a@b.c?subject=Hi%20there&attach=/etc/passwd&body=See%20you%26bye"_s
+            << u"mailto:a@b.c?subject=Hi%20there&body=See%20you%26bye"_s;
+        QTest::newRow("names in any case") << u"mailto:a@b.c?Subject=Hi&CC=d@e.f&X-Attach=1&bcc=g@h.i&ATTACHMENT=/x"_s
+                                           << u"mailto:a@b.c?Subject=Hi&CC=d@e.f&bcc=g@h.i"_s;
+        QTest::newRow("an encoded name is read decoded")
+            << u"mailto:a@b.c?%61ttach=/etc/passwd&%73ubject=x"_s << u"mailto:a@b.c?subject=x"_s;
+        QTest::newRow("no other recipient field, no fragment")
+            << u"mailto:a@b.c,d@e.f?to=evil@example.com&subject=x#top"_s << u"mailto:a@b.c,d@e.f?subject=x"_s;
+        QTest::newRow("web addresses keep their query")
+            << u"https://example.com/a?attach=x#top"_s << u"https://example.com/a?attach=x#top"_s;
+    }
+
+    void mailLinksCarryOnlyTheMessage()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, launched);
+        QList<QUrl> opened;
+        UrlOpener* opener = UrlOpener::shared();
+        opener->setLauncher([&opened](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        QVERIFY(opener->openLink(url));
+        opener->setLauncher(nullptr);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().toString(QUrl::FullyEncoded), launched);
+    }
 };
 
 QTEST_GUILESS_MAIN(UrlOpenerTest)

@@ -82,7 +82,8 @@ private Q_SLOTS:
         const CaptureResult result = CaptureResult::fromJson(reply.document());
         QVERIFY(!result.message.isEmpty());
         QCOMPARE(result.task.id, u"cap-1"_s);
-        QCOMPARE(result.task.title, u"Call Quenlo tomorrow at 9"_s);
+        // The title loses the day the sentence names; what the app sent wins over the sentence.
+        QCOMPARE(result.task.title, u"Call Quenlo at 9"_s);
         QCOMPARE(result.task.source, u"voice"_s);
         QCOMPARE(result.task.remindAt, u"2025-03-11T08:00:00Z"_s);
         QCOMPARE(result.task.dueDate, u"2025-03-12"_s);
@@ -132,6 +133,79 @@ private Q_SLOTS:
             QCOMPARE(CaptureResult::fromJson(reply.document()).task.title, title);
         else
             QCOMPARE(tasks().size(), 0);
+    }
+
+    // A sentence sent alone (as the command line sends it) is read for its dates and repeat in the
+    // server's own time zone, whatever the user's; what the app sent is kept as it came.
+    void captureReadsTheSentence_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("remindAt");
+        QTest::addColumn<QByteArray>("dueDate");
+        QTest::addColumn<QByteArray>("repeat");
+
+        const QByteArray none = "null";
+        auto text = [](const char* sentence) {
+            return QByteArray::fromStdString(Json{{"source", "shortcut"}, {"text", sentence}}.dump());
+        };
+        // The clock: Monday 10 March 2025, 08:00 UTC; 04:00 in New York, 09:00 in Paris.
+        QTest::newRow("a reminder in New York")
+            << QByteArray("America/New_York") << text("Call the dentist tomorrow at 9am") << u"Call the dentist"_s
+            << QByteArray(R"("2025-03-11T13:00:00Z")") << none << none;
+        QTest::newRow("the same sentence in Paris")
+            << QByteArray("Europe/Paris") << text("Call the dentist tomorrow at 9am") << u"Call the dentist"_s
+            << QByteArray(R"("2025-03-11T08:00:00Z")") << none << none;
+        // 22:00 on Sunday in Honolulu: its tomorrow is Monday.
+        QTest::newRow("a deadline is the zone's day")
+            << QByteArray("Pacific/Honolulu") << text("Send the deck by tomorrow") << u"Send the deck"_s << none
+            << QByteArray(R"("2025-03-10")") << none;
+        QTest::newRow("a repeat and its first reminder")
+            << QByteArray("America/New_York") << text("Water the plants every day") << u"Water the plants"_s
+            << QByteArray(R"("2025-03-10T13:00:00Z")") << none << QByteArray(R"({"freq": "daily", "interval": 1})");
+        QTest::newRow("French without accents")
+            << QByteArray("Europe/Paris") << text("Relancer Quenlo apres-demain a 15h") << u"Relancer Quenlo"_s
+            << QByteArray(R"("2025-03-12T14:00:00Z")") << none << none;
+        QTest::newRow("what the app sent wins")
+            << QByteArray("Europe/Paris")
+            << QByteArray(R"({"source": "web", "text": "Pay rent every day tomorrow at 9am by Friday",
+                   "remindAt": "2025-03-20T10:00:00Z", "repeat": {"freq": "monthly", "interval": 1}})")
+            << u"Pay rent"_s << QByteArray(R"("2025-03-20T10:00:00Z")") << QByteArray(R"("2025-03-14")")
+            << QByteArray(R"({"freq": "monthly", "interval": 1})");
+        QTest::newRow("a sentence of phrases only keeps its words")
+            << QByteArray("Europe/Paris") << text("tomorrow at 9am") << u"tomorrow at 9am"_s
+            << QByteArray(R"("2025-03-11T08:00:00Z")") << none << none;
+        QTest::newRow("nothing to read") << QByteArray("Europe/Paris") << text("  Buy   milk ") << u"Buy milk"_s << none
+                                         << none << none;
+    }
+
+    void captureReadsTheSentence()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QByteArray, remindAt);
+        QFETCH(QByteArray, dueDate);
+        QFETCH(QByteArray, repeat);
+
+        ServerProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TZ"_s, QString::fromLatin1(zone));
+        server.setProcessEnvironment(environment);
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        QVERIFY(server.setClock(start));
+        const QString token = server.signIn(u"pia@example.com"_s);
+        // The user's own zone is another one: the stand-in reads in its own.
+        QCOMPARE(server.request("PATCH", u"api/me"_s, Json{{"timezone", "Asia/Tokyo"}}, token).status, 200);
+
+        const auto reply = server.request("POST", u"api/capture"_s, body, token);
+        QCOMPARE(reply.status, 200);
+        const Json task = reply.document().at("task");
+        QCOMPARE(JsonCodec::required<QString>(task, "title"), title);
+        COMPARE_JSON(task.value("remindAt", Json()), JsonCodec::parse(remindAt));
+        COMPARE_JSON(task.value("dueDate", Json()), JsonCodec::parse(dueDate));
+        COMPARE_JSON(task.value("repeat", Json()), JsonCodec::parse(repeat));
     }
 
     void screensAreWellFormedAndSteady_data()

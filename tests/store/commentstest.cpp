@@ -194,20 +194,32 @@ private Q_SLOTS:
             QCOMPARE(map.value(u"author"_s).toString(), *author);
     }
 
-    // Two comments written at the same instant: the preview keeps whichever the map met first,
-    // and both are listed.
-    void preview_tieKeepsOneOfTheTwo()
+    // Comments written at the same instant go by id, in the preview and in the discussion alike,
+    // whatever order the map holds them in (it changes from one launch to the next).
+    void preview_tiesGoById()
     {
         Container container;
         Effects effects;
         Store store(effects.options());
+        store.setMembers({{u"u-2"_s, memberNamed(u"u-2"_s, u"Bea"_s)}});
         store.setComments(commentsFrom(R"([
-            {"id": "c-1", "authorId": "u-2", "body": "One", "createdAt": "2025-03-10T08:00:00.000Z"},
-            {"id": "c-2", "authorId": "u-2", "body": "Two", "createdAt": "2025-03-10T08:00:00.000Z"}])"));
+            {"id": "c-7", "authorId": "u-2", "body": "c-7", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-3", "authorId": "u-2", "body": "c-3", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-9", "authorId": "u-2", "body": "c-9", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-10", "authorId": "u-2", "body": "c-10", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-5", "authorId": "u-2", "body": "c-5", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-2", "authorId": "u-2", "body": "c-2", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-8", "authorId": "u-2", "body": "c-8", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-4", "authorId": "u-2", "body": "c-4", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-6", "authorId": "u-2", "body": "c-6", "createdAt": "2025-03-10T08:00:00.000Z"},
+            {"id": "c-0", "authorId": "u-2", "body": "Later", "createdAt": "2025-03-10T08:00:01.000Z"}])"));
+
         const std::optional<TaskPreview> found = store.preview(budgetTask());
         QVERIFY(found);
-        QVERIFY(found->text == u"One"_s || found->text == u"Two"_s);
-        QCOMPARE(store.comments(u"t-1"_s).size(), 2);
+        QCOMPARE(found->text, u"c-10"_s);
+        QCOMPARE(ids(store.comments(u"t-1"_s)),
+            (QStringList{
+                u"c-10"_s, u"c-2"_s, u"c-3"_s, u"c-4"_s, u"c-5"_s, u"c-6"_s, u"c-7"_s, u"c-8"_s, u"c-9"_s, u"c-0"_s}));
     }
 
     void commentsAndCounts()

@@ -1,6 +1,7 @@
 #include "capturechips.h"
 
 #include "model/isodates.h"
+#include "model/timeformat.h"
 
 #include <QCoreApplication>
 
@@ -25,22 +26,6 @@ QString weekdaySeparator(const QLocale& locale)
     return separator.isEmpty() ? u" "_s : separator;
 }
 
-// The locale's short time without seconds, which some locales' short form still shows.
-QString hourMinuteFormat(const QLocale& locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    const qsizetype seconds = format.indexOf(u's');
-    if (seconds < 0)
-        return format;
-    qsizetype start = seconds;
-    if (start > 0 && (format[start - 1] == u':' || format[start - 1] == u'.'))
-        --start;
-    qsizetype end = seconds;
-    while (end < format.size() && format[end] == u's')
-        ++end;
-    return format.remove(start, end - start);
-}
-
 QString weekdayDayMonth(const QDate& date, const QLocale& locale)
 {
     return locale.toString(date, u"ddd"_s + weekdaySeparator(locale) + dayMonthFormat(locale));
@@ -58,7 +43,7 @@ namespace CaptureChips {
 QString reminderText(const QDateTime& instant, const QLocale& locale, const QTimeZone& zone)
 {
     const QDateTime local = instant.toTimeZone(zone);
-    return weekdayDayMonth(local.date(), locale) + u", "_s + locale.toString(local.time(), hourMinuteFormat(locale));
+    return weekdayDayMonth(local.date(), locale) + u", "_s + TimeFormat::shortTime(local.time(), locale);
 }
 
 QString deadlineText(const QDateTime& instant, const QLocale& locale, const QTimeZone& zone)

@@ -99,8 +99,8 @@ struct PatternTexts
         // minute, never an hour of its own.
         clockAmPm = u"\\b(?:at\\s+)?(?<![0-9][.:])(\\d{1,2})(?:[:.](\\d{2}))?\\s*(am|pm)\\b"_s;
         clockColon = u"(?:\\b(?:à|a|at)\\s+)?\\b(\\d{1,2}):(\\d{2})\\b"_s;
-        clockFrench = u"(?:(?:^|\\s)à\\s+)?\\b(\\d{1,2})\\s*h\\s*(\\d{2})?\\b"_s;
-        partOfDay = u"\\b(ce matin|le matin|matin|morning|midi|noon|après[- ]midi|afternoon|ce soir|soir|tonight|"
+        clockFrench = u"(?:(?:^|\\s)[àa]\\s+)?\\b(\\d{1,2})\\s*h\\s*(\\d{2})?\\b"_s;
+        partOfDay = u"\\b(ce matin|le matin|matin|morning|midi|noon|apr[èe]s[- ]midi|afternoon|ce soir|soir|tonight|"
                     "evening)\\b"_s;
         dayWord = u"\\b(?:le |on |this )?("_s + CaptureParser::dayWordsPattern() + u")\\b"_s;
     }
@@ -290,6 +290,13 @@ private:
     QString m_storage;
 };
 
+// French typed on a keyboard without accents: "apres-demain", "apres-midi". Every accented word
+// the patterns read has its unaccented form beside it.
+bool saysAfter(QStringView lowered)
+{
+    return lowered.contains(u"après") || lowered.contains(u"apres");
+}
+
 // ---- Days --------------------------------------------------------------------------------------
 
 // 1 = Sunday … 7 = Saturday, the numbering of repeat rules.
@@ -327,7 +334,7 @@ const QHash<QString, int>& CaptureParser::weekdayTable()
 const QString& CaptureParser::dayWordsPattern()
 {
     static const QString pattern
-        = u"aujourd['’ ]?hui|today|ce soir|tonight|après[- ]demain|demain|tomorrow|la semaine prochaine|next week|"_s
+        = u"aujourd['’ ]?hui|today|ce soir|tonight|apr[èe]s[- ]demain|demain|tomorrow|la semaine prochaine|next week|"_s
         + weekdayAlternation();
     return pattern;
 }
@@ -387,7 +394,7 @@ std::optional<QDate> CaptureParser::resolveDate(QStringView word) const
         return m_today;
     if (lowered.contains(u"soir") || lowered == u"tonight")
         return m_today;
-    if (lowered.contains(u"après"))
+    if (saysAfter(lowered))
         return m_today.addDays(2);
     if (lowered == u"demain" || lowered == u"tomorrow")
         return m_today.addDays(1);
@@ -500,10 +507,12 @@ QDateTime CaptureParser::reminderOnToday(QTime time, const std::optional<RepeatR
     return WallTime::toInstant(local.date().addDays(1), local.time(), m_zone).value_or(*today);
 }
 
-CaptureParser::Result CaptureParser::parse(QStringView sentence) const
+CaptureParser::Result CaptureParser::parse(QStringView sentence, QString* remainder) const
 {
     const Expressions& patterns = expressions();
     Result result;
+    if (remainder)
+        *remainder = sentence.toString().simplified();
     // No pattern matches text with an unpaired surrogate; every search below may skip the check.
     if (!CapturePattern::isValidUtf16(sentence))
         return result;
@@ -539,7 +548,7 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence) const
         if (!time) {
             const QString part = partPhrase.toLower();
             int hour = 9;
-            if (part.contains(u"après") || part.contains(u"afternoon"))
+            if (saysAfter(part) || part.contains(u"afternoon"))
                 hour = 14;
             else if (part.contains(u"midi") || part.contains(u"noon"))
                 hour = 12;
@@ -570,8 +579,8 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence) const
         result.remindAt = WallTime::toInstant(*day, QTime(9, 0), m_zone);
     }
 
+    QStringList phrases;
     if (result.remindAt) {
-        QStringList phrases;
         for (const QString& phrase : {dayPhrase, clockPhrase, partPhrase}) {
             const QString trimmed = Blanks::trimmed(phrase).toString();
             if (!trimmed.isEmpty() && !phrases.contains(trimmed))
@@ -580,6 +589,15 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence) const
         result.remindPhrase = phrases.join(u' ');
     } else if (result.repeatRule && !result.dueDate) {
         result.remindAt = result.repeatRule->firstFire(m_now, m_zone);
+    }
+
+    if (remainder) {
+        // The day and part-of-day words are taken out only now: "ce soir" is both, and each
+        // search had to see it.
+        QString rest = work.view().toString();
+        for (const QString& phrase : std::as_const(phrases))
+            rest = replacingWholeWords(rest, phrase, u" ");
+        *remainder = rest.simplified();
     }
     return result;
 }

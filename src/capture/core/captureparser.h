@@ -61,7 +61,10 @@ public:
     /// `now` is the reference instant (today is its day in `zone`); `zone` is the user's time zone.
     CaptureParser(QDateTime now, QTimeZone zone);
 
-    Result parse(QStringView sentence) const;
+    /// `remainder`, when given, receives what is left of the sentence once every phrase that gave
+    /// a field of the result is taken out, runs of white space made one space: the words that
+    /// title the task ("Call the dentist" of "Call the dentist tomorrow at 9am").
+    Result parse(QStringView sentence, QString* remainder = nullptr) const;
 
     /// The repeat phrase of a sentence: a list of weekdays after "every", "tous les"…, else the
     /// first of the preset phrase groups ("every day", "toutes les deux semaines"…).

@@ -7,6 +7,7 @@
 #include "api/appgroup.h"
 #include "model/isodates.h"
 #include "model/taskitem.h"
+#include "platform/urlopener.h"
 #include "store/store.h"
 
 #include <QRegularExpression>
@@ -119,6 +120,10 @@ bool keepsRepeat(const Item& item)
 
 QCoro::Task<> unfurlLink(QString link, QString taskId, QPointer<Store> store)
 {
+    // A reminder's URL may name anything ("file:///etc/passwd"): only a web page has a card, and
+    // the server hears of nothing else.
+    if (!UrlOpener::isWebUrl(QUrl(link)))
+        co_return;
     try {
         auto reading = AppGroup::token();
         const AppGroup::TokenRead token = co_await std::move(reading);

@@ -36,6 +36,8 @@ struct PanelRow
     QString taskLine;
     QString body;
     bool unread = false;
+
+    friend bool operator==(const PanelRow&, const PanelRow&) = default;
 };
 
 /// At most this many feed entries are listed, the newest; "Mark all read" still takes them all.

@@ -29,6 +29,11 @@ Item {
     readonly property bool due: section === "due"
     readonly property real titleSpace: firstInSection ? sectionLabel.implicitHeight + 8 : 0
     readonly property real cardRadius: 20
+    // The width of a feed row's text column, known before any layout runs (the card's margins, the
+    // face's padding, the avatar, the unread dot and the two gaps): a wrapped headline measured at
+    // it has its true height at once. A layout does not follow a height that changes with the
+    // width it hands out, and the lines below would cover the headline's second line.
+    readonly property real feedTextWidth: width - 36 - 28 - 32 - 8 - 2 * 12
 
     signal activated
 
@@ -169,22 +174,31 @@ Item {
                     Layout.fillWidth: true
                     spacing: 3
 
-                    RowLayout {
+                    // A long name or a long translation wraps: the headline is read whole, and the
+                    // time stays on its first line.
+                    Item {
                         Layout.fillWidth: true
-                        spacing: 6
+                        implicitHeight: Math.max(headlineText.implicitHeight,
+                                                 timeText.visible ? timeText.y + timeText.implicitHeight : 0)
 
                         Text {
+                            id: headlineText
+
                             objectName: "headline"
-                            Layout.fillWidth: true
+                            width: row.feedTextWidth - (timeText.visible ? timeText.width + 6 : 0)
                             // The actor's name comes escaped from the model; only the bold is markup.
                             text: row.headline
                             textFormat: Text.StyledText
-                            elide: Text.ElideRight
+                            wrapMode: Text.Wrap
                             font.pixelSize: 13
                             color: Theme.ink
                         }
                         Text {
+                            id: timeText
+
                             objectName: "time"
+                            anchors.right: parent.right
+                            y: headlineText.baselineOffset - baselineOffset
                             visible: text.length > 0
                             text: row.time
                             textFormat: Text.PlainText

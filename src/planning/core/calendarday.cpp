@@ -252,39 +252,6 @@ QString dayTitleFormat(const QLocale& locale)
     return format.trimmed();
 }
 
-namespace {
-
-// The short time format without the fields of `letters`, each with the separator before it.
-QString shortTimeWithout(const QLocale& locale, QStringView letters)
-{
-    QList<FormatPiece> pieces = splitFormat(locale.timeFormat(QLocale::ShortFormat));
-    for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
-        if (!pieces[i].field || !letters.contains(pieces[i].letter))
-            continue;
-        // Quoted words before the field ("HH 'h' mm") stay.
-        const bool plainSeparator = i > 0 && !pieces[i - 1].field && !pieces[i - 1].text.contains(u'\'');
-        const qsizetype begin = plainSeparator ? i - 1 : i;
-        pieces.remove(begin, i + 1 - begin);
-        i = begin;
-    }
-    QString format;
-    for (const FormatPiece& piece : std::as_const(pieces))
-        format += piece.text;
-    return format.trimmed();
-}
-
-} // namespace
-
-QString hourLabelFormat(const QLocale& locale)
-{
-    return shortTimeWithout(locale, u"ms");
-}
-
-QString shortTimeFormat(const QLocale& locale)
-{
-    return shortTimeWithout(locale, u"s");
-}
-
 QString dayTitle(const QDate& day, const QLocale& locale)
 {
     return locale.toString(day, dayTitleFormat(locale));

@@ -88,10 +88,5 @@ DayTasks dayTasks(const TaskMap& tasks, const std::optional<QString>& meId, cons
 QString dayTitle(const QDate& day, const QLocale& locale);
 /// The locale's long date format with its year and the text that joins the year removed.
 QString dayTitleFormat(const QLocale& locale);
-/// The locale's short time format with its minutes and seconds removed: the hour alone, with the
-/// day period where the locale writes one ("h AP", "HH", "HH 'h'").
-QString hourLabelFormat(const QLocale& locale);
-/// The locale's short time format without seconds: hours and minutes ("h:mm AP", "HH:mm").
-QString shortTimeFormat(const QLocale& locale);
 
 } // namespace CalendarDay

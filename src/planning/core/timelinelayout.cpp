@@ -1,6 +1,7 @@
 #include "timelinelayout.h"
 
 #include "model/isodates.h"
+#include "model/timeformat.h"
 #include "planning/core/calendarday.h"
 
 #include <QSet>
@@ -97,7 +98,7 @@ DayLayout layoutDay(const DayInput& input)
     }
 
     if (input.tasks) {
-        const QString timeFormat = CalendarDay::shortTimeFormat(input.locale);
+        const QString timeFormat = TimeFormat::hourMinute(input.locale);
         for (const TaskItem* task : *input.tasks) {
             // Reminders are instants: a wall time without a zone is not one.
             const auto start = parseISODate(task->remindAt);
