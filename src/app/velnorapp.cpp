@@ -2,10 +2,10 @@
 
 #include "api/appgroup.h"
 #include "app/pollloop.h"
-#include "app/router.h"
 #include "app/starttrace.h"
-#include "app/windoworder.h"
 #include "app/windowplacement.h"
+#include "navigation/router.h"
+#include "navigation/windoworder.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"

@@ -15,6 +15,8 @@
 
 class SplitRootState;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/splitrootstate.h")
 
 /// The list refinement as the QML value type `listRefine`.
 struct ListRefineForeign

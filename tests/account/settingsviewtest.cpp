@@ -3,9 +3,9 @@
 #include "account/invitecontroller.h"
 #include "account/serverformcontroller.h"
 #include "account/settingscontroller.h"
-#include "app/router.h"
 #include "design/theme.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 

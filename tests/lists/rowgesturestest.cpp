@@ -1,9 +1,9 @@
 // test-labels: qml
 #include "app/mainwindowfixture.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/shownlistmodel.h"
 #include "model/jsoncodec.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "testlib/qmlharness.h"
 
 #include <QPointingDevice>

@@ -1,7 +1,7 @@
 // test-labels: qml integration
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "model/environment.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 
@@ -164,7 +164,8 @@ private Q_SLOTS:
         QTRY_COMPARE(bell->property("count").toInt(), 0);
         QVERIFY(!QmlHarness::findItem(bell, u"bellBadge"_s)->isVisible());
 
-        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
         QQuickItem* panel = nullptr;
         QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
         QTRY_VERIFY(QmlHarness::findItem(panel, u"emptyState"_s)->isVisible());
