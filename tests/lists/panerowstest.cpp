@@ -6,6 +6,7 @@
 #include "navigation/splitrootstate.h"
 #include "testlib/qmlharness.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
@@ -133,14 +134,25 @@ class PaneRowsTest : public QObject
         return stray;
     }
 
-    // Waits until the rows stay the same for a while: every animation has ended.
+    // The pane as the window draws it, the quick-add bar over its foot left out.
+    QImage paneShown()
+    {
+        const QRectF rect = pane()->mapRectToScene(QRectF(0, 0, pane()->width(), pane()->height() - 100));
+        return window().grabWindow().copy(rect.toAlignedRect());
+    }
+
+    // Waits until the pane draws the same picture a few times in a row: every animation has
+    // ended, rows on their way out included. A window drawn slowly (a software renderer on a busy
+    // machine) moves its animations on by the frame, so only the pictures tell.
     void settle()
     {
-        QList<DrawnRow> last = drawnRows();
+        QImage last = paneShown();
         int still = 0;
-        for (int turn = 0; turn < 40 && still < 3; ++turn) {
-            QTest::qWait(120);
-            const QList<DrawnRow> now = drawnRows();
+        QElapsedTimer clock;
+        clock.start();
+        while (still < 3 && clock.elapsed() < 30000) {
+            QTest::qWait(150);
+            const QImage now = paneShown();
             still = now == last ? still + 1 : 0;
             last = now;
         }
