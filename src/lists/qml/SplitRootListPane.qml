@@ -267,8 +267,11 @@ ListView {
         }
         ListView.onPooled: {
             // A row let go while the mouse held it (its task went) must not keep the list still.
-            pane.interactive = true
-            settle()
+            if (!pane.interactive)
+                pane.interactive = true
+            // Rows scrolled out of view, most of them, have nothing under way.
+            if (appear.running || vanish.running || presence !== 1 || drawnY !== y)
+                settle()
             extent = 1
             leaving = false
             placed = false
