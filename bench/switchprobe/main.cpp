@@ -8,9 +8,9 @@
 // Arguments: task count, switches (default 140).
 
 #include "api/appgroup.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "model/environment.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "panewindow.h"
 #include "store/listfilter.h"
 #include "store/store.h"

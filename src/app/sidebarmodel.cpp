@@ -1,6 +1,8 @@
 #include "sidebarmodel.h"
 
 #include "detail/core/avatar.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 #include "store/storelists.h"
 
@@ -54,12 +56,6 @@ void SidebarModel::setStore(Store* store)
     Q_EMIT storeChanged();
 }
 
-QList<ListFilter> SidebarModel::numberedLists()
-{
-    return {ListFilter::today(), ListFilter::all(), ListFilter::work(), ListFilter::perso(), ListFilter::flagged(),
-        ListFilter::repeating(), ListFilter::reading()};
-}
-
 QList<SidebarModel::Row> SidebarModel::rows(Store* store)
 {
     QList<Row> result;
@@ -94,7 +90,7 @@ QList<SidebarModel::Row> SidebarModel::rows(Store* store)
     };
 
     result.append(header(tr("Lists"), false));
-    const QList<ListFilter> numbered = numberedLists();
+    const QList<ListFilter> numbered = SplitRootState::numberedLists();
     for (qsizetype i = 0; i < numbered.size(); ++i)
         result.append(listRow(numbered.at(i), int(i) + 1));
 

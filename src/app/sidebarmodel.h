@@ -109,8 +109,6 @@ public:
     Store* store() const { return m_store; }
     void setStore(Store* store);
 
-    /// The lists with a shortcut digit, in the order of their digits (1 to 7).
-    static QList<ListFilter> numberedLists();
     /// The rows for the store's current state; without a store, those of a signed-out user.
     static QList<Row> rows(Store* store);
     /// "%02d": at least two digits.

@@ -2,11 +2,11 @@
 
 #include "api/appgroup.h"
 #include "app/pollloop.h"
-#include "app/router.h"
 #include "app/starttrace.h"
 #include "app/windowactivation.h"
-#include "app/windoworder.h"
 #include "app/windowplacement.h"
+#include "navigation/router.h"
+#include "navigation/windoworder.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"

@@ -17,6 +17,8 @@ class QQuickWindow;
 class ReminderScheduler;
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The application: what it installs before the first window, its windows with their start-up and
 /// polling tasks, the URLs opened with it and the changes of its activation state. Main thread.

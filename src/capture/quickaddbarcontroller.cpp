@@ -1,10 +1,10 @@
 #include "quickaddbarcontroller.h"
 
-#include "app/router.h"
 #include "model/blanks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "model/recordsupport.h"
+#include "navigation/router.h"
 #include "store/store.h"
 
 #include <QClipboard>

@@ -18,6 +18,8 @@
 
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The state and actions of the quick-add bar under a task list: the sentence being typed, what
 /// the parser recognised in it (as chips, each recognised part removable), the capture through

@@ -1,8 +1,8 @@
 #include "bulkbarcontroller.h"
 
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/core/bulkbar.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 #include "store/storelists.h"
 

@@ -7,6 +7,8 @@
 
 class SplitRootState;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/splitrootstate.h")
 
 /// The multi-selection bar of one window: the count, the tiles with their menus, and the actions
 /// over the picked tasks. Reads the window's picked set in C++; QML sees only the count.

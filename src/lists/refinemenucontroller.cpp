@@ -1,8 +1,8 @@
 #include "refinemenucontroller.h"
 
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/core/refinemenu.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class SplitRootState;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/splitrootstate.h")
 
 /// The refine menu of one window over the shared refinement ("listRefine"): its items, whether
 /// the refinement is active (the button's look), and each choice written as one new value.

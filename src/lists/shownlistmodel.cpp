@@ -3,8 +3,8 @@
 #include "lists/core/taskdrag.h"
 #include "lists/rowchips.h"
 #include "model/environment.h"
-#include "router.h"
-#include "splitrootstate.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/retire.h"
 #include "store/store.h"
 #include "store/storelists.h"
@@ -564,6 +564,38 @@ void ShownListModel::open(const QString& taskId)
         router->setReaderTaskId(taskId);
     else
         m_state->openTask(taskId);
+}
+
+int ShownListModel::rowOfTask(const QString& taskId) const
+{
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const ShownList::Row& shown = m_rows[row];
+        if (shown.kind == RowKind::Task && shown.task->id == taskId)
+            return int(row);
+    }
+    return -1;
+}
+
+int ShownListModel::taskRowFrom(int row, int step) const
+{
+    const int count = int(m_rows.size());
+    if (step == 0 || row >= count)
+        return -1;
+    // From no row the walk goes down from the top, whichever way was asked.
+    if (row < 0)
+        step = 1;
+    for (int next = row + (step > 0 ? 1 : -1); next >= 0 && next<count; next += step> 0 ? 1 : -1) {
+        if (m_rows[size_t(next)].kind == RowKind::Task)
+            return next;
+    }
+    return -1;
+}
+
+QString ShownListModel::taskIdAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || m_rows[size_t(row)].kind != RowKind::Task)
+        return {};
+    return m_rows[size_t(row)].task->id.toString();
 }
 
 void ShownListModel::refresh()

@@ -15,6 +15,8 @@
 
 class SplitRootState;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/splitrootstate.h")
 
 /// The list refinement as the QML value type `listRefine`.
 struct ListRefineForeign
@@ -119,6 +121,13 @@ public:
     Q_INVOKABLE void open(const QString& taskId);
     /// Pull-to-refresh and F5: syncs (connected sources first for the e-mail and Slack lists).
     Q_INVOKABLE void refresh();
+    /// The model row of the task, or -1 when the list shows no such task.
+    Q_INVOKABLE int rowOfTask(const QString& taskId) const;
+    /// The next task row from `row` in the direction of `step` (-1 up, 1 down), past the headers
+    /// and the brief card; from no row (-1), the first task row. -1 when there is none that way.
+    Q_INVOKABLE int taskRowFrom(int row, int step) const;
+    /// The task id of a task row; empty for any other row.
+    Q_INVOKABLE QString taskIdAt(int row) const;
     /// The ids a drag from this task's row carries: the picked tasks in screen order when the row
     /// is one of several picked, else the task alone.
     Q_INVOKABLE QStringList draggedIds(const QString& taskId) const;

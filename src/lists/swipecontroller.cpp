@@ -95,8 +95,15 @@ void SwipeController::rebuild()
     Q_EMIT actionsChanged();
 }
 
-bool SwipeController::wheel(QPointF pixelDelta, QPoint angleDelta, int phase)
+bool SwipeController::wheel(QPointF pixelDelta, QPoint angleDelta, int phase, bool inverted)
 {
+    // Deltas that are not inverted scroll the content against the fingers, as a wheel does: a
+    // swipe that follows the fingers takes them negated. Mistaking one for the other would turn a
+    // full swipe towards Complete into a deletion.
+    if (!inverted) {
+        pixelDelta = -pixelDelta;
+        angleDelta = -angleDelta;
+    }
     SwipeGesture::Outcome outcome = SwipeGesture::Outcome::None;
     const qreal before = m_gesture.offset();
     const bool taken = m_gesture.wheel(pixelDelta, angleDelta, phaseOf(phase), &outcome);
@@ -111,7 +118,7 @@ bool SwipeController::wheel(QPointF pixelDelta, QPoint angleDelta, int phase)
 
 bool SwipeController::wheel(const QWheelEvent& event)
 {
-    return wheel(event.pixelDelta(), event.angleDelta(), event.phase());
+    return wheel(event.pixelDelta(), event.angleDelta(), event.phase(), event.inverted());
 }
 
 void SwipeController::touchPressed(qreal x)

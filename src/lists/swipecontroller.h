@@ -47,8 +47,9 @@ public:
     QVariantList leading() const { return m_leading; }
     QVariantList trailing() const { return m_trailing; }
 
-    /// A wheel event's deltas and `Qt::ScrollPhase`; returns whether the swipe took it.
-    Q_INVOKABLE bool wheel(QPointF pixelDelta, QPoint angleDelta, int phase);
+    /// A wheel event's deltas, `Qt::ScrollPhase` and whether its deltas are inverted (natural
+    /// scrolling); returns whether the swipe took it. The row follows the fingers either way.
+    Q_INVOKABLE bool wheel(QPointF pixelDelta, QPoint angleDelta, int phase, bool inverted);
     bool wheel(const QWheelEvent& event);
     Q_INVOKABLE void touchPressed(qreal x);
     /// Returns whether the touch now swipes (the list must not scroll with it).

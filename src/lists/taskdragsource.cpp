@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,15 +39,45 @@ QImage TaskDragSource::preview(const QString& title, int count, bool dark, qreal
         = badge.isEmpty() ? QSizeF() : QSizeF(badgeMetrics.horizontalAdvance(badge) + 14, badgeMetrics.height() + 4);
     const qreal contentHeight = std::max(titleMetrics.height(), badgeSize.height());
     const QSizeF card(28 + titleWidth + (badge.isEmpty() ? 0 : 8 + badgeSize.width()), 20 + contentHeight);
+    // The card is drawn as the list's cards are: its shadow below it, a gradient face, a hairline
+    // edge and a highlight along its top. The picture reaches past the card by the shadow.
+    const qreal shadowRoom = 8;
+    const QSizeF picture(card.width() + 2 * shadowRoom, card.height() + 2 * shadowRoom);
 
-    QImage image((card * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    QImage image((picture * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(shadowRoom, shadowRoom);
+    const QRectF face(QPointF(0, 0), card);
+    const qreal radius = 16;
+
+    // A soft shadow: rings that spread and fade below the card.
+    QColor shadow = Theme::paletteColor(Theme::PaletteColor::ShadowTone, appearance);
+    painter.setPen(Qt::NoPen);
+    for (int ring = 6; ring >= 1; --ring) {
+        shadow.setAlphaF(0.018 * (7 - ring));
+        painter.setBrush(shadow);
+        painter.drawRoundedRect(face.adjusted(-ring, -ring + 3, ring, ring + 3), radius + ring, radius + ring);
+    }
+
+    const auto [top, bottom] = Theme::cardGradient(appearance, false, std::nullopt);
+    QLinearGradient fill(face.topLeft(), face.bottomLeft());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.setBrush(fill);
     painter.setPen(QPen(Theme::paletteColor(Theme::PaletteColor::Hairline, appearance), 0.5));
-    painter.setBrush(Theme::paletteColor(Theme::PaletteColor::Raised, appearance));
-    painter.drawRoundedRect(QRectF(QPointF(0.5, 0.5), card - QSizeF(1, 1)), 16, 16);
+    painter.drawRoundedRect(face.adjusted(0.25, 0.25, -0.25, -0.25), radius, radius);
+
+    QColor highlight = Theme::paletteColor(Theme::PaletteColor::CardHighlight, appearance);
+    QLinearGradient shine(face.topLeft(), QPointF(face.left(), face.center().y()));
+    shine.setColorAt(0, highlight);
+    highlight.setAlpha(0);
+    shine.setColorAt(1, highlight);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QBrush(shine), 1));
+    painter.drawRoundedRect(face.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
 
     painter.setFont(titleFont);
     painter.setPen(Theme::paletteColor(Theme::PaletteColor::Ink, appearance));
@@ -74,9 +105,11 @@ void TaskDragSource::start(QQuickItem* source, const QStringList& ids, const QSt
     const int count = int(ids.size());
     QMetaObject::invokeMethod(
         this,
-        [item, payload, count, title] {
-            if (!item)
+        [this, item, payload, count, title] {
+            if (!item) {
+                Q_EMIT finished();
                 return;
+            }
             auto* mime = new QMimeData;
             mime->setText(payload);
             auto* drag = new QDrag(item);
@@ -85,8 +118,9 @@ void TaskDragSource::start(QQuickItem* source, const QStringList& ids, const QSt
             const bool dark = Theme::instance()->appearance() == Theme::Appearance::Dark;
             const QImage image = preview(title, count, dark, ratio);
             drag->setPixmap(QPixmap::fromImage(image));
-            drag->setHotSpot(QPoint(int(image.deviceIndependentSize().width() / 2), 12));
+            drag->setHotSpot(QPoint(int(image.deviceIndependentSize().width() / 2), 20));
             drag->exec(Qt::CopyAction, Qt::CopyAction);
+            Q_EMIT finished();
         },
         Qt::QueuedConnection);
 }

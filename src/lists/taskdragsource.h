@@ -24,4 +24,9 @@ public:
     /// Starts the drag of `ids` from `source` once the current event is handled (the drag runs
     /// its own event loop). Nothing happens for no ids.
     Q_INVOKABLE void start(QQuickItem* source, const QStringList& ids, const QString& title);
+
+Q_SIGNALS:
+    /// A drag started here ended, dropped or not. The release of the button that ended it is the
+    /// drag's own: the window never sees it.
+    void finished();
 };

@@ -1,8 +1,8 @@
 #include "taskdroptarget.h"
 
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/core/taskdrag.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 
 TaskDropTarget::TaskDropTarget(QObject* parent)

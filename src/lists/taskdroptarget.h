@@ -7,6 +7,8 @@
 #include <QtQml/qqmlregistration.h>
 
 class SplitRootState;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/splitrootstate.h")
 
 /// The drop target of one sidebar list row: takes the window's hover while a drag is over an
 /// accepting row and applies a dropped text of task ids to the row's list as one change. All,

@@ -1,8 +1,8 @@
 #include "notificationhandler.h"
 
-#include "app/router.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "navigation/router.h"
 #include "notifications/core/notificationrules.h"
 #include "store/store.h"
 

@@ -9,6 +9,8 @@
 
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// Carries out the answers to desktop notifications: Done and the snoozes of a task reminder become
 /// store edits, a click opens the task, and a brief or review push opens its sheet. An answer to a

@@ -1,9 +1,9 @@
 #include "notificationspanelmodel.h"
 
-#include "app/router.h"
 #include "design/theme.h"
 #include "detail/mentionformatter.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "store/store.h"
 
 using namespace Qt::StringLiterals;

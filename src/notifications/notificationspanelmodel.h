@@ -10,6 +10,8 @@
 
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The rows of the notifications panel (the due tasks, then the newest feed entries) and its
 /// actions. Follows the store: a change works out the rows once per turn of the event loop and

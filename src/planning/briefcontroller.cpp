@@ -1,7 +1,7 @@
 #include "briefcontroller.h"
 
-#include "app/router.h"
 #include "briefvariants.h"
+#include "navigation/router.h"
 #include "planning/core/briefcontent.h"
 #include "planning/core/screenfetch.h"
 

@@ -12,6 +12,8 @@
 #include <optional>
 
 class Router;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The morning brief sheet's state: the brief the server wrote, fetched when the sheet opens and
 /// again with the refresh flag on demand. The brief lives as long as the sheet; a failed fetch

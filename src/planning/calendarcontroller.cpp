@@ -1,10 +1,10 @@
 #include "calendarcontroller.h"
 
 #include "api/apiclient.h"
-#include "app/router.h"
 #include "model/environment.h"
 #include "model/isodates.h"
 #include "model/timeformat.h"
+#include "navigation/router.h"
 #include "planning/core/calendarday.h"
 #include "planning/core/screenfetch.h"
 #include "planning/core/timelinelayout.h"

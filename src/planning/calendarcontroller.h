@@ -20,6 +20,8 @@
 
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The calendar's state: the shown day and its week, the week's events as the server last sent
 /// them, and everything the day shows of them and of the store's tasks (the all-day strip, the

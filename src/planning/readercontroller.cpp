@@ -1,8 +1,8 @@
 #include "readercontroller.h"
 
-#include "app/router.h"
 #include "design/remoteimage.h"
 #include "detail/core/assistanthandoff.h"
+#include "navigation/router.h"
 #include "planning/core/readerpassage.h"
 #include "planning/core/screenfetch.h"
 #include "platform/urlopener.h"

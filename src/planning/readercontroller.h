@@ -15,6 +15,8 @@
 
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The article reader's state and actions for one read-later task: the article the server
 /// extracted (fetched once, when the reader appears), what its layout shows, turning a passage into

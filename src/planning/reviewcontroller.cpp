@@ -1,8 +1,8 @@
 #include "reviewcontroller.h"
 
-#include "app/router.h"
 #include "briefvariants.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "planning/core/briefcontent.h"
 #include "planning/core/screenfetch.h"
 

@@ -12,6 +12,8 @@
 #include <optional>
 
 class Router;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The period review sheet's state: the period asked for, the review the server wrote for it, and
 /// whether a fetch is running. Once a review has arrived it stays shown until another one replaces

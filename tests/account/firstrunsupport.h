@@ -5,10 +5,10 @@
 
 #include "account/onboardingcontroller.h"
 #include "api/appgroup.h"
-#include "app/router.h"
 #include "app/velnorapp.h"
 #include "design/theme.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "platform/microphoneaccess.h"
 #include "platform/notificationcenter.h"
 #include "platform/pushregistrar.h"

@@ -4,9 +4,9 @@
 #include "account/onboardingfakes.h"
 #include "account/serverformcontroller.h"
 #include "account/settingscontroller.h"
-#include "app/router.h"
 #include "design/theme.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 

@@ -10,7 +10,7 @@
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
-#include "app/router.h"
+#include "navigation/router.h"
 #include "capture/dictationsheetcontroller.h"
 #include "design/imagememory.h"
 #include "design/theme.h"

@@ -1,11 +1,11 @@
 // test-labels: qml
 #include "app/pollloop.h"
 #include "app/rootsettings.h"
-#include "app/router.h"
 #include "app/velnorapp.h"
 #include "model/environment.h"
-#include "testlib/qmlharness.h"
+#include "navigation/router.h"
 #include "store/storetesting.h"
+#include "testlib/qmlharness.h"
 
 #include <QQuickWindow>
 #include <QSettings>

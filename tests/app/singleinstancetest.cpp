@@ -1,7 +1,7 @@
 // test-labels: dbus
 #include "platform/singleinstance.h"
 
-#include "app/router.h"
+#include "navigation/router.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

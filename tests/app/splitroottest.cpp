@@ -1,9 +1,9 @@
 // test-labels: qml
-#include "app/router.h"
 #include "design/theme.h"
 #include "import/remindersfixtures.h"
 #include "lists/shownlistmodel.h"
 #include "mainwindowfixture.h"
+#include "navigation/router.h"
 #include "store/listfilter.h"
 #include "testlib/qmlharness.h"
 

@@ -1,8 +1,8 @@
 // test-labels: integration
 #include "app/velnorapp.h"
 
-#include "app/router.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "store/reminderscheduler.h"

@@ -1,11 +1,11 @@
 // test-labels: qml
 #include "api/appgroup.h"
 #include "app/rootsettings.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "app/velnorapp.h"
 #include "app/windowplacement.h"
 #include "model/environment.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/snapshot.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"

@@ -2,9 +2,9 @@
 // The dictation sheet's view over a speech capture of fakes: it loads without warnings, draws
 // what the capture does, answers its buttons and Return, and in the main window a late request
 // to close from an earlier presentation never closes the sheet opened again.
-#include "app/router.h"
 #include "capture/dictationsheetcontroller.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "store/store.h"
 #include "testlib/qmlharness.h"
 #include "testlib/voicefakes.h"

@@ -1,9 +1,9 @@
 // test-labels: unit
 #include "capture/quickaddbarcontroller.h"
 
-#include "app/router.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "navigation/router.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"
 

@@ -1,6 +1,6 @@
 // test-labels: qml
 #include "app/mainwindowfixture.h"
-#include "app/router.h"
+#include "navigation/router.h"
 #include "testlib/qmlharness.h"
 
 #include <QQuickItem>

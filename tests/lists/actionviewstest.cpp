@@ -29,10 +29,11 @@ private:
 
     static const TaskItem& task(const QString& id) { return *Store::shared()->tasks().task(id); }
 
+    // With natural scrolling: the deltas follow the fingers.
     static QWheelEvent wheelEvent(QPoint angleDelta, Qt::ScrollPhase phase, QPointF pixelDelta = {})
     {
         return QWheelEvent(QPointF(10, 10), QPointF(10, 10), pixelDelta.toPoint(), angleDelta, Qt::NoButton,
-            Qt::NoModifier, phase, false);
+            Qt::NoModifier, phase, true);
     }
 
 private Q_SLOTS:
@@ -183,6 +184,47 @@ private Q_SLOTS:
         QVERIFY(hasAccent(three));
         QVERIFY(TaskDragSource::preview(u"Research standing desks"_s, 1, true, 1).pixelColor(30, 20)
             != TaskDragSource::preview(u"Research standing desks"_s, 1, false, 1).pixelColor(30, 20));
+    }
+
+    // The drag image is a raised card like the rows': a shadow fades out below it, and its face
+    // goes from the card's top colour to its bottom one.
+    void dragPreviewIsACard_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void dragPreviewIsACard()
+    {
+        QFETCH(bool, dark);
+        const QImage image = TaskDragSource::preview(u"Research standing desks"_s, 1, dark, 1);
+        const int middle = image.width() / 2;
+        // Down the middle: transparent above the card, then its face, then a fading shadow.
+        int faceTop = -1;
+        int faceBottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(middle, y).alpha() == 255) {
+                faceBottom = y;
+                if (faceTop < 0)
+                    faceTop = y;
+            }
+        }
+        QVERIFY(faceTop > 0);
+        QCOMPARE(image.pixelColor(middle, 0).alpha(), 0);
+        QVERIFY(faceBottom < image.height() - 3);
+        const int below = image.pixelColor(middle, faceBottom + 2).alpha();
+        QVERIFY2(below > 0 && below < 128, qPrintable(QString::number(below)));
+        const auto [top, bottom]
+            = Theme::cardGradient(dark ? Theme::Appearance::Dark : Theme::Appearance::Light, false, std::nullopt);
+        // Away from the title, where only the face shows.
+        const QColor nearTop = image.pixelColor(middle, faceTop + 3);
+        const QColor nearBottom = image.pixelColor(middle, faceBottom - 2);
+        const auto distance = [](const QColor& a, const QColor& b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        QVERIFY(distance(nearTop, top) <= distance(nearTop, bottom) || top == bottom);
+        QVERIFY(distance(nearBottom, bottom) <= distance(nearBottom, top) || top == bottom);
     }
 };
 

@@ -1,8 +1,8 @@
 // test-labels: integration
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/briefcardcontroller.h"
 #include "lists/shownlistmodel.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "planning/planningfixture.h"
 
 #include <QSignalSpy>

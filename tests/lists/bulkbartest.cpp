@@ -2,10 +2,10 @@
 #include "lists/core/bulkbar.h"
 
 #include "../store/storetesting.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/bulkbarcontroller.h"
 #include "model/environment.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 
 #include <QSignalSpy>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
 // test-labels: unit
 #include "lists/core/refinemenu.h"
 
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/refinemenucontroller.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 
 #include <QSettings>

@@ -1,7 +1,7 @@
 // test-labels: qml
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/core/listrefine.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/store.h"
 #include "testlib/qmlharness.h"
 

@@ -1,9 +1,9 @@
 // test-labels: qml
 #include "app/mainwindowfixture.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "lists/shownlistmodel.h"
 #include "model/jsoncodec.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "testlib/qmlharness.h"
 
 #include <QPointingDevice>
@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -50,9 +51,10 @@ class RowGesturesTest : public QObject
     QObject* rowMenu() const { return m_main.root()->findChild<QObject*>(u"rowMenu"_s); }
     bool rowMenuOpen() const { return rowMenu() && rowMenu()->property("opened").toBool(); }
 
-    void wheel(QPoint at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase)
+    // `inverted`: natural scrolling, where the deltas follow the fingers.
+    void wheel(QPoint at, QPoint angle, Qt::ScrollPhase phase = Qt::NoScrollPhase, bool inverted = true)
     {
-        QWheelEvent event(at, window().mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, phase, false,
+        QWheelEvent event(at, window().mapToGlobal(at), QPoint(), angle, Qt::NoButton, Qt::NoModifier, phase, inverted,
             Qt::MouseEventNotSynthesized, QPointingDevice::primaryPointingDevice());
         QCoreApplication::sendEvent(&window(), &event);
     }
@@ -91,20 +93,32 @@ private Q_SLOTS:
     void cleanup() { m_main.close(); }
 
     // Horizontal wheel events move the row; where the gesture ends decides what happens. X11
-    // sends no phases (the gesture ends after an idle time), Wayland begins and ends it.
+    // sends no phases (the gesture ends after an idle time), Wayland begins and ends it. The row
+    // follows the fingers: with natural scrolling the deltas do too, otherwise they run against
+    // them.
     void wheelSwipe_data()
     {
         QTest::addColumn<int>("steps");
         QTest::addColumn<QPoint>("angle");
         QTest::addColumn<bool>("phased");
+        QTest::addColumn<bool>("natural");
         QTest::addColumn<QString>("outcome");
 
-        QTest::newRow("right past half, no phases: completes") << 20 << QPoint(240, 0) << false << u"done"_s;
-        QTest::newRow("right past half, with phases: completes") << 20 << QPoint(240, 8) << true << u"done"_s;
-        QTest::newRow("left past half: deletes") << 20 << QPoint(-240, 0) << false << u"deleted"_s;
-        QTest::newRow("a short scroll right leaves the buttons open") << 6 << QPoint(80, 0) << false << u"leading"_s;
-        QTest::newRow("a short scroll left, with phases") << 6 << QPoint(-80, 0) << true << u"trailing"_s;
-        QTest::newRow("mostly vertical: the list scrolls") << 6 << QPoint(20, -120) << false << u"scrolled"_s;
+        QTest::newRow("right past half, no phases: completes") << 20 << QPoint(240, 0) << false << true << u"done"_s;
+        QTest::newRow("right past half, with phases: completes") << 20 << QPoint(240, 8) << true << true << u"done"_s;
+        QTest::newRow("left past half: deletes") << 20 << QPoint(-240, 0) << false << true << u"deleted"_s;
+        QTest::newRow("a short scroll right leaves the buttons open")
+            << 6 << QPoint(80, 0) << false << true << u"leading"_s;
+        QTest::newRow("a short scroll left, with phases") << 6 << QPoint(-80, 0) << true << true << u"trailing"_s;
+        QTest::newRow("mostly vertical: the list scrolls") << 6 << QPoint(20, -120) << false << true << u"scrolled"_s;
+        QTest::newRow("traditional scrolling, fingers right past half: completes")
+            << 20 << QPoint(-240, 0) << false << false << u"done"_s;
+        QTest::newRow("traditional scrolling, fingers left past half: deletes")
+            << 20 << QPoint(240, 0) << true << false << u"deleted"_s;
+        QTest::newRow("traditional scrolling, a short scroll left")
+            << 6 << QPoint(80, 0) << false << false << u"trailing"_s;
+        QTest::newRow("traditional scrolling, mostly vertical: the list scrolls")
+            << 6 << QPoint(-20, -120) << false << false << u"scrolled"_s;
     }
 
     void wheelSwipe()
@@ -112,6 +126,7 @@ private Q_SLOTS:
         QFETCH(int, steps);
         QFETCH(QPoint, angle);
         QFETCH(bool, phased);
+        QFETCH(bool, natural);
         QFETCH(QString, outcome);
 
         const QString id = firstTask();
@@ -119,9 +134,9 @@ private Q_SLOTS:
         const qreal contentY = pane()->property("contentY").toReal();
         const QPoint at = titleOf(id);
         if (phased)
-            wheel(at, {}, Qt::ScrollBegin);
+            wheel(at, {}, Qt::ScrollBegin, natural);
         for (int i = 0; i < steps; ++i) {
-            wheel(at, angle, phased ? Qt::ScrollUpdate : Qt::NoScrollPhase);
+            wheel(at, angle, phased ? Qt::ScrollUpdate : Qt::NoScrollPhase, natural);
             if (i == 1 && outcome != u"scrolled")
                 QVERIFY(offsetOf(id) != 0);
         }
@@ -129,7 +144,7 @@ private Q_SLOTS:
         if (outcome == u"done" || outcome == u"deleted")
             QVERIFY(Store::shared()->queue().isEmpty());
         if (phased)
-            wheel(at, {}, Qt::ScrollEnd);
+            wheel(at, {}, Qt::ScrollEnd, natural);
 
         if (outcome == u"done") {
             QTRY_COMPARE(task(id)->status, TaskStatus::Done);
@@ -227,6 +242,131 @@ private Q_SLOTS:
         QCOMPARE(offsetOf(id), 0.0);
         QVERIFY(Store::shared()->queue().isEmpty());
         QVERIFY(task(id));
+    }
+
+    // A mouse drag carries the task whichever way it leaves the row, up and down included: the
+    // list keeps still under it, and scrolls again once the drag is over.
+    void mouseDragAnyWayCarriesTheTask_data()
+    {
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("down") << QPoint(0, 8);
+        QTest::newRow("up") << QPoint(0, -8);
+        QTest::newRow("slanted") << QPoint(5, 7);
+    }
+
+    void mouseDragAnyWayCarriesTheTask()
+    {
+        QFETCH(QPoint, step);
+        QVERIFY(!firstTask().isEmpty());
+        const QString id = model()->orderedIds().value(3);
+        QTRY_VERIFY(rowOf(id));
+        QObject* drag = rowOf(id)->parentItem()->parentItem()->findChild<QObject*>(u"taskDrag"_s);
+        QVERIFY(drag);
+        QSignalSpy started(drag, SIGNAL(activeChanged()));
+        const qreal contentY = pane()->property("contentY").toReal();
+        const QPoint from = titleOf(id);
+        const QPoint to = from + step * 12;
+        QTimer::singleShot(400, this, [this, to] { QTest::mouseRelease(&window(), Qt::LeftButton, {}, to); });
+        QTest::mousePress(&window(), Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(&window(), from + step * i);
+        QTest::qWait(600);
+        QVERIFY(started.size() > 0);
+        QCOMPARE(pane()->property("contentY").toReal(), contentY);
+        QTRY_VERIFY(pane()->property("interactive").toBool());
+        QVERIFY(Store::shared()->queue().isEmpty());
+    }
+
+    // The keyboard walks the task rows: the row it is on is outlined and kept in view, Return
+    // opens its task, and once a task is open the inspector follows the arrows.
+    void arrowsWalkTheRows()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        const QStringList ids = model()->orderedIds();
+        QVERIFY(ids.size() > 15);
+        const int last = int(ids.size()) - 1;
+        const auto outlined = [this](const QString& id) {
+            QQuickItem* row = rowOf(id);
+            return row && QmlHarness::findItem(row, u"selectionOutline"_s)->isVisible();
+        };
+        pane()->forceActiveFocus();
+        QTRY_VERIFY(outlined(ids[0]));
+        QTest::keyClick(&window(), Qt::Key_Down);
+        QTRY_VERIFY(outlined(ids[1]));
+        QVERIFY(!outlined(ids[0]));
+        QTest::keyClick(&window(), Qt::Key_Up);
+        QTest::keyClick(&window(), Qt::Key_Up);
+        QTRY_VERIFY(outlined(ids[0]));
+        QVERIFY(!state()->hasSelection());
+
+        QTest::keyClick(&window(), Qt::Key_Return);
+        QCOMPARE(state()->selection(), std::optional<QString>(ids[0]));
+        QTest::keyClick(&window(), Qt::Key_Return);
+        QCOMPARE(state()->selection(), std::optional<QString>(ids[0]));
+        QTest::keyClick(&window(), Qt::Key_Down);
+        QCOMPARE(state()->selection(), std::optional<QString>(ids[1]));
+
+        // Far down the list the row is scrolled into view.
+        for (int i = 1; i < last + 3; ++i)
+            QTest::keyClick(&window(), Qt::Key_Down);
+        QCOMPARE(state()->selection(), std::optional<QString>(ids[last]));
+        QTRY_VERIFY(outlined(ids[last]));
+        const QRectF shown = rowOf(ids[last])->mapRectToItem(pane(), QRectF(0, 0, 1, rowOf(ids[last])->height()));
+        QVERIFY(shown.top() >= 0);
+        QVERIFY(shown.bottom() <= pane()->height());
+        QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
+    // Tab goes from control to control and always lands on one that is shown, the list among
+    // them.
+    void tabKeepsTheFocusInTheWindow()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        bool reachedPane = false;
+        for (int i = 0; i < 30 && !reachedPane; ++i) {
+            QTest::keyClick(&window(), Qt::Key_Tab);
+            QQuickItem* focused = window().activeFocusItem();
+            QVERIFY2(focused && focused != window().contentItem() && focused->isVisible(),
+                qPrintable(u"after Tab %1: %2"_s.arg(i + 1).arg(
+                    focused ? QString::fromLatin1(focused->metaObject()->className()) : u"nothing"_s)));
+            reachedPane = focused == pane() || pane()->isAncestorOf(focused);
+        }
+        QVERIFY(reachedPane);
+    }
+
+    // The open tiles show their labels whole: the longest ones ("Move to tasks" on a read-later
+    // task) wrap instead of being cut.
+    void swipeLabelsAreWhole()
+    {
+        state()->setFilter(ListFilter::reading());
+        const QString id = u"t-21"_s;
+        QTRY_VERIFY(rowOf(id));
+        // The rows arrive with the list: the swipe starts once they stand still.
+        QTest::qWait(800);
+        const QPoint at = titleOf(id);
+        wheel(at, {}, Qt::ScrollBegin);
+        for (int i = 0; i < 6; ++i)
+            wheel(at, QPoint(-80, 0), Qt::ScrollUpdate);
+        wheel(at, {}, Qt::ScrollEnd);
+        QTRY_VERIFY(offsetOf(id) <= -3 * 74);
+        QQuickItem* gestures = rowOf(id)->parentItem()->parentItem();
+        QQuickItem* tile = nullptr;
+        QTRY_VERIFY((tile = QmlHarness::findItem(gestures, u"swipeButton:readLater"_s)));
+        QTRY_VERIFY(tile->isVisible() && tile->width() >= 60);
+        QTest::qWait(600);
+        QList<QQuickItem*> labels;
+        const std::function<void(QQuickItem*)> collect = [&labels, &collect](QQuickItem* item) {
+            if (item->objectName() == u"swipeLabel" && item->isVisible())
+                labels.append(item);
+            for (QQuickItem* child : item->childItems())
+                collect(child);
+        };
+        collect(gestures);
+        for (QQuickItem* label : std::as_const(labels))
+            QVERIFY2(!label->property("truncated").toBool(), qPrintable(label->property("text").toString()));
+        QVERIFY(labels.size() >= 3);
+        QQuickItem* readLater = QmlHarness::findItem(tile, u"swipeLabel"_s);
+        QVERIFY(readLater && readLater->isVisible());
     }
 
     // Shift+F10 and the Menu key open the task menu at the selected task's row. The window makes

@@ -1,10 +1,10 @@
 // test-labels: unit
 #include "lists/shownlistmodel.h"
 
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/storetesting.h"
 
 #include <QAbstractItemModelTester>

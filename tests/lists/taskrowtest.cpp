@@ -1,9 +1,9 @@
 // test-labels: qml
 #include "app/mainwindowfixture.h"
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "design/theme.h"
 #include "lists/shownlistmodel.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "testlib/qmlharness.h"
 
 #include <QQuickItem>
@@ -16,7 +16,12 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 using namespace Qt::StringLiterals;
 
 // How a row item comes by a new state.
-enum class RowChange { Stays, Reused, AnotherTask };
+enum class RowChange
+{
+    Stays,
+    Reused,
+    AnotherTask
+};
 Q_DECLARE_METATYPE(RowChange)
 
 // The task row as drawn, and the list pane's clicks with modifiers on the main window's fixture.

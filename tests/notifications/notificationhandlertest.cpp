@@ -1,9 +1,9 @@
 // test-labels: unit
 #include "notifications/notificationhandler.h"
 
-#include "app/router.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "navigation/router.h"
 #include "notifications/core/notificationrules.h"
 #include "store/storetesting.h"
 #include "testlib/coro.h"

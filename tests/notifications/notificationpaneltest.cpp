@@ -1,6 +1,6 @@
 // test-labels: unit
-#include "app/router.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "notifications/core/notificationrules.h"
 #include "notifications/core/panelrows.h"
 #include "notifications/notificationbellstate.h"

@@ -1,7 +1,7 @@
 // test-labels: qml integration
-#include "app/router.h"
-#include "app/splitrootstate.h"
 #include "model/environment.h"
+#include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "store/storetesting.h"
 #include "testlib/qmlharness.h"
 

@@ -1,6 +1,6 @@
 // test-labels: dbus
-#include "app/router.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "notifications/notificationhandler.h"
 #include "platform/notificationcenter.h"
 #include "store/reminderscheduler.h"

@@ -1,5 +1,5 @@
 // test-labels: integration
-#include "app/router.h"
+#include "navigation/router.h"
 #include "planning/briefcontroller.h"
 #include "planning/reviewcontroller.h"
 #include "planningfixture.h"

@@ -1,5 +1,5 @@
 // test-labels: integration
-#include "app/router.h"
+#include "navigation/router.h"
 #include "planning/calendarcontroller.h"
 #include "planning/plansheetcontroller.h"
 #include "planningfixture.h"

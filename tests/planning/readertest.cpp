@@ -1,5 +1,5 @@
 // test-labels: integration
-#include "app/router.h"
+#include "navigation/router.h"
 #include "planning/readercontroller.h"
 #include "planningfixture.h"
 #include "platform/urlopener.h"

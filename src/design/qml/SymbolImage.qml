@@ -15,6 +15,8 @@ Item {
     // Material glyphs fill about 20 of their 24 units and are drawn light; 1.25 brings them to the
     // optical size of a symbol set at `size`.
     readonly property real glyphPixels: size * 1.25
+    readonly property real slashLength: glyphPixels * 0.95
+    readonly property real slashWidth: Math.max(1.5, size * 0.12)
 
     property string _shown: name
     property string _previous: ""
@@ -52,10 +54,24 @@ Item {
         textFormat: Text.PlainText
         renderType: Text.QtRendering
 
+        // The font has no crossed-out form of some glyphs: the stroke is drawn over them, with a
+        // clear band cut out on each side so that it shows over a filled glyph of its own colour.
+        // The software renderer runs no shader: there the stroke is laid over the glyph alone.
+        readonly property bool slashed: text.length > 0 && Symbols.slashed(symbol)
+        readonly property bool cuts: slashed && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.enabled: cuts
+        layer.effect: ShaderEffect {
+            readonly property color strokeColor: root.color
+            readonly property size size: Qt.size(width, height)
+            readonly property real halfWidth: root.slashWidth / 2
+            readonly property real gap: Math.max(1, root.size * 0.08)
+            readonly property real halfLength: root.slashLength / 2
+            fragmentShader: "qrc:/qt/qml/Velnor/shaders/slash.frag.qsb"
+        }
+
         Loader {
             anchors.centerIn: parent
-            // The font has no crossed-out form of some glyphs: the stroke is drawn over them.
-            active: glyph.standIn || (glyph.text.length > 0 && Symbols.slashed(glyph.symbol))
+            active: glyph.standIn || (glyph.slashed && !glyph.cuts)
             sourceComponent: glyph.standIn ? standInShape : slash
         }
     }
@@ -83,8 +99,8 @@ Item {
         id: slash
 
         Rectangle {
-            width: root.glyphPixels * 0.95
-            height: Math.max(1.5, root.size * 0.12)
+            width: root.slashLength
+            height: root.slashWidth
             radius: height / 2
             rotation: 45
             color: root.color

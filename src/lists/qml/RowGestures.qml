@@ -11,6 +11,8 @@ Item {
     required property string taskId
     required property string title
     required property var filter
+    /// The list around the row: it keeps still while the mouse holds the row.
+    property Flickable list: null
     /// The task row inside: its height is this item's.
     property Item row: null
     /// The card, moved by the swipe.
@@ -80,7 +82,7 @@ Item {
         // under way; the first event of a swipe also reaches the list, which has nothing to do
         // with a sideways scroll.
         blocking: swipeController.active
-        onWheel: event => swipeController.wheel(event.pixelDelta, event.angleDelta, event.phase)
+        onWheel: event => swipeController.wheel(event.pixelDelta, event.angleDelta, event.phase, event.inverted)
     }
     DragHandler {
         objectName: "swipeTouch"
@@ -101,6 +103,21 @@ Item {
                 swipeController.touchMoved(centroid.position.x);
         }
     }
+    // A list flicks with a vertical mouse drag as soon as it passes the drag distance, before any
+    // handler in a row could claim it: while the mouse holds a row the list keeps still, so the
+    // drag carries the task whichever way it goes. The wheel and touch still scroll the list.
+    /// The mouse pressed (true) or let go of (false) the row.
+    function holdList(held) {
+        if (list)
+            list.interactive = !held
+    }
+    Connections {
+        target: TaskDragSource
+        // The system drag keeps the button's release to itself.
+        function onFinished() { gestures.holdList(false) }
+        enabled: gestures.list !== null && !gestures.list.interactive
+    }
+
     DragHandler {
         id: mouseDrag
 
@@ -113,6 +130,7 @@ Item {
         onActiveChanged: {
             if (!active)
                 return;
+            gestures.holdList(true);
             TaskDragSource.start(gestures, gestures.rows.draggedIds(gestures.taskId), gestures.title);
         }
     }

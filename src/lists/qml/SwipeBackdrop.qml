@@ -66,12 +66,19 @@ Item {
                         color: "white"
                     }
                     Text {
+                        objectName: "swipeLabel"
                         anchors.horizontalCenter: parent.horizontalCenter
+                        // A label longer than the tile ("Read later", most French ones) takes a
+                        // second line, and a single long word a smaller size, rather than an ellipsis.
                         width: Math.min(implicitWidth, button.width - 8)
                         visible: button.width >= 60
                         text: button.modelData.title
                         textFormat: Text.PlainText
-                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        maximumLineCount: 2
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                         color: "white"

@@ -242,7 +242,9 @@ Item {
                         implicitWidth: 52
                         implicitHeight: 52
                         // Only a web address opens; anything else keeps its face and does nothing.
-                        readonly property bool opens: row.hasLink && UrlOpener.canOpenWeb(row.link.url)
+                        // The link and the flag that there is one may arrive one after the other.
+                        readonly property bool opens: row.hasLink && row.link !== undefined && row.link !== null
+                                                      && UrlOpener.canOpenWeb(row.link.url)
                         Accessible.role: opens ? Accessible.Button : Accessible.Graphic
                         Accessible.name: opens ? qsTr("Open link") : ""
 
@@ -253,7 +255,7 @@ Item {
                                 link: row.hasLink ? row.link : undefined
                                 size: 52
                             }
-                            onClicked: UrlOpener.openWeb(row.link.url)
+                            onClicked: if (parent.opens) UrlOpener.openWeb(row.link.url)
                         }
                     }
                 }

@@ -36,12 +36,14 @@ ListView {
         openSwipe.close();
         return true;
     }
-    /// The row of the task among the rows built now, or null.
+    /// The row of the task among the rows shown now, or null. Rows in the pool and rows on
+    /// their way out still name their last task.
     function rowOf(taskId) {
         const items = pane.contentItem.children;
         for (let i = 0; i < items.length; ++i) {
-            if (items[i].kind === ShownListModel.TaskRow && items[i].taskId === taskId)
-                return items[i];
+            const item = items[i];
+            if (item.kind === ShownListModel.TaskRow && item.taskId === taskId && item.visible && !item.leaving)
+                return item;
         }
         return null;
     }
@@ -57,6 +59,43 @@ ListView {
             contextMenuRequested(id, row, Qt.point(28, Math.min(row.height, 40)));
         } else {
             contextMenuRequested(id, pane, Qt.point(28, pane.topMargin));
+        }
+    }
+
+    /// The task the keyboard is on: Up and Down move it through the task rows, keeping it in
+    /// view, and Return opens it. While the inspector shows a task it follows the keys too.
+    property string cursorTaskId
+    readonly property bool keyed: activeFocus && cursorTaskId.length > 0
+
+    function moveCursor(step) {
+        let from = shown.rowOfTask(cursorTaskId)
+        if (from < 0 && windowState.hasSelection)
+            from = shown.rowOfTask(windowState.selection)
+        const next = from < 0 ? shown.taskRowFrom(-1, 1) : shown.taskRowFrom(from, step)
+        if (next < 0)
+            return
+        cursorTaskId = shown.taskIdAt(next)
+        positionViewAtIndex(next, ListView.Contain)
+        if (windowState.hasSelection && windowState.selection !== cursorTaskId)
+            windowState.selection = cursorTaskId
+    }
+    function openCursor() {
+        if (shown.rowOfTask(cursorTaskId) < 0)
+            return
+        if (!windowState.hasSelection || windowState.selection !== cursorTaskId)
+            shown.open(cursorTaskId)
+    }
+
+    activeFocusOnTab: true
+    keyNavigationEnabled: false
+    Keys.onUpPressed: moveCursor(-1)
+    Keys.onDownPressed: moveCursor(1)
+    Keys.onReturnPressed: openCursor()
+    Keys.onEnterPressed: openCursor()
+    // Coming in by Tab shows where the keyboard is: on the open task, else the first one.
+    onActiveFocusChanged: {
+        if (activeFocus && shown.rowOfTask(cursorTaskId) < 0) {
+            cursorTaskId = windowState.hasSelection ? windowState.selection : shown.taskIdAt(shown.taskRowFrom(-1, 1))
         }
     }
 
@@ -127,25 +166,11 @@ ListView {
         }
     }
 
-    // A large page of the server's changes lands without animation (see ShownListModel.animated).
-    add: Transition {
-        enabled: shown.animated
-        ContentSpring { property: "opacity"; from: 0; to: 1 }
-    }
-    remove: Transition {
-        enabled: shown.animated
-        ContentSpring { property: "opacity"; to: 0 }
-    }
-    move: Transition {
-        enabled: shown.animated
-        ContentSpring { property: "y" }
-    }
-    displaced: Transition {
-        enabled: shown.animated
-        ContentSpring { property: "y" }
-        ContentSpring { property: "opacity"; to: 1 }
-    }
-
+    // Rows that appear, vanish or move animate in their own delegate, not through the view's
+    // transitions: a view transition that a second change, or a large page landing without
+    // animation, cuts short can leave a reused row drawn where no row is, and rows it displaces
+    // keep their place when a row above them grows. Here the view always lays the rows out where
+    // they belong; only what a row draws springs after its place.
     delegate: Item {
         id: slot
 
@@ -169,10 +194,88 @@ ListView {
         required property bool headerPadded
         readonly property alias loaded: loader.item
 
-        width: ListView.view.width
-        height: loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
-                                + (kind === ShownListModel.BriefRow ? 12 : 0) : 0
+        // Where the row's content is drawn: it follows the row's place with the spring once the
+        // row stands in the list, so a row that moves, or that a row above pushes, glides there.
+        property real drawnY: 0
+        // The row has had a place since it was made or taken from the pool: its first one is
+        // taken at once.
+        property bool placed: false
+        // Fade and height share while the row appears or vanishes.
+        property real presence: 1
+        property real extent: 1
+        // Removed from the model: the view keeps the row until it has vanished.
+        property bool leaving: false
+        readonly property bool animates: shown.animated
 
+        width: ListView.view.width
+        height: (loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
+                               + (kind === ShownListModel.BriefRow ? 12 : 0) : 0) * extent
+        opacity: presence
+
+        Behavior on drawnY {
+            enabled: slot.placed && slot.animates
+            ContentSpring {}
+        }
+        onYChanged: {
+            drawnY = y
+            placed = true
+        }
+        // A large page lands at once: whatever is under way ends where it would have.
+        onAnimatesChanged: {
+            if (!animates)
+                settle()
+        }
+
+        function settle() {
+            appear.stop()
+            vanish.stop()
+            presence = 1
+            drawnY = y
+        }
+
+        ContentSpring {
+            id: appear
+
+            target: slot
+            property: "presence"
+            to: 1
+        }
+        ParallelAnimation {
+            id: vanish
+
+            ContentSpring { target: slot; property: "presence"; to: 0 }
+            ContentSpring { target: slot; property: "extent"; to: 0 }
+            // The view lets the row go when it has faded and closed up (or was cut short).
+            onRunningChanged: if (!running) slot.ListView.delayRemove = false
+        }
+
+        ListView.onAdd: {
+            if (!animates)
+                return
+            presence = 0
+            appear.restart()
+        }
+        ListView.onRemove: {
+            // Off screen, or landing at once: no one would see it go.
+            const top = y - pane.contentY
+            if (!animates || top + height < 0 || top > pane.height)
+                return
+            appear.stop()
+            leaving = true
+            ListView.delayRemove = true
+            vanish.restart()
+        }
+        ListView.onPooled: {
+            // A row let go while the mouse held it (its task went) must not keep the list still.
+            if (!pane.interactive)
+                pane.interactive = true
+            // Rows scrolled out of view, most of them, have nothing under way.
+            if (appear.running || vanish.running || presence !== 1 || drawnY !== y)
+                settle()
+            extent = 1
+            leaving = false
+            placed = false
+        }
         ListView.onReused: {
             if (kind === ShownListModel.TaskRow && loader.item)
                 loader.item.resetState()
@@ -182,7 +285,7 @@ ListView {
             id: loader
 
             x: 14
-            y: slot.kind === ShownListModel.TaskRow ? 2 : 0
+            y: (slot.kind === ShownListModel.TaskRow ? 2 : 0) + slot.drawnY - slot.y
             width: slot.width - 28
             sourceComponent: slot.kind === ShownListModel.TaskRow ? taskComponent
                            : slot.kind === ShownListModel.BriefRow ? briefComponent : headerComponent
@@ -195,6 +298,7 @@ ListView {
                 id: gestures
 
                 rows: shown
+                list: pane
                 taskId: slot.taskId
                 title: slot.title
                 filter: pane.windowState.filter
@@ -217,7 +321,7 @@ ListView {
                     preview: slot.preview
                     chips: slot.chips
                     chipsLine: slot.chipsLine
-                    selected: slot.selected
+                    selected: slot.selected || (pane.keyed && pane.cursorTaskId === slot.taskId)
                     picking: shown.picking ? slot.picked : undefined
                     onOriginOpenRequested: pane.originOpenRequested(slot.taskId, slot.origin)
 
@@ -226,10 +330,18 @@ ListView {
                         anchors.fill: parent
                         z: -1
                         acceptedButtons: Qt.LeftButton | Qt.RightButton
+                        // Only a real mouse holds the list still: a touch drag still scrolls it.
+                        onPressed: function (mouse) {
+                            if (mouse.button === Qt.LeftButton && mouse.source === Qt.MouseEventNotSynthesized)
+                                gestures.holdList(true)
+                        }
+                        // A drag that takes the press over cancels it: the drag's end lets go.
+                        onReleased: gestures.holdList(false)
                         onClicked: function (mouse) {
                             // A click first closes a row left open by a swipe.
                             if (pane.closeSwipe())
                                 return;
+                            pane.cursorTaskId = slot.taskId
                             if (mouse.button === Qt.RightButton)
                                 pane.contextMenuRequested(slot.taskId, parent, Qt.point(mouse.x, mouse.y))
                             else

@@ -1,4 +1,4 @@
-#include "app/router.h"
+#include "navigation/router.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -22,6 +22,8 @@ class QSettings;
 class QWindow;
 class Router;
 class Store;
+// The meta-object needs the whole class of a pointer it exposes.
+Q_MOC_INCLUDE("navigation/router.h")
 
 /// The navigation state of one main window and what its sidebar, list header and sheets do with
 /// it: the chosen list, the task in the inspector, the search, the multi-selection, the calendar,
@@ -150,6 +152,9 @@ public:
     static std::optional<Area> newTaskArea(const ListFilter& filter);
     /// Every shortcut of the window, each key sequence once.
     static QList<Shortcut> shortcutTable();
+    /// The lists with a shortcut digit, in the order of their digits (1 to 7); the sidebar shows
+    /// them in this order.
+    static QList<ListFilter> numberedLists();
     /// The shortcut of a numbered list: the command modifier with the number's first digit.
     static std::optional<QKeySequence> numberShortcut(std::optional<int> number);
 

@@ -1,8 +1,8 @@
 // test-labels: unit
-#include "app/splitrootstate.h"
+#include "navigation/splitrootstate.h"
 
-#include "app/router.h"
-#include "mainwindowfixture.h"
+#include "app/mainwindowfixture.h"
+#include "navigation/router.h"
 #include "store/store.h"
 
 #include <QSettings>

@@ -1,8 +1,7 @@
 #include "splitrootstate.h"
 
-#include "app/router.h"
-#include "app/sidebarmodel.h"
-#include "app/windoworder.h"
+#include "navigation/router.h"
+#include "navigation/windoworder.h"
 #include "store/store.h"
 #include "store/storelists.h"
 
@@ -126,10 +125,16 @@ std::optional<QKeySequence> SplitRootState::numberShortcut(std::optional<int> nu
     return QKeySequence(u"Ctrl+"_s + digits.left(1));
 }
 
+QList<ListFilter> SplitRootState::numberedLists()
+{
+    return {ListFilter::today(), ListFilter::all(), ListFilter::work(), ListFilter::perso(), ListFilter::flagged(),
+        ListFilter::repeating(), ListFilter::reading()};
+}
+
 QList<SplitRootState::Shortcut> SplitRootState::shortcutTable()
 {
     QList<Shortcut> table;
-    const QList<ListFilter> numbered = SidebarModel::numberedLists();
+    const QList<ListFilter> numbered = numberedLists();
     for (qsizetype i = 0; i < numbered.size(); ++i)
         table.append({*numberShortcut(int(i) + 1), ShortcutAction::ChooseList, numbered.at(i)});
     table.append({QKeySequence(u"Ctrl+K"_s), ShortcutAction::FocusSearch, {}});
