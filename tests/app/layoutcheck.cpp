@@ -10,11 +10,11 @@
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
-#include "navigation/router.h"
 #include "capture/dictationsheetcontroller.h"
 #include "design/imagememory.h"
 #include "design/theme.h"
 #include "model/environment.h"
+#include "navigation/router.h"
 #include "planning/calendarcontroller.h"
 #include "planning/core/screenfetch.h"
 #include "platform/remindersstore.h"
