@@ -352,6 +352,7 @@ FocusScope {
                     objectName: "syncSection"
                     Layout.fillWidth: true
                     header: qsTr("Sync")
+                    footer: settings.syncFooter
 
                     SettingsValueRow {
                         objectName: "statusRow"
@@ -362,6 +363,7 @@ FocusScope {
                     SettingsButtonRow {
                         objectName: "syncNowButton"
                         text: qsTr("Sync now")
+                        busy: settings.syncing
                         onClicked: settings.syncNow()
                     }
                     SettingsButtonRow {
@@ -375,6 +377,7 @@ FocusScope {
                 SettingsSection {
                     objectName: "signOutSection"
                     Layout.fillWidth: true
+                    footer: settings.signOutFooter
 
                     SettingsButtonRow {
                         objectName: "signOutButton"
