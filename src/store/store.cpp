@@ -428,6 +428,7 @@ QCoro::Task<> Store::runStart()
     // A damaged snapshot that named no user leaves only the server to say who holds the stored
     // token: the start waits for it, asking again and again less often, rather than show the
     // sign-in screen while a sign-in is stored.
+    const bool onlyTheServerKnowsTheUser = m_localDataDamaged && !m_me;
     std::chrono::milliseconds retry = offlineRetryFirst;
     for (;;) {
         try {
@@ -438,7 +439,7 @@ QCoro::Task<> Store::runStart()
         } catch (...) { }
         if (!self || self->m_session != loaded)
             co_return;
-        if (fetched || unauthorized || m_me || !m_localDataDamaged)
+        if (fetched || unauthorized || !onlyTheServerKnowsTheUser)
             break;
         setOnline(false);
         co_await QCoro::sleepFor(retry);
