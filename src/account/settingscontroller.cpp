@@ -83,6 +83,30 @@ QString SettingsController::syncStatusSymbol(bool online)
     return online ? u"checkmark.icloud"_s : u"icloud.slash"_s;
 }
 
+QString SettingsController::syncFooter(bool syncing, bool failed)
+{
+    if (syncing)
+        return QCoreApplication::translate("SettingsController", "Syncing…");
+    if (failed) {
+        return QCoreApplication::translate("SettingsController",
+            "Couldn’t reach the server. Your changes are kept on this computer, and Velnor keeps trying.");
+    }
+    return {};
+}
+
+QString SettingsController::signOutFooter(qsizetype waiting)
+{
+    if (waiting <= 0)
+        return {};
+    if (waiting == 1) {
+        return QCoreApplication::translate("SettingsController",
+            "1 change hasn’t reached the server yet. It’s kept for your next sign-in on this computer.");
+    }
+    return QCoreApplication::translate("SettingsController",
+        "%1 changes haven’t reached the server yet. They’re kept for your next sign-in on this computer.")
+        .arg(waiting);
+}
+
 QString SettingsController::savedVoiceLanguage()
 {
     return rawValue(VoiceCapture::savedLanguage());
@@ -99,6 +123,9 @@ void SettingsController::setStore(Store* store)
     watchStore();
     Q_EMIT userChanged();
     Q_EMIT onlineChanged();
+    Q_EMIT syncingChanged();
+    Q_EMIT syncFooterChanged();
+    Q_EMIT queueChanged();
 }
 
 void SettingsController::watchStore()
@@ -108,6 +135,12 @@ void SettingsController::watchStore()
     m_storeConnections = {
         connect(store(), &Store::meChanged, this, &SettingsController::userChanged),
         connect(store(), &Store::onlineChanged, this, &SettingsController::onlineChanged),
+        connect(store(), &Store::syncTaskChanged, this,
+            [this] {
+                Q_EMIT syncingChanged();
+                Q_EMIT syncFooterChanged();
+            }),
+        connect(store(), &Store::queueChanged, this, &SettingsController::queueChanged),
     };
 }
 
@@ -169,6 +202,16 @@ QString SettingsController::syncStatusSymbol() const
     return syncStatusSymbol(store()->online());
 }
 
+bool SettingsController::syncing() const
+{
+    return store()->isSyncing();
+}
+
+QString SettingsController::signOutFooter() const
+{
+    return signOutFooter(store()->me() ? store()->queue().size() : 0);
+}
+
 void SettingsController::appeared()
 {
     refreshNotificationStatus();
@@ -227,7 +270,24 @@ QCoro::Task<> SettingsController::sendTestNotification()
 
 void SettingsController::syncNow()
 {
-    store()->sync();
+    runSyncNow();
+}
+
+QCoro::Task<> SettingsController::runSyncNow()
+{
+    QPointer<SettingsController> self(this);
+    QPointer<Store> store = this->store();
+    m_syncAsked = true;
+    m_syncFailed = false;
+    Q_EMIT syncFooterChanged();
+    auto syncing = store->sync();
+    co_await std::move(syncing);
+    if (!self || !store)
+        co_return;
+    // The store records the outcome in its online flag; a run that signed the user out replaces
+    // the window and says nothing here.
+    m_syncFailed = !store->online() && store->phase() == Store::Phase::Ready;
+    Q_EMIT syncFooterChanged();
 }
 
 void SettingsController::signOut()

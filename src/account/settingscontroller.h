@@ -47,6 +47,13 @@ class SettingsController : public QObject
     /// "Online" or "Offline", following the store.
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY onlineChanged)
     Q_PROPERTY(QString syncStatusSymbol READ syncStatusSymbol NOTIFY onlineChanged)
+    /// A sync is running; "Sync now" shows it is busy meanwhile.
+    Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
+    /// Under the Sync section: the progress of a "Sync now" and its failure, else empty.
+    Q_PROPERTY(QString syncFooter READ syncFooter NOTIFY syncFooterChanged)
+    /// Under "Sign out": how many changes have not reached the server and wait for the next
+    /// sign-in, or empty when none wait.
+    Q_PROPERTY(QString signOutFooter READ signOutFooter NOTIFY queueChanged)
 
 public:
     /// The sections of the sheet, in their order.
@@ -85,6 +92,9 @@ public:
     static QString notificationsFooter(const std::optional<QString>& testResult);
     static QString syncStatusText(bool online);
     static QString syncStatusSymbol(bool online);
+    /// What the Sync section says after "Sync now": while it runs, and once it has failed.
+    static QString syncFooter(bool syncing, bool failed);
+    static QString signOutFooter(qsizetype waiting);
     /// The stored dictation language, "fr" or "en"; without one, French when the user's first
     /// preferred language is French, else English.
     static QString savedVoiceLanguage();
@@ -112,6 +122,9 @@ public:
     QString notificationsFooter() const { return notificationsFooter(m_testResult); }
     QString syncStatusText() const;
     QString syncStatusSymbol() const;
+    bool syncing() const;
+    QString syncFooter() const { return syncFooter(m_syncAsked && syncing(), m_syncFailed); }
+    QString signOutFooter() const;
 
     /// The sheet has opened: reads the notification status and reloads the connections, each
     /// answer taken only while this object exists.
@@ -130,8 +143,10 @@ public:
     QCoro::Task<> sendTestNotification();
     /// The footer after a test notification the service took (`shown`) or did not.
     static QString testNotificationResult(bool shown);
-    /// "Sync now": joins the store's one running sync or starts one. Shows no progress.
+    /// "Sync now": joins the store's one running sync or starts one; the footer follows it.
     Q_INVOKABLE void syncNow();
+    /// `syncNow`, returning when the sync has ended.
+    QCoro::Task<> runSyncNow();
     /// "Sign out": signs out at once, without asking, and closes the sheet.
     Q_INVOKABLE void signOut();
 
@@ -142,6 +157,9 @@ Q_SIGNALS:
     void testingChanged();
     void testResultChanged();
     void onlineChanged();
+    void syncingChanged();
+    void syncFooterChanged();
+    void queueChanged();
     /// The sheet closes.
     void dismissRequested();
 
@@ -157,4 +175,7 @@ private:
     QString m_voiceLanguage;
     bool m_testing = false;
     std::optional<QString> m_testResult;
+    // "Sync now" was pressed, and whether its latest run failed.
+    bool m_syncAsked = false;
+    bool m_syncFailed = false;
 };

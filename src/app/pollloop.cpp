@@ -4,6 +4,7 @@
 #include "store/store.h"
 
 #include <QCoreApplication>
+#include <QNetworkInformation>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <sys/timerfd.h>
@@ -123,6 +124,8 @@ struct PollLoop::State
     bool cancelled = false;
     bool finished = false;
     int cycles = 0;
+    // The next wait while the server cannot be reached.
+    std::chrono::milliseconds retry = Store::offlineRetryFirst;
 
     // Resumes the sleeping coroutine from the event loop, never from inside the timer's own
     // callback or the loop object's destructor.
@@ -146,12 +149,46 @@ PollLoop::~PollLoop()
     cancel();
 }
 
+namespace {
+
+// The system's view of the network, when a backend for it is installed; none otherwise, and the
+// loop then only counts on its waits.
+QNetworkInformation* networkInformation()
+{
+    static QNetworkInformation* const information = [] {
+        if (!QNetworkInformation::instance())
+            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+        return QNetworkInformation::instance();
+    }();
+    return information;
+}
+
+} // namespace
+
 void PollLoop::start()
 {
     if (m_state->started)
         return;
     m_state->started = true;
+    if (QNetworkInformation* information = networkInformation()) {
+        connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (reachability != QNetworkInformation::Reachability::Disconnected)
+                    wakeNow();
+            });
+    }
     run(m_state);
+}
+
+void PollLoop::wakeNow()
+{
+    m_state->retry = Store::offlineRetryFirst;
+    if (m_state->cancelled)
+        return;
+    if (const auto sleep = m_state->sleep) {
+        m_state->timer->stop();
+        State::wake(sleep);
+    }
 }
 
 void PollLoop::cancel()
@@ -178,7 +215,16 @@ int PollLoop::cycles() const
 QCoro::Task<> PollLoop::run(std::shared_ptr<State> state)
 {
     while (!state->cancelled && state->store) {
-        const auto interval = PollLoop::interval(state->store->inForeground());
+        const std::chrono::milliseconds usual = PollLoop::interval(state->store->inForeground());
+        std::chrono::milliseconds interval = usual;
+        // Back online should show within seconds, not at the next poll: while the server cannot
+        // be reached it is asked again soon, then less and less often.
+        if (state->store->phase() == Store::Phase::Ready && !state->store->online()) {
+            interval = std::min(state->retry, usual);
+            state->retry = std::min(state->retry * 2, std::chrono::milliseconds(usual));
+        } else {
+            state->retry = Store::offlineRetryFirst;
+        }
         const auto sleep = std::make_shared<Completion>();
         state->sleep = sleep;
         state->timer->start(interval, [sleep] { State::wake(sleep); });

@@ -27,8 +27,10 @@ public:
 
 /// The polling task of one window: sleeps 20 s while the application is in the foreground (120 s
 /// otherwise, read afresh each cycle), advances the store's minute clock and syncs when the store
-/// is ready. It lives as long as its window: destroying it cancels the loop, which ends after one
-/// last tick (and sync when ready).
+/// is ready. While the ready store is offline it sleeps far less: 1 s after the first failure,
+/// doubling after each one up to the usual interval, and a change of the network's reachability
+/// wakes it at once. It lives as long as its window: destroying it cancels the loop, which ends
+/// after one last tick (and sync when ready).
 class PollLoop : public QObject
 {
     Q_OBJECT
@@ -50,6 +52,9 @@ public:
     void start();
     /// Wakes a sleeping cycle, which then ticks, syncs when ready and ends the loop.
     void cancel();
+    /// Runs the sleeping cycle now, with the offline waits starting short again: the network
+    /// came back or changed. Nothing happens while no cycle sleeps.
+    void wakeNow();
     /// Between `start()` and the end of the loop.
     bool isRunning() const;
 

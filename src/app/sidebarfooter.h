@@ -21,6 +21,10 @@ class SidebarFooter : public QObject
     Q_PROPERTY(bool online READ online NOTIFY changed)
     /// "synced" or "offline".
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    /// Why the edits cannot be saved, shown for as long as the snapshot writes fail; else empty.
+    Q_PROPERTY(QString saveProblemText READ saveProblemText NOTIFY changed)
+    /// That the start could not read some local data, until the user dismisses it; else empty.
+    Q_PROPERTY(QString noticeText READ noticeText NOTIFY changed)
 
 public:
     explicit SidebarFooter(QObject* parent = nullptr);
@@ -29,6 +33,8 @@ public:
     /// whole), upper-cased; whatever they are, a space included.
     static QString avatarText(const QString& name);
     static QString statusText(bool online);
+    static QString saveProblemText(int problem);
+    static QString noticeText(bool localDataDamaged);
 
     Store* store() const { return m_store; }
     void setStore(Store* store);
@@ -37,6 +43,10 @@ public:
     QString avatarText() const { return avatarText(name()); }
     bool online() const;
     QString statusText() const { return statusText(online()); }
+    QString saveProblemText() const;
+    QString noticeText() const;
+    /// The user has read the notice.
+    Q_INVOKABLE void dismissNotice();
 
 Q_SIGNALS:
     void storeChanged();

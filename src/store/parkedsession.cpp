@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -26,6 +28,17 @@ bool park(const QString& containerDir, const StoreSnapshot& snapshot)
         return false;
     PrivateFiles::makeFolder(containerDir + u"/Parked"_s);
     return SnapshotFile::write(folderOf(containerDir, snapshot.me->id), snapshot).result();
+}
+
+bool parkFile(const QString& containerDir, const QString& userId)
+{
+    const QString folder = folderOf(containerDir, userId);
+    if (!PrivateFiles::makeFolder(folder))
+        return false;
+    const QByteArray from = QFile::encodeName(SnapshotFile::path(containerDir));
+    const QByteArray to = QFile::encodeName(SnapshotFile::path(folder));
+    // rename(2) replaces an older file kept aside in one step.
+    return ::rename(from.constData(), to.constData()) == 0;
 }
 
 std::optional<StoreSnapshot> find(const QString& containerDir, const QString& userId)

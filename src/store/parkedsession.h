@@ -14,6 +14,11 @@ namespace ParkedSession {
 /// user or the write failed.
 bool park(const QString& containerDir, const StoreSnapshot& snapshot);
 
+/// When `park` cannot write (a full disk), moves the container's snapshot file as it stands aside
+/// for `userId` instead: a move needs no room. Its last edits may be missing, the earlier ones are
+/// kept. False when there was no file to move or the move failed.
+bool parkFile(const QString& containerDir, const QString& userId);
+
 /// The snapshot kept aside for `userId`, or none.
 std::optional<StoreSnapshot> find(const QString& containerDir, const QString& userId);
 

@@ -4,8 +4,10 @@
 #include "model/taskbatches.h"
 #include "platform/privatefiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QMutex>
 #include <QMutexLocker>
@@ -14,12 +16,15 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -130,7 +135,10 @@ public:
     bool flush()
     {
         if (m_device && !m_out.isEmpty()) {
-            m_failed = m_failed || m_device->write(m_out) != m_out.size();
+            if (!m_failed && m_device->write(m_out) != m_out.size()) {
+                m_failed = true;
+                m_errno = errno;
+            }
             m_out.resize(0);
         }
         return !m_failed;
@@ -138,11 +146,15 @@ public:
 
     QByteArray take() { return std::move(m_out); }
 
+    /// The system's error number of the first failed write.
+    int error() const { return m_errno; }
+
 private:
     static constexpr qsizetype chunkSize = 1 << 20;
     QIODevice* m_device;
     QByteArray m_out;
     bool m_failed = false;
+    int m_errno = 0;
 };
 
 void encode(const StoreSnapshot& snapshot, Writer& writer)
@@ -153,6 +165,9 @@ void encode(const StoreSnapshot& snapshot, Writer& writer)
         writer.json(snapshot.me->toJson());
         writer.raw(',');
     }
+    writer.field("queue");
+    writer.json(JsonCodec::encode(snapshot.queue));
+    writer.raw(',');
     writer.field("tasks");
     writer.map(snapshot.tasks);
     writer.raw(',');
@@ -169,9 +184,6 @@ void encode(const StoreSnapshot& snapshot, Writer& writer)
     }
     writer.field("cursor");
     writer.json(snapshot.cursor);
-    writer.raw(',');
-    writer.field("queue");
-    writer.json(JsonCodec::encode(snapshot.queue));
     writer.raw('}');
 }
 
@@ -330,6 +342,184 @@ private:
     std::optional<DecodeError> m_queueFailure;
 };
 
+// Reads what it can of a damaged file: the parse events build each record alone, a record counts
+// once its text has ended, and the first byte that is not JSON ends the reading with whatever was
+// complete before it. Records that then fail to decode are left out one by one.
+class SalvageReader : public nlohmann::json_sax<Json>
+{
+public:
+    std::optional<Json> me;
+    Json tasks = Json::object();
+    Json comments = Json::object();
+    Json members = Json::object();
+    Json notifications = Json::object();
+    std::vector<Json> queue;
+
+    bool null() override { return scalar(Json()); }
+    bool boolean(bool value) override { return scalar(value); }
+    bool number_integer(number_integer_t value) override { return scalar(value); }
+    bool number_unsigned(number_unsigned_t value) override { return scalar(value); }
+    bool number_float(number_float_t value, const string_t&) override { return scalar(value); }
+    bool string(string_t& value) override { return scalar(std::move(value)); }
+    bool binary(binary_t&) override { return false; }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    bool key(string_t& name) override
+    {
+        if (m_recordDepth > 0 && !m_skipping)
+            m_record.key(name);
+        else if (m_depth == 1)
+            m_section = sectionNamed(name);
+        else if (m_depth == 2)
+            m_recordKey = name;
+        return true;
+    }
+
+private:
+    enum class Section
+    {
+        Other,
+        Me,
+        Tasks,
+        Comments,
+        Members,
+        Notifications,
+        Queue,
+    };
+
+    static Section sectionNamed(std::string_view name)
+    {
+        if (name == "me")
+            return Section::Me;
+        if (name == "tasks")
+            return Section::Tasks;
+        if (name == "comments")
+            return Section::Comments;
+        if (name == "members")
+            return Section::Members;
+        if (name == "notifications")
+            return Section::Notifications;
+        if (name == "queue")
+            return Section::Queue;
+        return Section::Other;
+    }
+
+    Json* mapOf(Section section)
+    {
+        switch (section) {
+        case Section::Tasks:
+            return &tasks;
+        case Section::Comments:
+            return &comments;
+        case Section::Members:
+            return &members;
+        case Section::Notifications:
+            return &notifications;
+        default:
+            return nullptr;
+        }
+    }
+
+    // Whether a record of the current section begins at the current depth.
+    bool recordStartsHere(bool object) const
+    {
+        if (m_depth == 1)
+            return m_section == Section::Me && object;
+        if (m_depth == 2 && m_sectionOpen)
+            return m_section == Section::Queue || object;
+        return false;
+    }
+
+    bool scalar(Json value)
+    {
+        if (m_depth == 0)
+            return false;
+        if (m_recordDepth > 0) {
+            if (!m_skipping)
+                m_record.add(std::move(value));
+        } else if (m_depth == 1 && m_section == Section::Me && value.is_null()) {
+            me.reset();
+        }
+        return true;
+    }
+
+    bool open(Json container)
+    {
+        const bool object = container.is_object();
+        if (m_depth == 0 && !object)
+            return false;
+        if (m_recordDepth > 0) {
+            ++m_recordDepth;
+            // As deep as the strict reader refuses: the record is left out, its text still read.
+            if (m_recordDepth > maxJsonDepth)
+                m_skipping = true;
+            else if (!m_skipping)
+                m_record.nest(std::move(container));
+        } else if (recordStartsHere(object)) {
+            m_recordDepth = 1;
+            m_skipping = false;
+            m_record.open(std::move(container));
+        } else if (m_depth == 1) {
+            // A section's container: an object of records, or the list of the queue.
+            m_sectionOpen = m_section == Section::Queue ? !object : object && mapOf(m_section);
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool close()
+    {
+        --m_depth;
+        if (m_recordDepth > 0) {
+            if (!m_skipping && m_record.close())
+                keep(m_record.take());
+            if (--m_recordDepth == 0)
+                m_skipping = false;
+        } else if (m_depth == 1) {
+            m_sectionOpen = false;
+        }
+        return true;
+    }
+
+    void keep(Json record)
+    {
+        if (m_depth == 1) {
+            me = std::move(record);
+        } else if (m_section == Section::Queue) {
+            queue.push_back(std::move(record));
+        } else if (Json* map = mapOf(m_section)) {
+            (*map)[m_recordKey] = std::move(record);
+        }
+    }
+
+    int m_depth = 0;
+    Section m_section = Section::Other;
+    bool m_sectionOpen = false;
+    std::string m_recordKey;
+    JsonCapture m_record;
+    // The depth inside the record being read; 0 between records.
+    int m_recordDepth = 0;
+    bool m_skipping = false;
+};
+
+// The records of a salvaged map that decode, each under its key.
+template <typename Record> typename MapOf<Record>::Type salvageMap(const Json& object)
+{
+    typename MapOf<Record>::Type map;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        try {
+            Record record = Record::fromJson(it.value());
+            const QString id = keyFor(JsonCodec::toQString(it.key()), record);
+            map.emplace(id, std::move(record));
+        } catch (const std::exception&) { }
+    }
+    return map;
+}
+
 // Writes run on one low-priority thread. They are numbered per folder when asked for, and a write
 // never replaces the file once a later-numbered one has: the newest snapshot is the one left on
 // disk even when writes overlap (waiting on a future that has not started runs it on the waiting
@@ -388,43 +578,71 @@ Standing standing(const WriteQueue& queue, const Ticket& ticket)
     return writes.landed > ticket.number ? Standing::Superseded : Standing::Current;
 }
 
-bool writeNow(const Ticket& ticket, const StoreSnapshot& snapshot)
+// How a failure the system reported with `error` counts: no room left, or anything else.
+SnapshotFile::Outcome failureOf(int error)
 {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return SnapshotFile::Outcome::NoSpace;
+    default:
+        return SnapshotFile::Outcome::Failed;
+    }
+}
+
+SnapshotFile::Outcome writeNow(const Ticket& ticket, const StoreSnapshot& snapshot)
+{
+    using Outcome = SnapshotFile::Outcome;
     WriteQueue& queue = writeQueue();
+    auto overtaken
+        = [](Standing standing) { return standing == Standing::Superseded ? Outcome::Written : Outcome::Dropped; };
     {
         const QMutexLocker lock(&queue.mutex);
         if (const Standing before = standing(queue, ticket); before != Standing::Current)
-            return before == Standing::Superseded;
+            return overtaken(before);
     }
 
+    errno = 0;
     if (!PrivateFiles::makeFolder(ticket.folder))
-        return false;
+        return failureOf(errno);
     QSaveFile file(SnapshotFile::path(ticket.folder));
     if (!file.open(QIODevice::WriteOnly) || !PrivateFiles::restrict(file))
-        return false;
+        return failureOf(errno);
     try {
         Writer writer(&file);
         encode(snapshot, writer);
-        if (!writer.flush() || !file.flush()) {
+        if (!writer.flush()) {
             file.cancelWriting();
-            return false;
+            return failureOf(writer.error());
+        }
+        if (!file.flush()) {
+            const int error = errno;
+            file.cancelWriting();
+            return failureOf(error);
         }
     } catch (const std::exception&) {
         file.cancelWriting();
-        return false;
+        return Outcome::Failed;
     }
     // Reach the disk before taking the lock, so a removal on the main thread never waits for it.
-    ::fsync(file.handle());
+    // Space the file system only finds missing now is as much a failure as a short write.
+    if (::fsync(file.handle()) != 0) {
+        const int error = errno;
+        file.cancelWriting();
+        return failureOf(error);
+    }
 
     const QMutexLocker lock(&queue.mutex);
     if (const Standing now = standing(queue, ticket); now != Standing::Current) {
         file.cancelWriting();
-        return now == Standing::Superseded;
+        return overtaken(now);
     }
+    errno = 0;
     if (!file.commit())
-        return false;
+        return failureOf(errno);
     queue.folders[ticket.folder].landed = ticket.number;
-    return true;
+    return Outcome::Written;
 }
 
 } // namespace
@@ -477,6 +695,35 @@ StoreSnapshot StoreSnapshot::decode(QIODevice& device)
     return SnapshotReader().read(device);
 }
 
+std::optional<StoreSnapshot> StoreSnapshot::salvage(QByteArrayView text)
+{
+    SalvageReader reader;
+    try {
+        Json::sax_parse(text.begin(), text.end(), &reader);
+    } catch (const std::exception&) {
+        // What was complete before the failure is kept.
+    }
+    StoreSnapshot snapshot;
+    try {
+        if (!reader.me)
+            return std::nullopt;
+        snapshot.me = Me::fromJson(*reader.me);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    for (const Json& mutation : reader.queue) {
+        try {
+            snapshot.queue.append(Mutation::fromJson(mutation));
+        } catch (const std::exception&) { }
+    }
+    snapshot.tasks = salvageMap<TaskItem>(reader.tasks);
+    snapshot.comments = salvageMap<Comment>(reader.comments);
+    snapshot.members = salvageMap<Member>(reader.members);
+    snapshot.notifications = salvageMap<AppNotification>(reader.notifications);
+    snapshot.cursor = 0;
+    return snapshot;
+}
+
 QString SnapshotFile::path(const QString& containerDir)
 {
     return containerDir + u'/' + fileName;
@@ -495,7 +742,49 @@ std::optional<StoreSnapshot> SnapshotFile::load(const QString& containerDir)
     }
 }
 
+SnapshotFile::Reading SnapshotFile::read(const QString& containerDir)
+{
+    Reading reading;
+    const QString filePath = path(containerDir);
+    QFile file(filePath);
+    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly))
+        return reading;
+    try {
+        reading.snapshot = StoreSnapshot::decode(file);
+        return reading;
+    } catch (const std::exception&) { }
+    reading.damaged = true;
+    file.seek(0);
+    const QByteArray text = file.readAll();
+    file.close();
+    try {
+        reading.snapshot = StoreSnapshot::salvage(text);
+    } catch (const std::exception&) {
+        reading.snapshot.reset();
+    }
+
+    // Under the writes' lock, so that no write lands between the reading and the move: the file
+    // moved is the one that was read.
+    WriteQueue& queue = writeQueue();
+    const QMutexLocker lock(&queue.mutex);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    for (int attempt = 0; attempt < 100 && reading.setAside.isEmpty(); ++attempt) {
+        const QString suffix = attempt ? u"-%1"_s.arg(attempt) : QString();
+        const QString target = containerDir + u"/store.damaged-"_s + stamp + suffix + u".json"_s;
+        if (QFileInfo::exists(target) || !QFile::rename(filePath, target))
+            continue;
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        reading.setAside = target;
+    }
+    return reading;
+}
+
 QFuture<bool> SnapshotFile::write(const QString& containerDir, StoreSnapshot snapshot)
+{
+    return save(containerDir, std::move(snapshot)).then([](Outcome outcome) { return outcome == Outcome::Written; });
+}
+
+QFuture<SnapshotFile::Outcome> SnapshotFile::save(const QString& containerDir, StoreSnapshot snapshot)
 {
     WriteQueue& queue = writeQueue();
     Ticket ticket{folderKey(containerDir)};

@@ -43,9 +43,15 @@ struct StoreSnapshot
     static StoreSnapshot decode(QByteArrayView text);
     /// `decode` of what the device holds, read a chunk at a time.
     static StoreSnapshot decode(QIODevice& device);
+    /// What a damaged file's text still holds: every record that decodes whole, read up to the
+    /// point where the text stops making sense, with cursor 0 so that a full pull brings back what
+    /// was lost. None when not even the user decodes: records nobody can be named the owner of
+    /// are never sent under someone's account.
+    static std::optional<StoreSnapshot> salvage(QByteArrayView text);
     Json toJson() const;
-    /// The file's bytes: one compact JSON object with the keys in declaration order, "me" left out
-    /// when absent.
+    /// The file's bytes: one compact JSON object, "me" left out when absent, the queue next and
+    /// then the other keys in declaration order. The unsent edits come early, so a file cut short
+    /// still holds them.
     QByteArray encoded() const;
 
     friend bool operator==(const StoreSnapshot&, const StoreSnapshot&) = default;
@@ -65,12 +71,44 @@ public:
     /// that does not decode is left where it is.
     static std::optional<StoreSnapshot> load(const QString& containerDir);
 
+    /// What the start-up read of the file found.
+    struct Reading
+    {
+        /// The snapshot, whole or as salvaged from a damaged file.
+        std::optional<StoreSnapshot> snapshot;
+        /// The file was there but did not decode. It no longer stands in the folder's snapshot
+        /// place, so no write can overwrite the evidence.
+        bool damaged = false;
+        /// Where the damaged file was moved; empty when it could not be moved (then it is left
+        /// where it was).
+        QString setAside;
+    };
+    /// `load`, except that a file that does not decode is moved aside in the same folder under a
+    /// dated name ("store.damaged-<UTC time>.json", the owner's alone) and what still decodes of it
+    /// is salvaged. Never throws.
+    static Reading read(const QString& containerDir);
+
     /// Encodes and writes the snapshot on a background thread, creating the folder when needed.
     /// The file is replaced whole or not at all, and never by a snapshot older than the one it
     /// holds: a write overtaken by a later one is dropped and still reports true. The result is
     /// false when the encoding or the disk failed (the previous file stays), or when `remove` was
     /// called for the folder after this write was asked for.
     static QFuture<bool> write(const QString& containerDir, StoreSnapshot snapshot);
+
+    /// How a write ended.
+    enum class Outcome
+    {
+        /// The file holds the snapshot, or a later one that overtook it.
+        Written,
+        /// `remove` was called for the folder after the write was asked for.
+        Dropped,
+        /// The disk (or the user's quota) had no room for it; the previous file stays.
+        NoSpace,
+        /// Any other failure; the previous file stays.
+        Failed,
+    };
+    /// `write`, telling why a write did not land.
+    static QFuture<Outcome> save(const QString& containerDir, StoreSnapshot snapshot);
 
     /// Deletes the file; a missing file is fine. Writes asked for before this call never land.
     static void remove(const QString& containerDir);

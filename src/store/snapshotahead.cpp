@@ -10,7 +10,7 @@ namespace {
 struct StartedRead
 {
     QString folder;
-    QFuture<std::optional<StoreSnapshot>> snapshot;
+    QFuture<SnapshotFile::Reading> snapshot;
 };
 
 std::optional<StartedRead>& started()
@@ -26,13 +26,13 @@ namespace SnapshotAhead {
 void start(const QString& containerDir)
 {
     started() = StartedRead{containerDir, QtConcurrent::run([containerDir] {
-                                std::optional<StoreSnapshot> snapshot = SnapshotFile::load(containerDir);
+                                SnapshotFile::Reading snapshot = SnapshotFile::read(containerDir);
                                 StartMarks::mark("snapshot-decoded");
                                 return snapshot;
                             })};
 }
 
-std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir)
+std::optional<QFuture<SnapshotFile::Reading>> take(const QString& containerDir)
 {
     std::optional<StartedRead> reading = std::exchange(started(), std::nullopt);
     if (!reading || reading->folder != containerDir)

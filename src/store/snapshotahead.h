@@ -11,11 +11,11 @@
 /// instead of reading the file itself. Main thread.
 namespace SnapshotAhead {
 
-/// Starts `SnapshotFile::load` of the folder on a worker.
+/// Starts `SnapshotFile::read` of the folder on a worker.
 void start(const QString& containerDir);
 
 /// The reading started for the folder, once: a later call, or a call for another folder, gets
 /// none, and the file is read as it is then.
-std::optional<QFuture<std::optional<StoreSnapshot>>> take(const QString& containerDir);
+std::optional<QFuture<SnapshotFile::Reading>> take(const QString& containerDir);
 
 } // namespace SnapshotAhead

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QHashSeed>
 #include <QPointer>
 #include <QTimer>
@@ -73,6 +74,8 @@ Store::Store(Options options, QObject* parent)
     connect(m_persistTimer, &QTimer::timeout, this, &Store::persist);
     connect(m_persistMaxTimer, &QTimer::timeout, this, &Store::persist);
     connect(m_sideEffectsTimer, &QTimer::timeout, this, [this] { runSideEffects(); });
+    m_saveRetryTimer = makeTimer(offlineRetryFirst);
+    connect(m_saveRetryTimer, &QTimer::timeout, this, &Store::persist);
 }
 
 Store::~Store()
@@ -215,6 +218,16 @@ void Store::setQueue(const QList<Mutation>& queue)
 void Store::setClock(const QDateTime& clock)
 {
     writeObserved(m_clock, clock, &Store::clockChanged);
+}
+
+void Store::setSaveProblem(SaveProblem problem)
+{
+    writeObserved(m_saveProblem, problem, &Store::saveProblemChanged);
+}
+
+void Store::setLocalDataDamaged(bool damaged)
+{
+    writeObserved(m_localDataDamaged, damaged, &Store::localDataDamagedChanged);
 }
 
 // Writes of single entries, and the caches and key that follow them
@@ -416,14 +429,28 @@ QCoro::Task<> Store::runStart()
 
     std::optional<Me> fetched;
     bool unauthorized = false;
-    try {
-        auto fetching = client(stored.token).sendFetchMe();
-        fetched = co_await std::move(fetching);
-    } catch (const APIError& error) {
-        unauthorized = error.kind() == APIError::Kind::Unauthorized;
-    } catch (...) { }
-    if (!self || self->m_session != loaded)
-        co_return;
+    // A damaged snapshot that named no user leaves only the server to say who holds the stored
+    // token: the start waits for it, asking again and again less often, rather than show the
+    // sign-in screen while a sign-in is stored.
+    const bool onlyTheServerKnowsTheUser = m_localDataDamaged && !m_me;
+    std::chrono::milliseconds retry = offlineRetryFirst;
+    for (;;) {
+        try {
+            auto fetching = client(stored.token).sendFetchMe();
+            fetched = co_await std::move(fetching);
+        } catch (const APIError& error) {
+            unauthorized = error.kind() == APIError::Kind::Unauthorized;
+        } catch (...) { }
+        if (!self || self->m_session != loaded)
+            co_return;
+        if (fetched || unauthorized || !onlyTheServerKnowsTheUser)
+            break;
+        setOnline(false);
+        co_await QCoro::sleepFor(retry);
+        if (!self || self->m_session != loaded)
+            co_return;
+        retry = std::min(retry * 2, offlineRetryLongest);
+    }
 
     if (!fetched) {
         if (unauthorized) {
@@ -438,8 +465,7 @@ QCoro::Task<> Store::runStart()
     if (m_me && m_me->id != fetched->id) {
         // The snapshot belongs to another account: none of it may reach this one. Its unsent
         // edits wait for their owner's next sign-in, as after an expired token.
-        if (!m_queue.isEmpty())
-            ParkedSession::park(AppGroup::containerURL(), takeSnapshot());
+        parkUnsentWork();
         emptyUserData();
         beginSession();
     }
@@ -509,8 +535,8 @@ QCoro::Task<bool> Store::didSignIn(QString token, Me me)
     if (parked) {
         // The queue is back in the snapshot file before the copy kept aside goes.
         persist();
-        QFuture<bool> writing = m_write;
-        const bool written = co_await writing;
+        QFuture<SnapshotFile::Outcome> writing = m_write;
+        const bool written = co_await writing == SnapshotFile::Outcome::Written;
         if (written)
             ParkedSession::discard(container, me.id);
         if (!self || self->m_session != session)
@@ -593,14 +619,25 @@ void Store::signOut()
     endSession(SignOutCause::User);
 }
 
-void Store::endSession(SignOutCause cause)
+bool Store::parkUnsentWork()
 {
-    // What a sign-out keeps of the user's work, whatever its cause: the waiting captures stay in
-    // the outbox, each naming the user it waits for. When the server ended the session (an expired
-    // token) rather than the user, the unsent queue is kept aside with its snapshot too, for the
-    // same user's next sign-in; nobody else's sign-in sees it.
-    if (cause == SignOutCause::Refused && m_me && !m_queue.isEmpty())
-        ParkedSession::park(AppGroup::containerURL(), takeSnapshot());
+    if (!m_me || m_queue.isEmpty())
+        return true;
+    const QString container = AppGroup::containerURL();
+    if (ParkedSession::park(container, takeSnapshot()))
+        return true;
+    // The last snapshot written is the best that is left of the queue.
+    flushSnapshot();
+    return ParkedSession::parkFile(container, m_me->id);
+}
+
+void Store::endSession([[maybe_unused]] SignOutCause cause)
+{
+    // What a sign-out keeps of the user's work, whatever its cause (the user asked, offline or
+    // not, or the server no longer takes the token): the waiting captures stay in the outbox,
+    // each naming the user it waits for, and the unsent queue is kept aside with its snapshot, for
+    // the same user's next sign-in; nobody else's sign-in sees it.
+    parkUnsentWork();
     beginSession();
     writeToken(std::nullopt);
     removeSnapshotFile();

@@ -18,6 +18,7 @@
 #include "store/duerule.h"
 #include "store/listcache.h"
 #include "store/preparedpage.h"
+#include "store/snapshot.h"
 #include "store/taskmap.h"
 #include "store/taskpreview.h"
 
@@ -98,6 +99,11 @@ class Store : public QObject
     Q_PROPERTY(QVariant lastSideEffectsKey READ qmlLastSideEffectsKey NOTIFY lastSideEffectsKeyChanged)
     /// The minute clock: the time of the last minute change seen by `tick()`.
     Q_PROPERTY(QDateTime clock READ clock NOTIFY clockChanged)
+    /// The start found the local data damaged and kept what it could: the window says so once,
+    /// until `dismissLocalDataNotice()`.
+    Q_PROPERTY(bool localDataDamaged READ localDataDamaged NOTIFY localDataDamagedChanged)
+    /// Why the latest snapshot write did not land, until one does. The store keeps trying.
+    Q_PROPERTY(SaveProblem saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
     // Feed, due items and assistants, computed afresh at each read
     /// The feed: `AppNotification`s whose task is present, newest first.
@@ -121,6 +127,16 @@ public:
     };
     Q_ENUM(Phase)
 
+    enum class SaveProblem
+    {
+        None,
+        /// The disk (or the user's quota) has no room for the snapshot.
+        DiskFull,
+        /// Any other failure of the write.
+        WriteFailed,
+    };
+    Q_ENUM(SaveProblem)
+
     using Options = StoreOptions;
     using Available = APIClient::ConnectionsReply::Available;
     /// Each list's ordered content, by the list's key, sharing one copy of the tasks.
@@ -128,6 +144,10 @@ public:
 
     /// At most this many mutations travel in one push request.
     static constexpr qsizetype pushBatchSize = 200;
+    /// While the server cannot be reached it is asked again after this wait, doubled after each
+    /// failure up to `offlineRetryLongest` (the foreground poll interval).
+    static constexpr std::chrono::milliseconds offlineRetryFirst{1000};
+    static constexpr std::chrono::milliseconds offlineRetryLongest{20000};
 
     explicit Store(Options options = {}, QObject* parent = nullptr);
     /// Writes a snapshot that is still waiting for its debounce, so a quit keeps the last edits.
@@ -158,6 +178,8 @@ public:
     qint64 persistDebounceJob() const { return m_persistDebounceJob; }
     std::optional<qint64> lastSideEffectsKey() const { return m_lastSideEffectsKey; }
     QDateTime clock() const { return m_clock; }
+    bool localDataDamaged() const { return m_localDataDamaged; }
+    SaveProblem saveProblem() const { return m_saveProblem; }
 
     // Writes of the observed fields, used by the operations below (and by tests). Each notifies
     // only on a real change and empties the field's caches on every call.
@@ -176,6 +198,10 @@ public:
     void setCursor(qint64 cursor);
     void setQueue(const QList<Mutation>& queue);
     void setClock(const QDateTime& clock);
+    void setLocalDataDamaged(bool damaged);
+    void setSaveProblem(SaveProblem problem);
+    /// The user has seen that some local data could not be read.
+    Q_INVOKABLE void dismissLocalDataNotice() { setLocalDataDamaged(false); }
     /// In-place change of one notification: notifies on every use.
     void modifyNotification(const QString& id, const std::function<void(AppNotification&)>& change);
 
@@ -360,6 +386,8 @@ Q_SIGNALS:
     void persistDebounceChanged();
     void lastSideEffectsKeyChanged();
     void clockChanged();
+    void localDataDamagedChanged();
+    void saveProblemChanged();
     /// The writes behind a change of the tasks, for readers that follow them instead of reading
     /// every task again: the records before and after of each task written, in order; when the
     /// whole collection was replaced, no changes and `replaced`. Comes no later than the
@@ -410,6 +438,10 @@ private:
         Refused,
     };
     void endSession(SignOutCause cause);
+    // Keeps the signed-in user's unsent queue, with its snapshot, aside for that user's next
+    // sign-in, and waits until it is on disk. The one rule for every session that ends or gives
+    // way to another account. True when there was nothing to keep or it was kept.
+    bool parkUnsentWork();
     // The id under which a task the views may still know by its first id lives now.
     QString currentTaskId(const QString& id) const;
     // The task now lives under another id: its queued mutations and comments follow it.
@@ -481,6 +513,8 @@ private:
     std::optional<qint64> m_lastSideEffectsKey;
     qint64 m_persistDebounceJob = 0;
     QDateTime m_clock;
+    bool m_localDataDamaged = false;
+    SaveProblem m_saveProblem = SaveProblem::None;
 
     // The exclusive or of the hashes of every task entry, kept with each write of `tasks`.
     size_t m_tasksHash = 0;
@@ -506,7 +540,10 @@ private:
     void endBatch();
 
     // The latest snapshot write; the file writes them one at a time in the order asked.
-    QFuture<bool> m_write;
+    QFuture<SnapshotFile::Outcome> m_write;
+    // Writes again after a write that did not land, waiting longer after each failure.
+    QTimer* m_saveRetryTimer = nullptr;
+    std::chrono::milliseconds m_saveRetryDelay = offlineRetryFirst;
     // What the latest write holds, sharing the store's collections until the store writes one of
     // them: while all are still shared, the file holds the state and a write would change nothing.
     // None when the file's content is not known (nothing written yet, a failed write, sign-out).

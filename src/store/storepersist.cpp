@@ -24,6 +24,9 @@ using namespace Qt::StringLiterals;
 struct Store::SnapshotRead
 {
     std::optional<StoreSnapshot> snapshot;
+    // The file did not decode: `snapshot` is what could be salvaged of it, and the file was
+    // moved aside.
+    bool damaged = false;
     std::shared_ptr<const ListMembership> index;
     // The list keys of every task, for the first lists cut.
     std::shared_ptr<const PreparedKeys> keys;
@@ -41,7 +44,9 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
     // Waiting for a reading that has not begun runs it here.
     return QtConcurrent::run([folder, now, zone, clock, ahead = SnapshotAhead::take(folder)]() mutable {
         auto read = std::make_shared<SnapshotRead>();
-        read->snapshot = ahead ? ahead->takeResult() : SnapshotFile::load(folder);
+        SnapshotFile::Reading reading = ahead ? ahead->takeResult() : SnapshotFile::read(folder);
+        read->snapshot = std::move(reading.snapshot);
+        read->damaged = reading.damaged;
         if (!read->snapshot || !read->snapshot->me)
             return read;
         // What the first lists and the bell read of every task, made side by side on the pool
@@ -74,6 +79,8 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     StartMarks::mark("store-loading");
     if (!self || self->m_session != session)
         co_return false;
+    if (read->damaged)
+        setLocalDataDamaged(true);
     if (!read->snapshot)
         co_return true;
     const StoreSnapshot* snapshot = &*read->snapshot;
@@ -89,8 +96,15 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     setNotifications(snapshot->notifications.value_or(QHash<QString, AppNotification>()));
     setCursor(snapshot->cursor);
     setQueue(snapshot->queue);
-    // The file holds this state: until something changes, there is nothing to write.
-    m_lastWritten = std::make_shared<const StoreSnapshot>(takeSnapshot());
+    if (read->damaged) {
+        // The file was moved aside: what was salvaged is written afresh, so that the unsent edits
+        // are on disk again before anything else happens.
+        m_lastWritten.reset();
+        schedulePersist();
+    } else {
+        // The file holds this state: until something changes, there is nothing to write.
+        m_lastWritten = std::make_shared<const StoreSnapshot>(takeSnapshot());
+    }
     if (read->index && read->index->builtFrom(m_tasks) && m_me == snapshot->me)
         m_listCache.setIndex(read->index);
     // The views made for the phase that follows take what was made ahead.
@@ -157,17 +171,30 @@ void Store::persist()
     // The previous state may now be the last holder of the tasks a sync replaced.
     retireOnWorker(std::exchange(m_lastWritten, snapshot));
     const quint64 write = ++m_writes;
-    m_write = SnapshotFile::write(AppGroup::containerURL(), *snapshot);
-    // A write that did not land leaves the file's content unknown: the next request writes.
-    m_write.then(this, [this, write](bool written) {
-        if (!written && m_writes == write)
-            m_lastWritten.reset();
-        // Only the latest write tells that the file holds every change asked for so far: an
-        // earlier one may have been overtaken and dropped.
-        if (written && m_writes == write) {
+    m_saveRetryTimer->stop();
+    m_write = SnapshotFile::save(AppGroup::containerURL(), *snapshot);
+    m_write.then(this, [this, write](SnapshotFile::Outcome outcome) {
+        // Only the latest write tells the state of the file: an earlier one may have been
+        // overtaken and dropped.
+        if (m_writes != write || outcome == SnapshotFile::Outcome::Dropped)
+            return;
+        if (outcome == SnapshotFile::Outcome::Written) {
+            m_saveRetryDelay = offlineRetryFirst;
+            setSaveProblem(SaveProblem::None);
+            // The file now holds every change asked for so far.
             m_landedWrite = write;
             if (const auto landing = std::exchange(m_nextLanding, nullptr))
                 landing->finish();
+            return;
+        }
+        // A write that did not land leaves the file's content unknown, and the edits since the
+        // last one that did exist only here: say so, and write again until one lands, without
+        // waiting for the next edit. The disk may stay full for long: the attempts space out.
+        m_lastWritten.reset();
+        setSaveProblem(outcome == SnapshotFile::Outcome::NoSpace ? SaveProblem::DiskFull : SaveProblem::WriteFailed);
+        if (!m_saveRetryTimer->isActive()) {
+            m_saveRetryTimer->start(m_saveRetryDelay);
+            m_saveRetryDelay = std::min(m_saveRetryDelay * 2, offlineRetryLongest);
         }
     });
 }

@@ -244,6 +244,52 @@ private Q_SLOTS:
         QTRY_COMPARE(connections.connectError(), u"This connection isn’t set up on the server yet."_s);
     }
 
+    // "Sync now" shows that it runs and, when the server cannot be reached, that it failed; the
+    // next run that succeeds clears the failure.
+    void syncNow_showsProgressAndFailure()
+    {
+        auto owner = newOwner();
+        SettingsController settings;
+        settings.setStore(&owner->store);
+        QCOMPARE(settings.syncFooter(), QString());
+        QVERIFY(arm({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"status"_s, 503}, {u"delayMs"_s, 300}}));
+        QSignalSpy footer(&settings, &SettingsController::syncFooterChanged);
+
+        settings.syncNow();
+        QVERIFY(settings.syncing());
+        QCOMPARE(settings.syncFooter(), u"Syncing…"_s);
+        QTRY_VERIFY(!settings.syncing());
+        QVERIFY(!owner->store.online());
+        QVERIFY(settings.syncFooter().startsWith(u"Couldn’t reach the server."_s));
+        QVERIFY(footer.count() >= 2);
+
+        QVERIFY(m_server.clearFaults());
+        settings.syncNow();
+        QCOMPARE(settings.syncFooter(), u"Syncing…"_s);
+        QTRY_VERIFY(!settings.syncing());
+        QVERIFY(owner->store.online());
+        QCOMPARE(settings.syncFooter(), QString());
+    }
+
+    // The sign-out row says how many changes wait, following the queue.
+    void signOut_footerCountsTheWaitingChanges()
+    {
+        auto owner = newOwner();
+        SettingsController settings;
+        settings.setStore(&owner->store);
+        QSignalSpy changed(&settings, &SettingsController::queueChanged);
+        QCOMPARE(settings.signOutFooter(), QString());
+        owner->store.addTask(u"One"_s);
+        QCOMPARE(settings.signOutFooter(),
+            u"1 change hasn’t reached the server yet. It’s kept for your next sign-in on this computer."_s);
+        owner->store.addTask(u"Two"_s);
+        owner->store.addTask(u"Three"_s);
+        QVERIFY(settings.signOutFooter().startsWith(u"3 changes haven’t reached the server yet."_s));
+        QCOMPARE(changed.count(), 3);
+        Coro::waitFor(owner->store.sync());
+        QCOMPARE(settings.signOutFooter(), QString());
+    }
+
     // Linux has no push token, so a test push could never arrive: the test notification is shown
     // through the desktop's notification service, and what happened replaces the footer.
     void testNotification_resultReplacesTheFooter_data()

@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 #include "store/storetesting.h"
+#include "testlib/coro.h"
 #include "testlib/serverprocess.h"
 
 #include <QElapsedTimer>
@@ -216,6 +217,80 @@ private Q_SLOTS:
         QVERIFY(!m_store->online());
         QCOMPARE(loop->cycles(), 1);
         QCOMPARE(m_timer->intervals.size(), 1);
+    }
+
+    // While the server cannot be reached the loop asks again after 1 s, doubling up to the poll
+    // interval; a change of the network starts the waits short again at once, and a sync that
+    // succeeds brings back the usual interval.
+    void offlineRetriesBackOff()
+    {
+        m_store->setPhase(Store::Phase::Ready);
+        auto loop = makeLoop();
+        loop->start();
+        for (int cycle = 1; cycle <= 7; ++cycle) {
+            fire();
+            QTRY_COMPARE(loop->cycles(), cycle);
+        }
+        QTRY_COMPARE(m_timer->intervals.size(), 8);
+        QCOMPARE(m_timer->intervals, (QList<std::chrono::milliseconds>{20s, 1s, 2s, 4s, 8s, 16s, 20s, 20s}));
+
+        const int stops = m_timer->stops;
+        loop->wakeNow();
+        QCOMPARE(m_timer->stops, stops + 1);
+        QTRY_COMPARE(loop->cycles(), 8);
+        QTRY_COMPARE(m_timer->intervals.size(), 9);
+        QCOMPARE(m_timer->intervals.last(), 1s);
+
+        // In the background the waits stop at its longer interval.
+        m_store->setInForeground(false);
+        for (int cycle = 9; cycle <= 17; ++cycle) {
+            fire();
+            QTRY_COMPARE(loop->cycles(), cycle);
+        }
+        QTRY_COMPARE(m_timer->intervals.size(), 18);
+        QCOMPARE(m_timer->intervals.mid(9, 3), (QList<std::chrono::milliseconds>{2s, 4s, 8s}));
+        QCOMPARE(m_timer->intervals.last(), 120s);
+
+        ServerProcess server;
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        AppGroup::setServerURL(server.baseUrl());
+        m_container->setToken(server.signIn(u"poll@example.com"_s));
+        m_store->setInForeground(true);
+        fire();
+        QTRY_COMPARE(loop->cycles(), 18);
+        QVERIFY(m_store->online());
+        QTRY_COMPARE(m_timer->intervals.size(), 19);
+        QCOMPARE(m_timer->intervals.last(), 20s);
+
+        // Waking a loop that has ended does nothing.
+        loop->cancel();
+        QTRY_VERIFY(!loop->isRunning());
+        loop->wakeNow();
+    }
+
+    // The server goes away with edits waiting, and comes back: the edits reach it within seconds,
+    // not at the next 20 s poll, with the loop's own clock.
+    void editsReachTheServerSoonAfterItComesBack()
+    {
+        ServerProcess server;
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        AppGroup::setServerURL(server.baseUrl());
+        QJsonObject me;
+        const QString token = server.signIn(u"back@example.com"_s, &me);
+        QVERIFY(Coro::waitFor(m_store->didSignIn(token, Me::fromJson(StoreTesting::toJson(me)))));
+        StoreTesting::RecordingNetwork network;
+        network.refuse = [](const StoreTesting::RecordingNetwork::Exchange&) { return true; };
+        m_store->addTask(u"Written on the train"_s);
+        Coro::waitFor(m_store->sync());
+        QVERIFY(!m_store->online());
+
+        PollLoop loop(m_store.get());
+        loop.start();
+        QTest::qWait(2500);
+        QVERIFY(!m_store->queue().isEmpty());
+        network.refuse = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(m_store->queue().isEmpty() && m_store->online(), 10000);
+        QCOMPARE(StoreTesting::serverTasks(server, token).size(), 1);
     }
 
     void bootClockTimer_data()

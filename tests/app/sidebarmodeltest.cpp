@@ -290,6 +290,20 @@ private Q_SLOTS:
         store.setOnline(true);
         QCOMPARE(footer.statusText(), u"synced"_s);
         QCOMPARE(changed.count(), 3);
+
+        // A failing write shows for as long as it lasts; the damaged-data notice until dismissed.
+        QCOMPARE(footer.saveProblemText(), QString());
+        store.setSaveProblem(Store::SaveProblem::DiskFull);
+        QCOMPARE(footer.saveProblemText(), u"Can't save changes: the disk is full"_s);
+        store.setSaveProblem(Store::SaveProblem::None);
+        QCOMPARE(footer.saveProblemText(), QString());
+        QCOMPARE(footer.noticeText(), QString());
+        store.setLocalDataDamaged(true);
+        QVERIFY(!footer.noticeText().isEmpty());
+        footer.dismissNotice();
+        QVERIFY(!store.localDataDamaged());
+        QCOMPARE(footer.noticeText(), QString());
+        QCOMPARE(changed.count(), 7);
     }
 
     void modelFollowsTheStore()

@@ -1,8 +1,8 @@
 // test-labels: integration
 //
-// What a sign-out keeps of the user's work: the waiting captures whatever its cause, each for the
-// user it was made for; and, when the server ended the session (an expired token), the unsent
-// queue, which comes back when the same user signs in again and never reaches anyone else.
+// What a sign-out keeps of the user's work, whatever its cause (the user asked, offline or not, or
+// the server ended the session): the waiting captures, each for the user it was made for, and the
+// unsent queue, which comes back when the same user signs in again and never reaches anyone else.
 #include "model/environment.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
@@ -73,7 +73,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("cause");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("the user signs out: the queue goes with the account") << u"user"_s << false;
+        QTest::newRow("the user signs out with edits unsent") << u"user"_s << true;
         QTest::newRow("push refused with 401") << u"push"_s << true;
         QTest::newRow("pull refused with 401") << u"pull"_s << true;
         QTest::newRow("start-up user fetch refused with 401") << u"start-up"_s << true;

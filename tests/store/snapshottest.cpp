@@ -591,22 +591,23 @@ private Q_SLOTS:
 
         QTest::newRow("signed out, feed written empty")
             << R"({"queue": [], "cursor": 0, "notifications": {}, "members": {}, "comments": {}, "tasks": {}})"_ba
-            << R"({"tasks":{},"comments":{},"members":{},"notifications":{},"cursor":0,"queue":[]})"_ba;
-        QTest::newRow("user first, feed left out when absent")
+            << R"({"queue":[],"tasks":{},"comments":{},"members":{},"notifications":{},"cursor":0})"_ba;
+        QTest::newRow("user first, then the queue, feed left out when absent")
             << R"({"cursor": 41, "queue": [{"entity": "task", "id": "t", "op": "delete", "patch": {}}], )"
                R"("members": {"u-1": {"id": "u-1", "email": "o@example.com", "name": "Olivia", "role": "owner"}}, )"
                R"("comments": {}, "tasks": {}, )"
                R"("me": {"id": "u-1", "email": "o@example.com", "name": "Olivia", "role": "owner", )"
                R"("timezone": "Europe/Paris"}})"_ba
             << R"({"me":{"email":"o@example.com","id":"u-1","name":"Olivia","role":"owner","timezone":"Europe/Paris"},)"
-               R"("tasks":{},"comments":{},)"
+               R"("queue":[{"entity":"task","id":"t","op":"delete","patch":{}}],"tasks":{},"comments":{},)"
                R"("members":{"u-1":{"email":"o@example.com","id":"u-1","name":"Olivia","role":"owner"}},)"
-               R"("cursor":41,"queue":[{"entity":"task","id":"t","op":"delete","patch":{}}]})"_ba;
+               R"("cursor":41})"_ba;
         QTest::newRow("text as UTF-8")
             << R"({"tasks": {}, "comments": {}, "cursor": 0, "queue": [], )"
                R"("members": {"é": {"id": "é", "email": "", "name": "Léa ✅", "role": "assistant"}}})"_ba
-            << "{\"tasks\":{},\"comments\":{},\"members\":{\"\xc3\xa9\":{\"email\":\"\",\"id\":\"\xc3\xa9\","
-               "\"name\":\"L\xc3\xa9\x61 \xe2\x9c\x85\",\"role\":\"assistant\"}},\"cursor\":0,\"queue\":[]}"_ba;
+            << "{\"queue\":[],\"tasks\":{},\"comments\":{},\"members\":{\"\xc3\xa9\":{\"email\":\"\",\"id\":"
+               "\"\xc3\xa9\","
+               "\"name\":\"L\xc3\xa9\x61 \xe2\x9c\x85\",\"role\":\"assistant\"}},\"cursor\":0}"_ba;
     }
 
     void fileForm()

@@ -14,11 +14,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
 #include <optional>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <utility>
 
 namespace StoreHolding {
@@ -27,7 +30,10 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 // Child mode. "burst": an edit every 100 ms until killed, each announced once made. "quiet": five
-// edits whose snapshot is only written when the process quits, then "ready".
+// edits whose snapshot is only written when the process quits, then "ready". "signout": three
+// edits, a sign-out, then "ready". "full": no file may grow (as on a full disk) while five edits
+// are made; "full" once the store says so, and when "free" comes on the input the files may grow
+// again; "saved" once the store says a write landed.
 inline int holdStore(const QString& container, const QString& mode)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -50,6 +56,10 @@ inline int holdStore(const QString& container, const QString& mode)
     if (store->phase() != Store::Phase::Ready)
         return 3;
 
+    auto say = [](const char* line) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
     int edits = 0;
     auto edit = [&] {
         const QString id = store->addTask(u"Edit %1"_s.arg(++edits));
@@ -57,7 +67,36 @@ inline int holdStore(const QString& container, const QString& mode)
         std::fflush(stdout);
     };
     QTimer burst;
-    if (mode == u"burst"_s) {
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    if (mode == u"full"_s) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t hard = limit.rlim_max;
+        limit.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QObject::connect(store, &Store::saveProblemChanged, store, [&] {
+            say(store->saveProblem() == Store::SaveProblem::DiskFull   ? "full"
+                    : store->saveProblem() == Store::SaveProblem::None ? "saved"
+                                                                       : "failed");
+        });
+        QObject::connect(&input, &QSocketNotifier::activated, store, [hard] {
+            char buffer[64];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                return;
+            rlimit free{};
+            free.rlim_cur = hard;
+            free.rlim_max = hard;
+            ::setrlimit(RLIMIT_FSIZE, &free);
+        });
+        for (int i = 0; i < 5; ++i)
+            edit();
+    } else if (mode == u"signout"_s) {
+        for (int i = 0; i < 3; ++i)
+            edit();
+        store->signOut();
+        say("ready");
+    } else if (mode == u"burst"_s) {
         QObject::connect(&burst, &QTimer::timeout, edit);
         burst.start(100);
     } else {
@@ -104,6 +143,8 @@ public:
                     edits.append({QString::fromLatin1(line.mid(5)), clock.elapsed()});
                 else if (line == "ready")
                     ready = true;
+                else
+                    said.append(QString::fromLatin1(line));
             }
         });
         clock.start();
@@ -134,6 +175,8 @@ public:
     }
     QList<Edit> edits;
     bool ready = false;
+    /// Every other line, in order.
+    QStringList said;
     QElapsedTimer clock;
 
 private:

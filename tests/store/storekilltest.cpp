@@ -95,6 +95,69 @@ private Q_SLOTS:
         QCOMPARE(serverTasks(server, account.token).size(), 40);
     }
 
+    // Signed out while the server could not be reached, and killed at once: the unsent edits wait
+    // for the same user's next sign-in, which sends them.
+    void signOutOfflineThenKilledKeepsTheEditsForTheUser()
+    {
+        ServerProcess server;
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        const Account account = signIn(server, u"parked@example.com"_s);
+        QTemporaryDir folder;
+        StoreSnapshot snapshot;
+        snapshot.me = account.me;
+        QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
+        StoreHolder holder(folder.path(), u"signout"_s);
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return holder.ready; }, 20000));
+        holder.kill(0);
+        QCOMPARE(holder.edits.size(), 3);
+
+        AppGroup::setContainerOverride(folder.path());
+        AppGroup::setKeychainOverride(std::make_shared<MemoryKeychain>());
+        AppGroup::setServerURL(server.baseUrl());
+        {
+            Effects effects;
+            Store store(effects.options());
+            QVERIFY(Coro::waitFor(store.didSignIn(account.token, account.me)));
+            QVERIFY(store.queue().isEmpty());
+        }
+        AppGroup::setContainerOverride(std::nullopt);
+        AppGroup::setKeychainOverride(nullptr);
+        QStringList sent = serverTasks(server, account.token).keys();
+        QStringList made;
+        for (const auto& edit : holder.edits)
+            made.append(edit.id);
+        sent.sort();
+        made.sort();
+        QCOMPARE(sent, made);
+    }
+
+    // No file may grow, as on a full disk: the store says so and keeps the old file, then writes
+    // the edits on its own soon after room comes back, so a kill then loses nothing.
+    void fullDiskIsReportedAndRetried()
+    {
+        QTemporaryDir container;
+        writeSignedIn(container.path());
+        const QByteArray before = readFile(SnapshotFile::path(container.path()));
+        StoreHolder holder(container.path(), u"full"_s);
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(QTest::qWaitFor([&] { return holder.said.contains(u"full"_s); }, 20000));
+        QCOMPARE(holder.edits.size(), 5);
+        // Still full a while later: the edits exist only in the app, and the old file is whole.
+        QTest::qWait(1500);
+        QVERIFY(!holder.said.contains(u"saved"_s));
+        QCOMPARE(readFile(SnapshotFile::path(container.path())), before);
+
+        holder.write("free\n");
+        QVERIFY(QTest::qWaitFor([&] { return savedEdits(container.path()).size() == 5; }, 15000));
+        QTRY_VERIFY(holder.said.contains(u"saved"_s));
+        holder.kill(0);
+        QStringList made;
+        for (const auto& edit : holder.edits)
+            made.append(edit.id);
+        QCOMPARE(savedEdits(container.path()), made);
+    }
+
     // Logging out of the desktop, Ctrl-C and a closed terminal end the app as its own quit does.
     void quitSignalsSaveWhatIsPending_data()
     {

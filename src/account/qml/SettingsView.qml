@@ -375,6 +375,7 @@ FocusScope {
                     objectName: "syncSection"
                     Layout.fillWidth: true
                     header: qsTr("Sync")
+                    footer: settings.syncFooter
 
                     SettingsValueRow {
                         objectName: "statusRow"
@@ -385,6 +386,7 @@ FocusScope {
                     SettingsButtonRow {
                         objectName: "syncNowButton"
                         text: qsTr("Sync now")
+                        busy: settings.syncing
                         onClicked: settings.syncNow()
                     }
                     SettingsButtonRow {
@@ -398,6 +400,7 @@ FocusScope {
                 SettingsSection {
                     objectName: "signOutSection"
                     Layout.fillWidth: true
+                    footer: settings.signOutFooter
 
                     SettingsButtonRow {
                         objectName: "signOutButton"
