@@ -369,9 +369,6 @@ private:
         }
         for (const QString& line : std::as_const(known))
             qInfo().noquote() << line;
-        // One line each: a test failure's message is cut short.
-        for (const QString& line : std::as_const(faults))
-            qWarning().noquote() << "FAULT" << line;
         for (const Rule& rule : std::as_const(m_known)) {
             // A line for one page is checked whole here; one for every page is not.
             if (rule.page == page && !rule.seen)
@@ -380,6 +377,9 @@ private:
                         .arg(rule.line)
                         .arg(rule.reason));
         }
+        // One line each: a test failure's message is cut short.
+        for (const QString& line : std::as_const(faults))
+            qWarning().noquote() << "FAULT" << line;
         QVERIFY2(
             faults.isEmpty(), qPrintable(u"%1 layout faults on %2 (the lines above)"_s.arg(faults.size()).arg(page)));
     }

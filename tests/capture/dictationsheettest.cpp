@@ -318,15 +318,15 @@ private Q_SLOTS:
         QTest::newRow("All: no reminder")
             << u"all"_s << u"call the bank"_s << none << QByteArray(R"({"title":"Call the bank","area":null})");
         QTest::newRow("Today: the time said") << u"today"_s << u"call quenlo tomorrow at three pm"_s << tomorrowAtThree
-                                              << QByteArray(R"({"title":"Call quenlo tomorrow at 3 pm"})");
+                                              << QByteArray(R"({"title":"Call quenlo"})");
         QTest::newRow("All: the time said")
             << u"all"_s << u"call quenlo tomorrow at three pm"_s << tomorrowAtThree << QByteArray("{}");
         QTest::newRow("Work: the tag and the deadline")
             << u"work"_s << u"send the report by monday"_s << none
-            << QByteArray(R"({"title":"Send the report by Monday","area":"work","dueDate":"2025-03-17"})");
-        QTest::newRow("the whole sentence titles a repeating task")
+            << QByteArray(R"({"title":"Send the report","area":"work","dueDate":"2025-03-17"})");
+        QTest::newRow("the server titles a repeating task without its repeat")
             << u"all"_s << u"water the plants every monday"_s << QDateTime()
-            << QByteArray(R"({"title":"Water the plants every Monday","dueDate":null})");
+            << QByteArray(R"({"title":"Water the plants","dueDate":null})");
     }
 
     void addFlows()
@@ -408,7 +408,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!controller.createdId().isEmpty());
         const QString id = controller.createdId();
         const TaskItem task = store->tasks().value(id);
-        QCOMPARE(task.title, u"Call the bank tomorrow at 9 am"_s);
+        // The server reads the sentence: the recognised phrases leave the title.
+        QCOMPARE(task.title, u"Call the bank"_s);
         QCOMPARE(task.source, u"voice"_s);
         QCOMPARE(parseISODate(task.remindAt), std::optional(QDateTime(QDate(2025, 3, 15), QTime(8, 0), Qt::UTC)));
         QCOMPARE(controller.cardTitle(), task.title);
@@ -443,7 +444,7 @@ private Q_SLOTS:
         store->setTasks(pulled);
         QTRY_VERIFY(!sheet.controller->createdId().isEmpty());
         QVERIFY(!sheet.controller->createdId().startsWith(u"pulled-"_s));
-        QCOMPARE(sheet.controller->cardTitle(), u"Buy milk tonight"_s);
+        QCOMPARE(sheet.controller->cardTitle(), u"Buy milk"_s);
     }
 
     // Cancel while the capture is out closes the sheet at once; the task is made all the same,

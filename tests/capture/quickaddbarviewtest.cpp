@@ -184,6 +184,20 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // Tab leaves the field for the window's next control instead of typing a tab into the title,
+    // and Shift+Tab comes back.
+    void tabMovesOn()
+    {
+        type(u"Call"_s);
+        press(Qt::Key_Tab);
+        QCOMPARE(m_bar->text(), u"Call"_s);
+        QTRY_VERIFY(!m_field->hasActiveFocus());
+        QVERIFY(m_qml->window().activeFocusItem());
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY(m_field->hasActiveFocus());
+        QCOMPARE(m_bar->text(), u"Call"_s);
+    }
+
     // Ctrl+Return belongs to the bar only while its field has the focus and the add button shows;
     // otherwise the window's own binding gets it.
     void ctrlReturnHasOneOwner()

@@ -431,6 +431,26 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // Tab shows where the keyboard is; a click on the same button shows no ring.
+    void focusRingOnlyFromTheKeyboard()
+    {
+        QQuickItem* button = create("PressStyle { x: 50; y: 50; width: 80; height: 34 }");
+        QVERIFY(button);
+        QVERIFY(m_qml->show());
+        m_qml->window().requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&m_qml->window()));
+        QQuickItem* ring = QmlHarness::findItem(button, u"focusRing"_s);
+        QVERIFY(ring);
+        QVERIFY(!ring->isVisible());
+        QTest::keyClick(&m_qml->window(), Qt::Key_Tab);
+        QTRY_VERIFY(button->hasActiveFocus());
+        QVERIFY(ring->isVisible());
+        button->setFocus(false);
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
+        QVERIFY(!ring->isVisible());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void completionRunsTheActionAfterTheCheck()
     {
         QQuickItem* button

@@ -213,6 +213,15 @@ Item {
                             event.accepted = true
                     }
                     Keys.onPressed: event => {
+                        // A title holds no tab: Tab moves on through the window as from any field.
+                        if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                            const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+                            const next = field.nextItemInFocusChain(forward)
+                            if (next && next !== field)
+                                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                            event.accepted = true
+                            return
+                        }
                         if (!bar.isReturn(event) || field.preeditText.length > 0)
                             return
                         event.accepted = true

@@ -34,4 +34,18 @@ T.AbstractButton {
 
         fragmentShader: "qrc:/qt/qml/Velnor/shaders/darken.frag.qsb"
     }
+
+    // The keyboard's place: shown only when the focus came by Tab or a shortcut, never on a click.
+    // The app's buttons are capsules and circles, so the ring is one too, just outside the button.
+    Rectangle {
+        objectName: "focusRing"
+        z: 1
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: Math.min(width, height) / 2
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.accent
+        visible: control.visualFocus
+    }
 }

@@ -34,6 +34,8 @@ Item {
     }
 
     Flickable {
+        id: flick
+
         anchors.fill: parent
         contentWidth: chips.implicitWidth
         contentHeight: chips.implicitHeight
@@ -93,5 +95,9 @@ Item {
                 }
             }
         }
+    }
+    SidewaysWheel {
+        anchors.fill: flick
+        flickable: flick
     }
 }

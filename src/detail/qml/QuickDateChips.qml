@@ -78,24 +78,9 @@ Item {
             }
         }
     }
-    MouseArea {
-        // Wheel only: presses and hovers reach the chips below.
+    SidewaysWheel {
         anchors.fill: flick
-        acceptedButtons: Qt.NoButton
-        onWheel: wheel => {
-            const pixels = wheel.pixelDelta.x !== 0 || wheel.pixelDelta.y !== 0
-            const dx = pixels ? wheel.pixelDelta.x : wheel.angleDelta.x / 2
-            const dy = pixels ? wheel.pixelDelta.y : wheel.angleDelta.y / 2
-            // The larger movement wins; down and right both move toward the later chips.
-            const delta = Math.abs(dy) > Math.abs(dx) ? dy : dx
-            const last = Math.max(0, flick.contentWidth - flick.width)
-            const target = Math.min(last, Math.max(0, flick.contentX - delta))
-            if (target === flick.contentX) {
-                wheel.accepted = false
-                return
-            }
-            flick.contentX = target
-        }
+        flickable: flick
     }
 
     function reveal(x, width) {
