@@ -7,21 +7,35 @@
 
 namespace {
 
-struct Piece
+// The short time format without the fields of `letters`, each with the plain separator before it.
+QString shortFormatWithout(const QLocale& locale, QStringView letters)
 {
-    bool field = false;
-    QChar letter;
-    QString text;
-};
+    QList<TimeFormat::FormatPiece> parts = TimeFormat::splitFormat(locale.timeFormat(QLocale::ShortFormat));
+    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+        if (!parts[i].field || !letters.contains(parts[i].letter))
+            continue;
+        // Quoted words before the field ("HH 'h' mm") stay.
+        const bool plainSeparator = i > 0 && !parts[i - 1].field && !parts[i - 1].text.contains(u'\'');
+        const qsizetype begin = plainSeparator ? i - 1 : i;
+        parts.remove(begin, i + 1 - begin);
+        i = begin;
+    }
+    QString format;
+    for (const TimeFormat::FormatPiece& part : std::as_const(parts))
+        format += part.text;
+    return format.trimmed();
+}
 
-// The format as fields (runs of one letter) and the literal text between them; quoted parts keep
-// their quotes so that the pieces join back into a working format.
-QList<Piece> pieces(const QString& format)
+} // namespace
+
+namespace TimeFormat {
+
+QList<FormatPiece> splitFormat(const QString& format)
 {
-    QList<Piece> result;
+    QList<FormatPiece> result;
     auto literal = [&]() -> QString& {
         if (result.isEmpty() || result.last().field)
-            result.append(Piece{});
+            result.append(FormatPiece{});
         return result.last().text;
     };
     qsizetype i = 0;
@@ -36,7 +50,7 @@ QList<Piece> pieces(const QString& format)
             qsizetype end = i;
             while (end < format.size() && format[end] == c)
                 ++end;
-            result.append(Piece{true, c, format.mid(i, end - i)});
+            result.append(FormatPiece{true, c, format.mid(i, end - i)});
             i = end;
         } else {
             literal() += c;
@@ -45,29 +59,6 @@ QList<Piece> pieces(const QString& format)
     }
     return result;
 }
-
-// The short time format without the fields of `letters`, each with the plain separator before it.
-QString shortFormatWithout(const QLocale& locale, QStringView letters)
-{
-    QList<Piece> parts = pieces(locale.timeFormat(QLocale::ShortFormat));
-    for (qsizetype i = parts.size() - 1; i >= 0; --i) {
-        if (!parts[i].field || !letters.contains(parts[i].letter))
-            continue;
-        // Quoted words before the field ("HH 'h' mm") stay.
-        const bool plainSeparator = i > 0 && !parts[i - 1].field && !parts[i - 1].text.contains(u'\'');
-        const qsizetype begin = plainSeparator ? i - 1 : i;
-        parts.remove(begin, i + 1 - begin);
-        i = begin;
-    }
-    QString format;
-    for (const Piece& part : std::as_const(parts))
-        format += part.text;
-    return format.trimmed();
-}
-
-} // namespace
-
-namespace TimeFormat {
 
 QString hourMinute(const QLocale& locale)
 {

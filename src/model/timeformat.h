@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class QLocale;
@@ -15,5 +16,18 @@ QString hourMinute(const QLocale& locale);
 QString hourOnly(const QLocale& locale);
 /// `time` in the `hourMinute` form of `locale`.
 QString shortTime(const QTime& time, const QLocale& locale);
+
+/// One piece of a date or time format: a field (a run of one letter) or the literal text between
+/// fields.
+struct FormatPiece
+{
+    bool field = false;
+    QChar letter;
+    QString text;
+};
+
+/// `format` as its fields and literal text; quoted parts keep their quotes so that the pieces join
+/// back into a working format.
+QList<FormatPiece> splitFormat(const QString& format);
 
 } // namespace TimeFormat

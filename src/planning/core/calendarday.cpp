@@ -2,6 +2,7 @@
 
 #include "model/calendartime.h"
 #include "model/isodates.h"
+#include "model/timeformat.h"
 
 #include <cstdlib>
 
@@ -167,48 +168,8 @@ DayTasks dayTasks(const TaskMap& tasks, const std::optional<QString>& meId, cons
     return collectDayTasks(tasks, meId, day, zone);
 }
 
-namespace {
-
-struct FormatPiece
-{
-    bool field = false;
-    QChar letter;
-    QString text;
-};
-
-// Splits a date format into its fields (runs of one letter) and the literal text between them,
-// quoted parts kept with their quotes so that the pieces join back into a working format.
-QList<FormatPiece> splitFormat(const QString& format)
-{
-    QList<FormatPiece> pieces;
-    auto literal = [&]() -> QString& {
-        if (pieces.isEmpty() || pieces.last().field)
-            pieces.append(FormatPiece{});
-        return pieces.last().text;
-    };
-    qsizetype i = 0;
-    while (i < format.size()) {
-        const QChar c = format[i];
-        if (c == u'\'') {
-            const qsizetype close = format.indexOf(u'\'', i + 1);
-            const qsizetype end = close < 0 ? format.size() : close + 1;
-            literal() += format.mid(i, end - i);
-            i = end;
-        } else if (c.isLetter() && c.unicode() < 128) {
-            qsizetype end = i;
-            while (end < format.size() && format[end] == c)
-                ++end;
-            pieces.append(FormatPiece{true, c, format.mid(i, end - i)});
-            i = end;
-        } else {
-            literal() += c;
-            ++i;
-        }
-    }
-    return pieces;
-}
-
-} // namespace
+using TimeFormat::FormatPiece;
+using TimeFormat::splitFormat;
 
 QString dayTitleFormat(const QLocale& locale)
 {
