@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_COMPARE(controller(sheet)->phase(), ImportRemindersController::Phase::Denied);
         QQuickItem* denied = item(sheet, u"deniedCard"_s);
         QTRY_VERIFY(shown(denied));
-        QCOMPARE(item(denied, u"statusTitle"_s)->property("text").toString(), u"Velnor can’t see your reminders"_s);
+        QCOMPARE(item(denied, u"statusTitle"_s)->property("text").toString(), u"Velnor can’t find your task lists"_s);
         // Linux has no privacy pane: the card names what is missing, and there is no button to a
         // settings pane that does not exist.
         const QString message = item(denied, u"statusMessage"_s)->property("text").toString();

@@ -36,92 +36,103 @@ Item {
         anchors.fill: parent
     }
 
-    ColumnLayout {
-        id: column
+    // A short window scrolls the page instead of pushing its buttons out of reach.
+    Flickable {
+        id: scroller
 
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(520, root.width)
-        spacing: 0
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
 
-        Item {
-            Layout.fillHeight: true
-            Layout.minimumHeight: 24
-        }
-        Item {
-            id: pageArea
+        ColumnLayout {
+            id: column
 
-            readonly property Item shownItem: pages.count > onboarding.shownPage ? pages.itemAt(onboarding.shownPage) : null
+            x: (scroller.width - width) / 2
+            width: Math.min(520, root.width)
+            height: scroller.contentHeight
+            spacing: 0
 
-            Layout.fillWidth: true
-            Layout.leftMargin: 28
-            Layout.rightMargin: 28
-            implicitHeight: shownItem ? shownItem.implicitHeight : 0
-            Behavior on implicitHeight {
-                ContentSpring {}
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 24
             }
+            Item {
+                id: pageArea
 
-            Repeater {
-                id: pages
+                readonly property Item shownItem: pages.count > onboarding.shownPage ? pages.itemAt(onboarding.shownPage) : null
 
-                model: onboarding.pageCount
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                implicitHeight: shownItem ? shownItem.implicitHeight : 0
+                Behavior on implicitHeight {
+                    ContentSpring {}
+                }
 
-                OnboardingPage {
-                    required property int index
+                Repeater {
+                    id: pages
 
-                    readonly property int offset: index - onboarding.shownPage
+                    model: onboarding.pageCount
 
-                    width: pageArea.width
-                    y: (pageArea.height - height) / 2
-                    height: implicitHeight
-                    controller: onboarding
-                    content: onboarding.pageContent(index)
-                    // Past pages wait on the leading side, later ones on the trailing side.
-                    x: offset === 0 ? 0 : (offset < 0 ? -root.slideDistance : root.slideDistance)
-                    opacity: offset === 0 ? 1 : 0
-                    visible: opacity > 0.001
-                    enabled: offset === 0
-                    Behavior on x {
-                        ContentSpring {}
-                    }
-                    Behavior on opacity {
-                        ContentSpring {}
+                    OnboardingPage {
+                        required property int index
+
+                        readonly property int offset: index - onboarding.shownPage
+
+                        width: pageArea.width
+                        y: (pageArea.height - height) / 2
+                        height: implicitHeight
+                        controller: onboarding
+                        content: onboarding.pageContent(index)
+                        // Past pages wait on the leading side, later ones on the trailing side.
+                        x: offset === 0 ? 0 : (offset < 0 ? -root.slideDistance : root.slideDistance)
+                        opacity: offset === 0 ? 1 : 0
+                        visible: opacity > 0.001
+                        enabled: offset === 0
+                        Behavior on x {
+                            ContentSpring {}
+                        }
+                        Behavior on opacity {
+                            ContentSpring {}
+                        }
                     }
                 }
             }
-        }
-        Item {
-            Layout.fillHeight: true
-            Layout.minimumHeight: 24
-        }
-        Row {
-            id: dots
+            Item {
+                Layout.fillHeight: true
+                Layout.minimumHeight: 24
+            }
+            Row {
+                id: dots
 
-            Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 18
-            spacing: 7
-            Accessible.ignored: true
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 18
+                spacing: 7
+                Accessible.ignored: true
 
-            Repeater {
-                model: onboarding.pageCount
+                Repeater {
+                    model: onboarding.pageCount
 
-                Rectangle {
-                    required property int index
+                    Rectangle {
+                        required property int index
 
-                    readonly property bool current: index === onboarding.shownPage
+                        readonly property bool current: index === onboarding.shownPage
 
-                    width: current ? 18 : 7
-                    height: 7
-                    radius: 3.5
-                    color: current ? Theme.accent : Theme.faded(Theme.ink, 0.14)
-                    Behavior on width {
-                        ContentSpring {}
-                    }
-                    Behavior on color {
-                        ColorAnimation {
-                            duration: Motion.contentSettle / 2
-                            easing.type: Easing.OutCubic
+                        width: current ? 18 : 7
+                        height: 7
+                        radius: 3.5
+                        color: current ? Theme.accent : Theme.faded(Theme.ink, 0.14)
+                        Behavior on width {
+                            ContentSpring {}
+                        }
+                        Behavior on color {
+                            ColorAnimation {
+                                duration: Motion.contentSettle / 2
+                                easing.type: Easing.OutCubic
+                            }
                         }
                     }
                 }

@@ -112,7 +112,7 @@ FocusScope {
                 visible: importer.phase === ImportRemindersController.Denied
                 Layout.fillWidth: true
                 symbol: "lock.fill"
-                title: qsTr("Velnor can’t see your reminders")
+                title: qsTr("Velnor can’t find your task lists")
                 // Linux has no privacy pane to send the user to: what is missing is a task list in
                 // the desktop's task store, which the user makes in their own apps.
                 message: qsTr("Velnor reads them from your desktop’s task lists: GNOME’s own task lists or an online account’s CalDAV list. Add one, in Evolution or with an online account that has tasks, then open this sheet again.")
