@@ -12,7 +12,8 @@ class QDBusMessage;
 /// Hands a URL to the desktop: through the OpenURI portal (org.freedesktop.portal.Desktop) when the
 /// session has one, else through `xdg-open`. Opening is asynchronous; a URL that nothing on the
 /// desktop took is logged under "velnor.links" and reported by `failed`, never dropped in silence.
-/// Main thread.
+/// The launching half of `UrlOpener`, which alone calls it once a URL has passed its checks:
+/// nothing else hands a URL to the desktop. Main thread.
 class DesktopLauncher : public QObject
 {
     Q_OBJECT

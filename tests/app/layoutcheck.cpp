@@ -21,7 +21,7 @@
 #include "store/snapshot.h"
 #include "store/store.h"
 #include "testlib/fixtures.h"
-#include "testlib/layoutinspector.h"
+#include "testlib/layoutreader.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -54,7 +54,7 @@ QSize minimumSizeOf(QQuickItem* root)
     QList<QQuickItem*> items{root};
     while (!items.isEmpty()) {
         QQuickItem* item = items.takeFirst();
-        if (LayoutInspector::isA(item, "SplitRoot")) {
+        if (LayoutReader::isA(item, "SplitRoot")) {
             const QSizeF own = item->property("minimumSize").toSizeF();
             return QSize(qCeil(own.width()), qCeil(own.height())).expandedTo(QSize(1, 1));
         }
@@ -322,7 +322,7 @@ private:
     /// Reads the window once it has settled and files what it finds under `combination`.
     void readWindow(QQuickWindow* window, const QString& combination, QList<Seen>& seen)
     {
-        if (!LayoutInspector::waitUntilSettled(window))
+        if (!LayoutReader::waitUntilSettled(window))
             qWarning("%s: the window kept moving; read as it stands", qPrintable(combination));
         // VELNOR_LAYOUT_SHOTS=<folder> keeps a picture of each reading, to look at what was read.
         if (const QString shots = qEnvironmentVariable("VELNOR_LAYOUT_SHOTS"); !shots.isEmpty()) {
@@ -330,7 +330,7 @@ private:
             const QString name = QString::fromLatin1(QTest::currentDataTag()) + u' ' + combination;
             window->grabWindow().save(QDir(shots).filePath(QString(name).replace(u' ', u'-') + u".png"_s));
         }
-        for (const LayoutFinding& finding : LayoutInspector::inspect(window) + LayoutInspector::wheelReach(window)) {
+        for (const LayoutFinding& finding : LayoutReader::findings(window) + LayoutReader::wheelReach(window)) {
             const auto same = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
                 return s.finding.kind == finding.kind && s.finding.path == finding.path
                     && s.finding.text == finding.text;

@@ -98,11 +98,11 @@ struct LayoutFinding
     }
 };
 
-class LayoutInspector
+class LayoutReader
 {
 public:
     /// Everything cut in `window` as it is drawn now.
-    static QList<LayoutFinding> inspect(QQuickWindow* window)
+    static QList<LayoutFinding> findings(QQuickWindow* window)
     {
         QList<LayoutFinding> findings;
         QQuickItem* root = window->contentItem();
