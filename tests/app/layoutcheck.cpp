@@ -10,6 +10,7 @@
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
+#include "app/gallery/galleryscenes.h"
 #include "capture/dictationsheetcontroller.h"
 #include "design/imagememory.h"
 #include "design/theme.h"
@@ -138,12 +139,7 @@ QLocale localeNamed(const QString& name)
 
 // --- How the gallery stages its pages: the same store contents, accounts and stand-ins. ---
 
-bool needsStore(const QString& page)
-{
-    return page.startsWith(u"MainWindow") || page.startsWith(u"Dictation") || page.startsWith(u"Settings")
-        || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet")
-        || page.startsWith(u"Detail") || page.startsWith(u"Notifications");
-}
+using namespace GalleryScenes;
 
 QString fixtureFor(const QString& page)
 {
@@ -173,68 +169,6 @@ void fillStore(const Json& document, bool withNotifications)
     store->setConnections({});
     store->setPhase(Store::Phase::Ready);
 }
-
-void signInAssistant()
-{
-    Store* store = Store::shared();
-    Me assistant = *store->me();
-    const Member tobias = store->members().value(u"u-tobias"_s);
-    assistant.ownerId = assistant.id;
-    assistant.id = tobias.id;
-    assistant.name = tobias.name;
-    assistant.email = tobias.email;
-    assistant.role = tobias.role;
-    store->setMe(assistant);
-}
-
-class AllowingNotifications : public NotificationCenter
-{
-public:
-    AllowingNotifications()
-        : NotificationCenter(QString(), QDBusConnection(u"layout-check-no-bus"_s))
-    { }
-    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
-};
-
-void connectAccounts()
-{
-    Store* store = Store::shared();
-    Connection gmail;
-    gmail.id = u"c-gmail"_s;
-    gmail.provider = Origin::Provider::Gmail;
-    gmail.account = store->me()->email;
-    gmail.lastSyncAt = Environment::now().addSecs(-2 * 3600).toString(Qt::ISODate);
-    Connection slack;
-    slack.id = u"c-slack"_s;
-    slack.provider = Origin::Provider::Slack;
-    slack.account = u"Quorvantic"_s;
-    store->setConnections({gmail, slack});
-}
-
-class SampleReminders : public RemindersStore
-{
-public:
-    QCoro::Task<bool> requestAccess() override { co_return true; }
-    QCoro::Task<QList<List>> lists() override
-    {
-        co_return QList<List>{{u"work"_s, u"Work"_s}, {u"home"_s, u"Home"_s}, {u"inbox"_s, u"Inbox"_s}};
-    }
-    QCoro::Task<QList<Reminder>> incompleteItems(QStringList) override
-    {
-        QList<Reminder> reminders;
-        const QList<std::pair<QString, QString>> tasks{{u"work"_s, u"Send the deck"_s}, {u"work"_s, u"Book flights"_s},
-            {u"work"_s, u"Review the budget"_s}, {u"home"_s, u"Fix the lamp"_s}, {u"inbox"_s, u"Stamps"_s}};
-        for (qsizetype i = 0; i < tasks.size(); ++i) {
-            const QString uid = u"sample-%1"_s.arg(i);
-            const QString ical = u"BEGIN:VTODO\r\nUID:%1\r\nSUMMARY:%2\r\nEND:VTODO\r\n"_s.arg(uid, tasks[i].second);
-            reminders.append({tasks[i].first + u'/' + uid, tasks[i].first, ical.toUtf8()});
-        }
-        co_return reminders;
-    }
-    QCoro::Task<std::optional<Reminder>> item(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> setCompleted(Reminder) override { co_return false; }
-    QCoro::Task<bool> commit() override { co_return true; }
-};
 
 // A silent microphone and a recogniser that has heard one sentence: the dictation sheets show
 // their words without a sound server.
@@ -266,17 +200,6 @@ public:
 
 private:
     static QString sentence() { return u"call the bank tomorrow at nine am"_s; }
-};
-
-class ClosedKeychain : public Keychain
-{
-public:
-    ClosedKeychain()
-        : Keychain(u"velnor-layout-check"_s)
-    { }
-    QCoro::Task<ReadResult> read(QString) override { co_return ReadResult{Status::Unavailable, {}, {}}; }
-    QCoro::Task<WriteResult> write(QString, QString) override { co_return WriteResult{Status::Unavailable, {}}; }
-    QCoro::Task<WriteResult> remove(QString) override { co_return WriteResult{Status::Unavailable, {}}; }
 };
 
 /// The morning brief of the gallery, with a meeting time as the server writes it in 12-hour form.

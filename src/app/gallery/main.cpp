@@ -6,6 +6,7 @@
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
+#include "app/gallery/galleryscenes.h"
 #include "capture/dictationsheetcontroller.h"
 #include "design/desktopappearance.h"
 #include "design/imagememory.h"
@@ -35,6 +36,8 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using namespace GalleryScenes;
 // A photo-like image already in the cache, so the thumbnails show the first-frame path.
 QImage samplePhoto()
 {
@@ -117,18 +120,6 @@ private:
     QTimer m_timer;
 };
 
-// A keyring that cannot be read: a capture made in the gallery stays on this machine.
-class ClosedKeychain : public Keychain
-{
-public:
-    ClosedKeychain()
-        : Keychain(u"velnor-gallery"_s)
-    { }
-    QCoro::Task<ReadResult> read(QString) override { co_return ReadResult{Status::Unavailable, {}, {}}; }
-    QCoro::Task<WriteResult> write(QString, QString) override { co_return WriteResult{Status::Unavailable, {}}; }
-    QCoro::Task<WriteResult> remove(QString) override { co_return WriteResult{Status::Unavailable, {}}; }
-};
-
 bool isDictationPage(const QString& page)
 {
     return page.startsWith(u"Dictation"_s);
@@ -147,60 +138,16 @@ void stageDictation(const QTemporaryDir& container)
     });
 }
 
-// The pages that show a signed-in user with a store full of tasks, or a screen that reads the store (the task detail's
-// parts among them); the plan sheets too, for the pinned clock and locale their times are written in.
-bool needsStore(const QString& page)
-{
-    return page.startsWith(u"MainWindow") || isDictationPage(page) || page.startsWith(u"Settings"_s)
-        || page == u"Calendar" || page.startsWith(u"Reader") || page.startsWith(u"PlanSheet")
-        || page.startsWith(u"Detail") || page.startsWith(u"Notifications");
-}
-
-// A notification centre that reports notifications as allowed, without a bus.
-class AllowingNotifications : public NotificationCenter
-{
-public:
-    AllowingNotifications()
-        : NotificationCenter(QString(), QDBusConnection(u"gallery-no-bus"_s))
-    { }
-    QCoro::Task<AuthorizationStatus> authorizationStatus() override { co_return AuthorizationStatus::Authorized; }
-};
-
-// Signs in the fixture owner's assistant Tobias in the owner's place.
-void signInAssistant()
-{
-    Store* store = Store::shared();
-    Me assistant = *store->me();
-    const Member tobias = store->members().value(u"u-tobias"_s);
-    assistant.ownerId = assistant.id;
-    assistant.id = tobias.id;
-    assistant.name = tobias.name;
-    assistant.email = tobias.email;
-    assistant.role = tobias.role;
-    store->setMe(assistant);
-}
-
 // The settings pages: the owner with Gmail and Slack connected and notifications on, or one of
 // the owner's assistants.
 void prepareSettings(const QString& page, NotificationCenter* allowing)
 {
-    Store* store = Store::shared();
     if (page == u"SettingsAssistant") {
         signInAssistant();
         return;
     }
     NotificationAccess::setDefaults({allowing, nullptr});
-    const QDateTime now = Environment::now();
-    Connection gmail;
-    gmail.id = u"c-gmail"_s;
-    gmail.provider = Origin::Provider::Gmail;
-    gmail.account = store->me()->email;
-    gmail.lastSyncAt = now.addSecs(-2 * 3600).toString(Qt::ISODate);
-    Connection slack;
-    slack.id = u"c-slack"_s;
-    slack.provider = Origin::Provider::Slack;
-    slack.account = u"Quorvantic"_s;
-    store->setConnections({gmail, slack});
+    connectAccounts();
 }
 
 QString defaultFixture(const QString& page)
@@ -248,32 +195,6 @@ std::unique_ptr<Environment::Pin> fillStore(const QString& path)
         return nullptr;
     }
 }
-
-// The desktop's task store of the import page: a few lists of open tasks, nothing written.
-class SampleReminders : public RemindersStore
-{
-public:
-    QCoro::Task<bool> requestAccess() override { co_return true; }
-    QCoro::Task<QList<List>> lists() override
-    {
-        co_return QList<List>{{u"work"_s, u"Work"_s}, {u"home"_s, u"Home"_s}, {u"inbox"_s, u"Inbox"_s}};
-    }
-    QCoro::Task<QList<Reminder>> incompleteItems(QStringList) override
-    {
-        QList<Reminder> reminders;
-        const QList<std::pair<QString, QString>> tasks{{u"work"_s, u"Send the deck"_s}, {u"work"_s, u"Book flights"_s},
-            {u"work"_s, u"Review the budget"_s}, {u"home"_s, u"Fix the lamp"_s}, {u"inbox"_s, u"Stamps"_s}};
-        for (qsizetype i = 0; i < tasks.size(); ++i) {
-            const QString uid = u"sample-%1"_s.arg(i);
-            const QString ical = u"BEGIN:VTODO\r\nUID:%1\r\nSUMMARY:%2\r\nEND:VTODO\r\n"_s.arg(uid, tasks[i].second);
-            reminders.append({tasks[i].first + u'/' + uid, tasks[i].first, ical.toUtf8()});
-        }
-        co_return reminders;
-    }
-    QCoro::Task<std::optional<Reminder>> item(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> setCompleted(Reminder) override { co_return false; }
-    QCoro::Task<bool> commit() override { co_return true; }
-};
 
 } // namespace
 
