@@ -8,6 +8,7 @@
 #include "app/starttrace.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
+#include "design/inputmode.h"
 #include "design/theme.h"
 #include "navigation/router.h"
 #include "notifications/notificationhandler.h"
@@ -181,6 +182,8 @@ int main(int argc, char* argv[])
     SnapshotAhead::start(AppGroup::containerURL());
     DesktopAppearance appearance(Theme::instance());
     appearance.start();
+    // Watching from the first key: a window's first ring may be asked for after it.
+    InputMode::instance();
 
     NotificationCenter notifications;
     auto reminders = std::make_shared<ReminderScheduler>(&notifications);

@@ -17,6 +17,37 @@ using ShownList::RowKind;
 
 namespace {
 
+// What a task role holds on a row that shows no task (a header, the brief card). A view hands a
+// row item made for one row to another, and a value that is missing leaves the item's property as
+// the last row set it: every role has a value of its type on every row.
+QVariant emptyTaskValue(int role)
+{
+    switch (role) {
+    case ShownListModel::TaskIdRole:
+    case ShownListModel::TitleRole:
+    case ShownListModel::AreaRole:
+        return QString();
+    case ShownListModel::DoneRole:
+    case ShownListModel::ImportantRole:
+    case ShownListModel::LateRole:
+    case ShownListModel::HasLinkRole:
+    case ShownListModel::UnreadRole:
+    case ShownListModel::ChipsLineRole:
+    case ShownListModel::SelectedRole:
+    case ShownListModel::PickedRole:
+        return false;
+    case ShownListModel::CommentCountRole:
+        return 0;
+    case ShownListModel::PreviewRole:
+        return QVariantMap();
+    case ShownListModel::ChipsRole:
+        return QVariantList();
+    default:
+        // The link and the origin: none.
+        return {};
+    }
+}
+
 QString areaName(const TaskItem& task)
 {
     if (!task.area)
@@ -343,6 +374,8 @@ qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Mat
                 roles << HeaderCountRole;
             if (shown.padded != latest.padded)
                 roles << HeaderPaddedRole;
+            if (shown.completed != latest.completed)
+                roles << HeaderTitleRole;
         }
         m_rows[i] = latest;
         if (!roles.isEmpty())
@@ -431,9 +464,8 @@ QVariant ShownListModel::data(const QModelIndex& index, int role) const
         if (row.kind == RowKind::LateHeader)
             return QCoreApplication::translate("TaskList", "Late");
         if (row.kind == RowKind::RestHeader) {
-            const bool completed = m_state && m_state->filter().kind() == ListFilter::Kind::Completed;
-            return completed ? QCoreApplication::translate("TaskList", "Completed")
-                             : QCoreApplication::translate("TaskList", "Tasks");
+            return row.completed ? QCoreApplication::translate("TaskList", "Completed")
+                                 : QCoreApplication::translate("TaskList", "Tasks");
         }
         return QString();
     case HeaderCountRole:
@@ -444,7 +476,7 @@ QVariant ShownListModel::data(const QModelIndex& index, int role) const
         break;
     }
     if (row.kind != RowKind::Task)
-        return {};
+        return emptyTaskValue(role);
     const TaskItem& task = *row.task;
     Store* store = this->store();
     switch (role) {

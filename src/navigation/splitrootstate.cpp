@@ -334,6 +334,7 @@ void SplitRootState::openRequestedTask(const std::optional<QString>& taskId)
     setSelection(taskId);
     if (m_router)
         m_router->setOpenTaskId(std::nullopt);
+    Q_EMIT taskRequested(*taskId);
 }
 
 void SplitRootState::chooseList(const ListFilter& filter)

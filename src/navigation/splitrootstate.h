@@ -255,6 +255,9 @@ Q_SIGNALS:
     void selectedIdentityChanged();
     void listTitleChanged();
     void readerShownChanged();
+    /// A task was asked for from outside the window (a notification, a `velnor://task/` link):
+    /// the list shows its row, as if it had been clicked.
+    void taskRequested(const QString& taskId);
 
 private:
     template <typename T, typename Signal> bool write(T& field, const T& value, Signal changed)

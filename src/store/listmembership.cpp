@@ -90,8 +90,7 @@ enum Fact : quint8
 };
 
 // One open task in its family's order: the keys the order compares, field by field exactly as
-// taskOrder compares two tasks, then a sequence number, which makes the plain sort stable
-// (collection order) and settles the rows merged in later.
+// taskOrder compares two tasks, then the id (see `tieBefore`), and a sequence number.
 struct OpenRow
 {
     // Lateness, the flag and the date in one number, compared first: late before on time, then
@@ -108,13 +107,25 @@ struct OpenRow
     quint8 facts = 0;
 };
 
-// A done task in the order of completedAtDescending, then by sequence.
+// A done task in the order of completedAtDescending, then by id.
 struct DoneRow
 {
     Timestamp completed;
     const TaskItem* task = nullptr;
     quint32 seq = 0;
 };
+
+// Rows the order cannot tell apart (created, or completed, in the same millisecond) go by id: the
+// collection's own order changes from one launch to the next.
+template <typename Row> bool tieBefore(const Row& a, const Row& b)
+{
+    if (a.task && b.task && a.task != b.task) {
+        const int byId = a.task->id.view().compare(b.task->id.view());
+        if (byId != 0)
+            return byId < 0;
+    }
+    return a.seq < b.seq;
+}
 
 struct OpenLess
 {
@@ -128,7 +139,7 @@ struct OpenLess
         const auto created = b.created <=> a.created;
         if (created != 0)
             return created < 0;
-        return a.seq < b.seq;
+        return tieBefore(a, b);
     }
 };
 
@@ -145,7 +156,7 @@ struct DoneLess
         const auto completed = b.completed <=> a.completed;
         if (completed != 0)
             return completed < 0;
-        return a.seq < b.seq;
+        return tieBefore(a, b);
     }
 };
 

@@ -88,8 +88,8 @@ private:
 TaskList computeList(const TaskMap& tasks, const ListFilter& list, const std::optional<Me>& me, const QDateTime& now,
     const QTimeZone& zone);
 
-/// Sorts `tasks` stably in the smart order of `taskOrder` at `now`, reading each task's dates
-/// once instead of at every comparison.
+/// Sorts `tasks` in the lists' order: the smart order of `taskOrder` at `now`, tasks it cannot tell
+/// apart by id. Reads each task's dates once instead of at every comparison.
 void sortInTaskOrder(QList<TaskItem>& tasks, const QDateTime& now, const QTimeZone& zone);
 
 /// What dropping a task on a list does to it.

@@ -1,7 +1,10 @@
 #pragma once
 
-// The main window's fixture: an owner with two assistants and thirty tasks spread over every list,
-// read at the instant and in the time zone the file names (Friday 14 March 2025, 10:30 in Paris).
+// The main window's fixtures, read at the instant and in the time zone the files name (Friday 14
+// March 2025, 10:30 in Paris): the sample account, an owner with two assistants and thirty short
+// tasks spread over every list, and the varied account, a person's own list: long titles that
+// wrap in English and French, late, repeating, delegated, e-mail and Slack origins, links,
+// read-later articles, comments with mentions and completed tasks.
 
 #include "design/theme.h"
 #include "model/environment.h"
@@ -12,13 +15,17 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <QtMath>
 #include <memory>
 
 namespace MainWindowFixture {
 
-inline Json document()
+inline constexpr char sampleAccount[] = "main-window-tasks.json";
+inline constexpr char variedAccount[] = "varied-account.json";
+
+inline Json document(const char* account = sampleAccount)
 {
-    return Fixtures::fixture(QStringLiteral("main-window-tasks.json"));
+    return Fixtures::fixture(QString::fromLatin1(account));
 }
 
 /// The instant the fixture's dates are written for.
@@ -38,29 +45,35 @@ inline std::unique_ptr<Environment::Pin> pinClock()
     return std::make_unique<Environment::Pin>(now(), zone());
 }
 
-inline StoreSnapshot snapshot()
+inline StoreSnapshot snapshot(const char* account = sampleAccount)
 {
-    return StoreSnapshot::fromJson(document());
+    return StoreSnapshot::fromJson(document(account));
 }
 
-/// Puts the fixture's user, members and tasks into the store and makes it ready. Pin the clock first.
-inline void fill(Store& store)
+/// Puts the account's user, members, tasks, comments and notifications into the store and makes
+/// it ready. Pin the clock first.
+inline void fill(Store& store, const char* account = sampleAccount)
 {
-    const StoreSnapshot data = snapshot();
+    const StoreSnapshot data = snapshot(account);
     store.setClock(Environment::now());
     store.setMe(data.me);
     store.setMembers(data.members);
     store.setTasks(data.tasks);
+    store.setComments(data.comments);
+    store.setNotifications(data.notifications.value_or(QHash<QString, AppNotification>()));
     store.setPhase(Store::Phase::Ready);
 }
 
 /// `fill`, with no edits left queued by an earlier test: tests that count queued mutations start
 /// from none.
-inline void fillAfresh(Store& store)
+inline void fillAfresh(Store& store, const char* account = sampleAccount)
 {
-    fill(store);
+    fill(store, account);
     store.setQueue({});
 }
+
+/// The window's usual size.
+inline constexpr QSize defaultSize(1100, 720);
 
 /// The main window at its usual size, as QML source.
 inline constexpr char windowSource[] = "import QtQuick\nimport Velnor\nSplitRoot { width: 1100; height: 720 }";
@@ -71,16 +84,30 @@ class Window
 public:
     /// Builds the window in the light appearance, shows it and waits until it is active. A step
     /// that fails fails the current test.
-    void open()
+    void open(QSize size = defaultSize)
     {
         Theme::instance()->setAppearance(Theme::Appearance::Light);
         m_qml = std::make_unique<QmlHarness>();
-        m_qml->window().resize(1100, 720);
         m_root = m_qml->create(windowSource);
         QVERIFY2(m_root, qPrintable(QmlHarness::warnings().join(u'\n')));
+        resize(size);
         QVERIFY(m_qml->show());
         m_qml->window().requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(&m_qml->window()));
+    }
+
+    /// Gives the window and the main view in it `size`, as a user's resize does.
+    void resize(QSize size)
+    {
+        m_qml->window().resize(size);
+        m_root->setSize(size);
+    }
+
+    /// The smallest size the main view allows, as the application's window keeps to.
+    QSize minimumSize() const
+    {
+        const QSizeF own = m_root->property("minimumSize").toSizeF();
+        return QSize(qCeil(own.width()), qCeil(own.height()));
     }
 
     void close()

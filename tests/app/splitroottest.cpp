@@ -142,6 +142,16 @@ private Q_SLOTS:
         // The calendar goes away with its state: the next one starts again on today.
         QTRY_VERIFY(!item(u"CalendarView"_s));
         QCOMPARE(windowState()->property("selectedIdentity").toString(), u"flagged"_s);
+
+        // A sidebar row reached by the keyboard opens with Return, as with Space.
+        for (const auto& [identity, key] :
+            {std::pair{u"work"_s, Qt::Key_Return}, std::pair{u"perso"_s, Qt::Key_Space}}) {
+            auto* row = item(u"sidebarRow:"_s + identity)->property("item").value<QQuickItem*>();
+            QVERIFY(row);
+            row->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(&m_main.window(), key);
+            QTRY_COMPARE(windowState()->property("selectedIdentity").toString(), identity);
+        }
         VERIFY_NO_QML_WARNINGS();
     }
 
@@ -259,6 +269,18 @@ private Q_SLOTS:
         QTRY_VERIFY(item(u"inspector"_s)->isVisible());
         QCOMPARE(windowState()->property("selection").toString(), u"t-03"_s);
         QVERIFY(!Router::shared()->openTaskId());
+        // A task far down the list: its row is brought into view, as a click leaves it.
+        const auto* model = qobject_cast<ShownListModel*>(item(u"listPane"_s)->property("model").value<QObject*>());
+        const QString last = model->orderedIds().constLast();
+        Router::shared()->open(u"velnor://task/"_s + last);
+        QTRY_COMPARE(windowState()->property("selection").toString(), last);
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY(row = item(u"taskRow-"_s + last));
+        QTRY_VERIFY(row->isVisible());
+        const QRectF shown = row->mapRectToItem(item(u"listPane"_s), QRectF(0, 0, row->width(), row->height()));
+        QVERIFY(shown.top() >= 0);
+        QVERIFY(shown.bottom() <= item(u"listPane"_s)->height());
+        QCOMPARE(item(u"listPane"_s)->property("cursorTaskId").toString(), last);
 
         QTest::keyClick(&m_main.window(), Qt::Key_9, Qt::ControlModifier);
         QVERIFY(Router::shared()->showReview());

@@ -1,16 +1,8 @@
 // test-labels: qml
-#include "app/mainwindowfixture.h"
-#include "lists/shownlistmodel.h"
+#include "lists/panedrawing.h"
 #include "model/syncpage.h"
-#include "navigation/router.h"
-#include "navigation/splitrootstate.h"
-#include "testlib/qmlharness.h"
 
-#include <QElapsedTimer>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
 
@@ -19,19 +11,6 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// What one row of the pane draws: the model row its item stands for, where its content is drawn
-// (in the pane's content) and how opaque it is drawn.
-struct DrawnRow
-{
-    int index = -1;
-    int kind = -1;
-    QString taskId;
-    QRectF rect;
-    qreal opacity = 1;
-
-    friend bool operator==(const DrawnRow&, const DrawnRow&) = default;
-};
 
 // The brief as the server sends it: a card several lines high.
 const QString brief = uR"({"date": "2025-03-14", "headline": "A full morning, then room to think after lunch.",
@@ -45,160 +24,13 @@ const QString brief = uR"({"date": "2025-03-14", "headline": "A full morning, th
 // What the main window's list pane draws once a change has settled: exactly the model's rows, in
 // its order, none over another, none left faded, whatever came while an earlier change was still
 // animating. Checked on the drawn items, not on the model's signals.
-class PaneRowsTest : public QObject
+class PaneRowsTest : public QObject, protected PaneDrawing
 {
     Q_OBJECT
 
     std::unique_ptr<Environment::Pin> m_pin;
-    MainWindowFixture::Window m_main;
-
-    QQuickItem* pane() const { return QmlHarness::findItem(m_main.root(), u"listPane"_s); }
-    ShownListModel* model() const { return qobject_cast<ShownListModel*>(pane()->property("model").value<QObject*>()); }
-    SplitRootState* state() const { return m_main.root()->property("windowState").value<SplitRootState*>(); }
-    Store& store() const { return *Store::shared(); }
-    QQuickWindow& window() { return m_main.window(); }
-
-    QQuickItem* content() const { return pane()->property("contentItem").value<QQuickItem*>(); }
-
-    // The part of a row item that draws, in the pane's content, and whether any of it lies in the
-    // pane's viewport.
-    QRectF drawnRect(QQuickItem* item) const
-    {
-        auto* loaded = item->property("loaded").value<QQuickItem*>();
-        if (!loaded)
-            return {};
-        return loaded->mapRectToItem(content(), QRectF(0, 0, loaded->width(), loaded->height()));
-    }
-    bool inViewport(const QRectF& rect) const
-    {
-        const qreal top = pane()->property("contentY").toReal();
-        return rect.height() > 0 && rect.bottom() > top && rect.top() < top + pane()->height();
-    }
-    // The row item the view holds for a model row, or null.
-    QQuickItem* itemAt(int row) const
-    {
-        QQuickItem* item = nullptr;
-        QMetaObject::invokeMethod(pane(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, row));
-        return item;
-    }
-
-    // The rows the view holds for the model's rows in its viewport, top to bottom.
-    QList<DrawnRow> drawnRows() const
-    {
-        QList<DrawnRow> rows;
-        const ShownListModel* shown = model();
-        for (int index = 0; index < shown->rowCount(); ++index) {
-            QQuickItem* item = itemAt(index);
-            if (!item || !item->isVisible())
-                continue;
-            DrawnRow row;
-            row.index = index;
-            row.kind = item->property("kind").toInt();
-            row.taskId = item->property("taskId").toString();
-            row.rect = drawnRect(item);
-            if (!inViewport(row.rect))
-                continue;
-            auto* loaded = item->property("loaded").value<QQuickItem*>();
-            for (QQuickItem* up = loaded; up && up != content(); up = up->parentItem())
-                row.opacity *= up->opacity();
-            rows.append(row);
-        }
-        return rows;
-    }
-
-    // Row items in the viewport that stand for no model row (left over, or in the view's pool):
-    // whether the window shows them is seen by hiding them in turn.
-    QStringList strayRowsDrawn()
-    {
-        QSet<QQuickItem*> held;
-        for (int index = 0; index < model()->rowCount(); ++index) {
-            if (QQuickItem* item = itemAt(index))
-                held.insert(item);
-        }
-        QStringList stray;
-        for (QQuickItem* item : content()->childItems()) {
-            if (held.contains(item) || !item->property("kind").isValid() || !item->isVisible())
-                continue;
-            const QRectF rect = drawnRect(item);
-            if (!inViewport(rect))
-                continue;
-            const QRect inWindow = content()->mapRectToScene(rect).toAlignedRect().intersected(
-                pane()->mapRectToScene(QRectF(0, 0, pane()->width(), pane()->height())).toAlignedRect());
-            const QImage shown = window().grabWindow().copy(inWindow);
-            item->setVisible(false);
-            const QImage hidden = window().grabWindow().copy(inWindow);
-            item->setVisible(true);
-            if (shown != hidden)
-                stray.append(item->property("taskId").toString() + u'@' + QString::number(rect.top()));
-        }
-        return stray;
-    }
-
-    // The pane as the window draws it, the quick-add bar over its foot left out.
-    QImage paneShown()
-    {
-        const QRectF rect = pane()->mapRectToScene(QRectF(0, 0, pane()->width(), pane()->height() - 100));
-        return window().grabWindow().copy(rect.toAlignedRect());
-    }
-
-    // Waits until the pane draws the same picture a few times in a row: every animation has
-    // ended, rows on their way out included. A window drawn slowly (a software renderer on a busy
-    // machine) moves its animations on by the frame, so only the pictures tell.
-    void settle()
-    {
-        QImage last = paneShown();
-        int still = 0;
-        QElapsedTimer clock;
-        clock.start();
-        while (still < 3 && clock.elapsed() < 30000) {
-            QTest::qWait(150);
-            const QImage now = paneShown();
-            still = now == last ? still + 1 : 0;
-            last = now;
-        }
-    }
-
-    // Empty when the window draws the model's rows, in order, apart and opaque, and nothing else;
-    // else the fault.
-    QString drawnFault()
-    {
-        const ShownListModel* rows = model();
-        const QList<DrawnRow> drawn = drawnRows();
-        if (drawn.isEmpty() && !rows->isEmpty())
-            return u"no row drawn for %1 model rows"_s.arg(rows->rowCount());
-        for (qsizetype i = 0; i < drawn.size(); ++i) {
-            const DrawnRow& row = drawn.at(i);
-            const QString what = u"row %1 (%2)"_s.arg(row.index).arg(row.taskId);
-            const QModelIndex at = rows->index(row.index);
-            if (rows->data(at, ShownListModel::KindRole).toInt() != row.kind
-                || rows->data(at, ShownListModel::TaskIdRole).toString() != row.taskId)
-                return what
-                    + u" draws another row than the model's %1"_s.arg(
-                        rows->data(at, ShownListModel::KeyRole).toString());
-            if (!qFuzzyCompare(row.opacity, 1.0))
-                return what + u" is faded to %1"_s.arg(row.opacity);
-            if (i == 0)
-                continue;
-            const DrawnRow& above = drawn.at(i - 1);
-            if (row.index != above.index + 1)
-                return what + u" follows row %1: the rows between are not drawn"_s.arg(above.index);
-            if (row.rect.top() < above.rect.bottom() - 0.5)
-                return what + u" is drawn over the row above by %1"_s.arg(above.rect.bottom() - row.rect.top());
-        }
-        if (const QStringList stray = strayRowsDrawn(); !stray.isEmpty())
-            return u"rows drawn that the list does not hold: "_s + stray.join(u", ");
-        return {};
-    }
-
-    QString firstOpenTask() const
-    {
-        for (const QString& id : model()->orderedIds()) {
-            const TaskItem* task = store().tasks().task(id);
-            if (task && !task->repeat && task->status == TaskStatus::Open)
-                return id;
-        }
-        return {};
-    }
+    // The task a case took away, to bring back.
+    TaskItem m_gone;
 
 private Q_SLOTS:
     void initTestCase()
@@ -232,6 +64,9 @@ private Q_SLOTS:
         QTest::newRow("complete a row, then another list at once") << u"all"_s << u"complete,today"_s;
         QTest::newRow("a three-line task arriving by sync") << u"all"_s << u"long"_s;
         QTest::newRow("a large page during a transition") << u"all"_s << u"complete,large"_s;
+        QTest::newRow("a task that goes and comes back while its row fades") << u"all"_s << u"gone,back"_s;
+        QTest::newRow("a large page while a row fades") << u"all"_s << u"gone,large"_s;
+        QTest::newRow("rows scrolled out of view and back") << u"all"_s << u"bottom,top"_s;
     }
 
     void drawsExactlyTheModelRows()
@@ -275,6 +110,24 @@ private Q_SLOTS:
                 SyncPage page;
                 page.tasks.append(task);
                 store().applyPage(page);
+            } else if (step == u"gone" || step == u"back") {
+                // The server deletes a task in view, then brings it back.
+                if (step == u"gone")
+                    m_gone = *store().tasks().task(model()->orderedIds().value(2));
+                TaskItem task = m_gone;
+                const QString when = step == u"gone" ? u"2025-03-14T09:31:00.000Z"_s : u"2025-03-14T09:32:00.000Z"_s;
+                task.updatedAt = when;
+                if (step == u"gone")
+                    task.deletedAt = when;
+                SyncPage page;
+                page.tasks.append(task);
+                store().applyPage(page);
+                QTest::qWait(30);
+            } else if (step == u"bottom") {
+                QMetaObject::invokeMethod(pane(), "positionViewAtEnd");
+                settle();
+            } else if (step == u"top") {
+                QMetaObject::invokeMethod(pane(), "positionViewAtBeginning");
             } else if (step == u"large") {
                 // Enough rows move for the page to land at once.
                 SyncPage page;
@@ -303,6 +156,16 @@ private Q_SLOTS:
             QVERIFY(!drawn.isEmpty());
             QCOMPARE(drawn.first().kind, int(ShownListModel::BriefRow));
             QVERIFY(drawn.first().rect.height() > 60);
+        }
+        if (changes.endsWith(u"back")) {
+            const QList<DrawnRow> drawn = drawnRows();
+            const QString back = m_gone.id;
+            QVERIFY(std::any_of(drawn.cbegin(), drawn.cend(), [&](const DrawnRow& row) { return row.taskId == back; }));
+        }
+        if (changes.endsWith(u"top")) {
+            const QList<DrawnRow> drawn = drawnRows();
+            QVERIFY(!drawn.isEmpty());
+            QCOMPARE(drawn.first().index, 0);
         }
         if (changes == u"long") {
             const QList<DrawnRow> drawn = drawnRows();

@@ -41,6 +41,24 @@ class RowGesturesTest : public QObject
         return rowOf(id)->parentItem()->parentItem()->property("swipe").value<QObject*>();
     }
     qreal offsetOf(const QString& id) const { return swipeOf(id)->property("offset").toReal(); }
+    QObject* gesturesOf(const QString& id) const { return rowOf(id)->parentItem()->parentItem(); }
+    bool outlined(const QString& id) const
+    {
+        QQuickItem* row = rowOf(id);
+        return row && QmlHarness::findItem(row, u"selectionOutline"_s)->isVisible();
+    }
+    // The list, or the row the view keeps current in it, has the keyboard's focus.
+    bool listHasTheKeys()
+    {
+        QQuickItem* focused = window().activeFocusItem();
+        return focused && (focused == pane() || pane()->isAncestorOf(focused));
+    }
+    // Gives the list the keyboard's focus, as Tab does.
+    void tabIntoTheList()
+    {
+        pane()->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window(), Qt::Key_Shift);
+    }
     QPoint titleOf(const QString& id) const
     {
         QQuickItem* title = QmlHarness::findItem(rowOf(id), u"title"_s);
@@ -222,12 +240,7 @@ private Q_SLOTS:
     {
         const QString id = firstTask();
         QVERIFY(!id.isEmpty());
-        QObject* drag = QmlHarness::findItem(pane(), u"taskRow-"_s + id)
-                            ->parentItem()
-                            ->parentItem()
-                            ->findChild<QObject*>(u"taskDrag"_s);
-        QVERIFY(drag);
-        QSignalSpy started(drag, SIGNAL(activeChanged()));
+        QSignalSpy started(gesturesOf(id), SIGNAL(dragStarted()));
         const QPoint from = titleOf(id);
         // The system drag runs its own loop until the button is let go.
         QTimer::singleShot(
@@ -260,9 +273,7 @@ private Q_SLOTS:
         QVERIFY(!firstTask().isEmpty());
         const QString id = model()->orderedIds().value(3);
         QTRY_VERIFY(rowOf(id));
-        QObject* drag = rowOf(id)->parentItem()->parentItem()->findChild<QObject*>(u"taskDrag"_s);
-        QVERIFY(drag);
-        QSignalSpy started(drag, SIGNAL(activeChanged()));
+        QSignalSpy started(gesturesOf(id), SIGNAL(dragStarted()));
         const qreal contentY = pane()->property("contentY").toReal();
         const QPoint from = titleOf(id);
         const QPoint to = from + step * 12;
@@ -273,8 +284,28 @@ private Q_SLOTS:
         QTest::qWait(600);
         QVERIFY(started.size() > 0);
         QCOMPARE(pane()->property("contentY").toReal(), contentY);
-        QTRY_VERIFY(pane()->property("interactive").toBool());
+        QVERIFY(pane()->property("interactive").toBool());
         QVERIFY(Store::shared()->queue().isEmpty());
+    }
+
+    // While the mouse holds a row the wheel still scrolls the list, and letting go leaves it as
+    // it was: nothing switches the list off.
+    void wheelScrollsWhileARowIsHeld()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        const QString id = model()->orderedIds().value(1);
+        QTRY_VERIFY(rowOf(id));
+        const QPoint at = titleOf(id);
+        QTest::mousePress(&window(), Qt::LeftButton, {}, at);
+        const qreal before = pane()->property("contentY").toReal();
+        for (int i = 0; i < 3; ++i)
+            wheel(at, QPoint(0, -120));
+        QTRY_VERIFY(pane()->property("contentY").toReal() > before + 20);
+        QTest::mouseRelease(&window(), Qt::LeftButton, {}, at);
+        QVERIFY(pane()->property("interactive").toBool());
+        const qreal scrolled = pane()->property("contentY").toReal();
+        wheel(at, QPoint(0, -120));
+        QTRY_VERIFY(pane()->property("contentY").toReal() > scrolled);
     }
 
     // The keyboard walks the task rows: the row it is on is outlined and kept in view, Return
@@ -285,11 +316,7 @@ private Q_SLOTS:
         const QStringList ids = model()->orderedIds();
         QVERIFY(ids.size() > 15);
         const int last = int(ids.size()) - 1;
-        const auto outlined = [this](const QString& id) {
-            QQuickItem* row = rowOf(id);
-            return row && QmlHarness::findItem(row, u"selectionOutline"_s)->isVisible();
-        };
-        pane()->forceActiveFocus();
+        tabIntoTheList();
         QTRY_VERIFY(outlined(ids[0]));
         QTest::keyClick(&window(), Qt::Key_Down);
         QTRY_VERIFY(outlined(ids[1]));
@@ -315,6 +342,73 @@ private Q_SLOTS:
         QVERIFY(shown.top() >= 0);
         QVERIFY(shown.bottom() <= pane()->height());
         QVERIFY2(QmlHarness::warnings().isEmpty(), qPrintable(QmlHarness::warnings().join(u'\n')));
+    }
+
+    // One row is the keyboard's: the outlined one is the one Space completes and the menu key
+    // opens, however the keyboard got there; no button inside a row takes Tab.
+    void keysActOnTheOutlinedRow()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        QStringList open;
+        for (const QString& id : model()->orderedIds()) {
+            if (!task(id)->repeat && task(id)->status == TaskStatus::Open)
+                open.append(id);
+        }
+        QVERIFY(open.size() > 3);
+        tabIntoTheList();
+        // Tab from the list leaves it: its rows' buttons are no stops.
+        QTest::keyClick(&window(), Qt::Key_Tab);
+        QVERIFY(!listHasTheKeys());
+        QTest::keyClick(&window(), Qt::Key_Backtab);
+        QTRY_VERIFY(listHasTheKeys());
+
+        const QStringList ids = model()->orderedIds();
+        const int target = int(ids.indexOf(open[2]));
+        for (int i = 0; i < target; ++i)
+            QTest::keyClick(&window(), Qt::Key_Down);
+        QTRY_VERIFY(outlined(open[2]));
+        QTest::keyClick(&window(), Qt::Key_Space);
+        QTRY_COMPARE(task(open[2]) ? task(open[2])->status : TaskStatus::Open, TaskStatus::Done);
+        for (const QString& other : {open[0], open[1], open[3]})
+            QCOMPARE(task(other)->status, TaskStatus::Open);
+
+        // A click makes a row the keyboard's, and takes the keys from the field that had them.
+        state()->setSearchFocused(true);
+        QTRY_VERIFY(window().activeFocusItem() && !pane()->isAncestorOf(window().activeFocusItem()));
+        QTest::keyClick(&window(), Qt::Key_A);
+        QTRY_COMPARE(state()->search(), u"a"_s);
+        state()->setSearch(QString());
+        QTRY_VERIFY(rowOf(open[3]));
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, titleOf(open[3]));
+        QTRY_VERIFY(listHasTheKeys());
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(state()->search(), QString());
+        QTest::keyClick(&window(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(rowMenuOpen());
+        QCOMPARE(rowMenu()->property("taskId").toString(), open[3]);
+        QTest::keyClick(&window(), Qt::Key_Escape);
+        QTRY_VERIFY(!rowMenuOpen());
+    }
+
+    // A ring shown for the keyboard goes as soon as the mouse is used, and comes back with the
+    // keyboard.
+    void ringsAreForTheKeyboard()
+    {
+        QVERIFY(!firstTask().isEmpty());
+        const QStringList ids = model()->orderedIds();
+        tabIntoTheList();
+        QTRY_VERIFY(outlined(ids[0]));
+        auto* button = QmlHarness::findItem(m_main.root(), u"sidebarRow:work"_s)->property("item").value<QQuickItem*>();
+        QVERIFY(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&window(), Qt::Key_Shift);
+        QQuickItem* ring = QmlHarness::findItem(button, u"focusRing"_s);
+        QTRY_VERIFY(ring->isVisible());
+        // A press where nothing takes it.
+        QTest::mouseClick(&window(), Qt::LeftButton, {}, QPoint(window().width() - 5, window().height() / 2));
+        QTRY_VERIFY(!ring->isVisible());
+        QTest::keyClick(&window(), Qt::Key_Shift);
+        QTRY_VERIFY(ring->isVisible());
     }
 
     // Tab goes from control to control and always lands on one that is shown, the list among

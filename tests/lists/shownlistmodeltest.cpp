@@ -138,6 +138,37 @@ private Q_SLOTS:
         QCOMPARE(fixture.model.data(header, ShownListModel::KindRole).toInt(), int(ShownListModel::LateHeaderRow));
     }
 
+    // A view hands row items from row to row and reads only the roles it is told of: a header
+    // that comes to head completed tasks says so, and every role has a value of its type on every
+    // row (a role without one would leave a header showing the task its item showed before).
+    void everyRowTellsEveryRole()
+    {
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"d"_s, 3, R"({"status": "done",
+            "completedAt": "2025-03-11T10:00:00.000Z"})")});
+        QSignalSpy changes(&fixture.model, &QAbstractItemModel::dataChanged);
+        fixture.state.setFilter(ListFilter::completed());
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"d"_s}));
+        const QModelIndex header = fixture.model.index(0);
+        QCOMPARE(fixture.model.data(header, ShownListModel::HeaderTitleRole).toString(), u"Completed"_s);
+        QVERIFY(std::any_of(changes.cbegin(), changes.cend(), [&header](const QList<QVariant>& change) {
+            return change.at(0).toModelIndex() == header
+                && change.at(2).value<QList<int>>().contains(ShownListModel::HeaderTitleRole);
+        }));
+        fixture.state.setFilter(ListFilter::all());
+        QCOMPARE(fixture.model.data(fixture.model.index(2), ShownListModel::HeaderTitleRole).toString(), u"Tasks"_s);
+
+        const QHash<int, QByteArray> roles = fixture.model.roleNames();
+        for (int row = 0; row < fixture.model.rowCount(); ++row) {
+            for (auto role = roles.cbegin(); role != roles.cend(); ++role) {
+                // Only the link and the origin may be missing: they are objects.
+                if (role.key() == ShownListModel::LinkRole || role.key() == ShownListModel::OriginRole)
+                    continue;
+                QVERIFY2(fixture.model.data(fixture.model.index(row), role.key()).isValid(),
+                    qPrintable(keys(fixture.model).at(row) + u": "_s + QString::fromLatin1(role.value())));
+            }
+        }
+    }
+
     void aTaskTurningLateMovesAcrossTheHeader()
     {
         Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"c"_s, 3)});

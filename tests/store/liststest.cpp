@@ -99,6 +99,14 @@ QList<TaskItem> variedTasks(int count)
     return tasks;
 }
 
+// The lists' order: `less`, then the id between the tasks `less` cannot tell apart.
+template <typename Less> void sortForLists(QList<TaskItem>& tasks, Less less)
+{
+    std::sort(
+        tasks.begin(), tasks.end(), [](const TaskItem& a, const TaskItem& b) { return a.id.view() < b.id.view(); });
+    std::stable_sort(tasks.begin(), tasks.end(), less);
+}
+
 } // namespace
 
 class ListsTest : public QObject
@@ -184,20 +192,39 @@ private Q_SLOTS:
     {
         QFETCH(int, count);
         const QList<TaskItem> tasks = variedTasks(count);
+        // Tasks the smart order cannot tell apart go by id, whatever order they come in: the
+        // collection's own order changes from one launch to the next.
         QList<TaskItem> expected = tasks;
-        std::stable_sort(expected.begin(), expected.end(), taskOrder);
+        sortForLists(expected, taskOrder);
         QList<TaskItem> keyed = tasks;
+        std::reverse(keyed.begin(), keyed.end());
         sortInTaskOrder(keyed, pinnedNow, paris);
         QCOMPARE(idsOf(keyed), idsOf(expected));
 
-        // The All list keeps the collection's own order between equal tasks.
         TaskMap collection;
         for (const TaskItem& task : tasks)
             collection.insert(task.id, task);
-        QList<TaskItem> collected(collection.cbegin(), collection.cend());
-        std::stable_sort(collected.begin(), collected.end(), taskOrder);
         Me owner = *viewer(u"owner"_s);
-        QCOMPARE(ListMembership(collection, owner, pinnedNow, paris).ids(ListFilter::all()), idsOf(collected));
+        QCOMPARE(ListMembership(collection, owner, pinnedNow, paris).ids(ListFilter::all()), idsOf(expected));
+    }
+
+    // Tasks completed in the same instant go by id: the collection's own order, which changes
+    // from one launch to the next, decides nothing.
+    void completedTogetherGoById()
+    {
+        TaskMap collection;
+        QStringList ids;
+        for (int i = 0; i < 12; ++i) {
+            TaskItem done;
+            done.id = u"done-%1"_s.arg(QChar(u'a' + (i * 5) % 12));
+            done.status = TaskStatus::Done;
+            done.createdAt = u"2025-03-01T10:00:00.000Z"_s;
+            done.completedAt = u"2025-03-12T09:00:00.000Z"_s;
+            collection.insert(done.id, done);
+            ids.append(done.id);
+        }
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ListMembership(collection, *viewer(u"owner"_s), pinnedNow, paris).ids(ListFilter::completed()), ids);
     }
 
     void largeCollection_data()
@@ -209,7 +236,7 @@ private Q_SLOTS:
     }
 
     // Every list, count and assignee of a collection of many tasks with many ties is the one a
-    // plain sort in the collection's own order gives.
+    // plain sort gives, ties by id.
     void largeCollection()
     {
         QFETCH(int, count);
@@ -269,7 +296,7 @@ private Q_SLOTS:
                 if (task.status != TaskStatus::Done && taskKind(task) == kind && keep(task))
                     rows.append(task);
             }
-            std::stable_sort(rows.begin(), rows.end(), taskOrder);
+            sortForLists(rows, taskOrder);
             return idsOf(rows);
         };
         const auto any = [](const TaskItem&) { return true; };
@@ -278,7 +305,7 @@ private Q_SLOTS:
             if (task.status == TaskStatus::Done)
                 done.append(task);
         }
-        std::stable_sort(done.begin(), done.end(), completedAtDescending);
+        sortForLists(done, completedAtDescending);
 
         QList<std::pair<ListFilter, QStringList>> expected{
             {ListFilter::all(), open(TaskKind::Ordinary, any)},
@@ -353,14 +380,14 @@ private Q_SLOTS:
         undated.status = TaskStatus::Done;
         collection.insert(undated.id, undated);
 
-        // Equal texts keep the collection's own order, as the store's map walks it.
+        // Equal texts go by id.
         const TaskMap tasks(collection);
         QList<TaskItem> open;
         QList<TaskItem> done;
         for (const TaskItem& task : tasks)
             (task.status == TaskStatus::Done ? done : open).append(task);
-        std::stable_sort(open.begin(), open.end(), taskOrder);
-        std::stable_sort(done.begin(), done.end(), [](const TaskItem& a, const TaskItem& b) {
+        sortForLists(open, taskOrder);
+        sortForLists(done, [](const TaskItem& a, const TaskItem& b) {
             return codePointLess(b.completedAt.value_or(QString()), a.completedAt.value_or(QString()));
         });
 

@@ -17,6 +17,9 @@ PressStyle {
     implicitHeight: 30
     Accessible.name: title
     Accessible.selected: selected
+    // A row is a place to go: Return goes there, as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         Rectangle {

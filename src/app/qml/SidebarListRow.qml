@@ -33,6 +33,9 @@ PressStyle {
     Accessible.selected: selected
     Accessible.selectable: true
     onClicked: windowState.chooseList(filter)
+    // A row is a place to go: Return goes there, as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     TaskDropTarget {
         id: dropTarget

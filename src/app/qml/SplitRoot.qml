@@ -142,11 +142,11 @@ Item {
                         }
                     }
                     Shortcut {
-                        // The context menu from the keyboard, on the selected task's row.
+                        // The context menu from the keyboard, on the row the list's keys act on.
                         sequences: ["Shift+F10", "Menu"]
-                        enabled: navigation.hasSelection && !navigation.showCalendar
+                        enabled: listPane.menuTaskId.length > 0 && !navigation.showCalendar
                                  && !(listPane.rowMenu && listPane.rowMenu.opened)
-                        onActivated: listPane.requestMenuOnSelection()
+                        onActivated: listPane.requestMenuOnCurrent()
                     }
                 }
                 ListHeader {

@@ -19,6 +19,8 @@ Item {
     /// after this item is gone, so it must not read the row: bind what it needs beforehand,
     /// e.g. `action: store.toggleDone.bind(store, taskId)`.
     property var action: null
+    /// Whether Tab stops on the circle. A list row's circle leaves the keyboard to its list.
+    property bool takesFocus: true
 
     property bool checking: false
     property bool burst: false
@@ -118,6 +120,7 @@ Item {
         anchors.centerIn: parent
         width: root.size + 20
         height: root.size + 20
+        focusPolicy: root.takesFocus ? Qt.TabFocus : Qt.NoFocus
         Accessible.name: root.done ? qsTr("Mark as not done") : qsTr("Mark as done")
         containmentMask: CircleMask {
             centre: Qt.point(button.width / 2, button.height / 2)

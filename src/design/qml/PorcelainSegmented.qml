@@ -159,11 +159,19 @@ Item {
                             radius: 3
                             color: picker.dotted ? picker.dot(segment.modelData) : "transparent"
                         }
+                        TextMetrics {
+                            id: titleLine
+
+                            text: title.text
+                            font: title.font
+                        }
                         Text {
                             id: title
 
-                            // The margins give way before the label shrinks.
-                            width: Math.min(implicitWidth, segment.width - 2 * picker.minimumMargin - picker.dotExtent)
+                            // The margins give way before the label shrinks. From the label on one
+                            // line at its own size: a shrinking text's implicit width follows its width.
+                            width: Math.min(Math.ceil(titleLine.advanceWidth) + 1,
+                                            segment.width - 2 * picker.minimumMargin - picker.dotExtent)
                             height: segment.height - 12
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

@@ -35,7 +35,8 @@ T.AbstractButton {
         fragmentShader: "qrc:/qt/qml/Velnor/shaders/darken.frag.qsb"
     }
 
-    // The keyboard's place: shown only when the focus came by Tab or a shortcut, never on a click.
+    // The keyboard's place: shown only when the focus came by Tab or a shortcut, never on a click,
+    // and gone as soon as the mouse is used.
     // The app's buttons are capsules and circles, so the ring is one too, just outside the button.
     Rectangle {
         objectName: "focusRing"
@@ -46,6 +47,6 @@ T.AbstractButton {
         color: "transparent"
         border.width: 2
         border.color: Theme.accent
-        visible: control.visualFocus
+        visible: InputMode.keyboard && control.visualFocus
     }
 }

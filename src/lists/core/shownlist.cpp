@@ -116,7 +116,8 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
     }
     if (restCount) {
         const bool padded = at > 0 && result[at - 1].kind == RowKind::Task;
-        result[at++] = {nullptr, qint32(restCount), RowKind::RestHeader, padded};
+        result[at++] = {
+            nullptr, qint32(restCount), RowKind::RestHeader, padded, false, list.kind() == ListFilter::Kind::Completed};
         section(false);
     }
     return result;

@@ -39,6 +39,8 @@ struct Row
     bool padded = false;
     /// Task rows: late at the time of the split.
     bool late = false;
+    /// The rest header: it heads completed tasks, and says so.
+    bool completed = false;
 
     /// "brief", "header:late", "header:rest" or the task's id: stays with the row while it moves.
     QStringView key() const;

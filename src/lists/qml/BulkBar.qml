@@ -129,9 +129,19 @@ Item {
                                 size: 15
                                 color: OriginActions.actionTint(tile.modelData.tint, Theme.appearance)
                             }
+                            TextMetrics {
+                                id: titleLine
+
+                                text: tile.modelData.title
+                                font: titleText.font
+                            }
                             Text {
+                                id: titleText
+
                                 anchors.horizontalCenter: parent.horizontalCenter
-                                width: Math.min(implicitWidth, tile.width - 6)
+                                // From the title on one line at its own size: a shrinking text's
+                                // implicit width follows its width.
+                                width: Math.min(Math.ceil(titleLine.advanceWidth) + 1, tile.width - 6)
                                 text: tile.modelData.title
                                 textFormat: Text.PlainText
                                 font.pixelSize: 10

@@ -2,8 +2,9 @@ import QtQuick
 import Velnor
 
 // What the list attaches around one task row: the swipe, which moves the card over its edge's
-// buttons (a horizontal two-finger scroll, or a touch drag), and the drag of the task onto the
-// sidebar's lists (a mouse press-drag, which is never a swipe). The row itself goes inside.
+// buttons (a horizontal two-finger scroll, or a touch drag), the clicks, and the drag of the task
+// onto the sidebar's lists (a mouse press-drag, which is never a swipe). The row itself goes
+// inside.
 Item {
     id: gestures
 
@@ -11,18 +12,26 @@ Item {
     required property string taskId
     required property string title
     required property var filter
-    /// The list around the row: it keeps still while the mouse holds the row.
-    property Flickable list: null
     /// The task row inside: its height is this item's.
     property Item row: null
     /// The card, moved by the swipe.
     default property alias content: card.data
     readonly property alias swipe: swipeController
+    /// Where the swipe has moved the card.
+    readonly property alias cardX: card.x
     /// The buttons of an edge are uncovered.
     readonly property bool open: swipeController.offset !== 0
 
     /// The swipe uncovered buttons (the list closes the other rows).
     signal opened()
+    /// A click on the row, outside its own buttons.
+    signal clicked(int modifiers)
+    /// A right click on the row, at `point` in the row.
+    signal menuRequested(point point)
+    /// A mouse press-drag began to carry the task.
+    signal dragStarted()
+    /// The wheel turned while the mouse held the row, by `angleDelta` or `pixelDelta`.
+    signal heldWheel(point angleDelta, point pixelDelta)
 
     /// A reused row starts closed and without the last task's check animation.
     function resetState() {
@@ -103,35 +112,50 @@ Item {
                 swipeController.touchMoved(centroid.position.x);
         }
     }
-    // A list flicks with a vertical mouse drag as soon as it passes the drag distance, before any
-    // handler in a row could claim it: while the mouse holds a row the list keeps still, so the
-    // drag carries the task whichever way it goes. The wheel and touch still scroll the list.
-    /// The mouse pressed (true) or let go of (false) the row.
-    function holdList(held) {
-        if (list)
-            list.interactive = !held
-    }
-    Connections {
-        target: TaskDragSource
-        // The system drag keeps the button's release to itself.
-        function onFinished() { gestures.holdList(false) }
-        enabled: gestures.list !== null && !gestures.list.interactive
-    }
+    // The mouse: a click (picks or opens, with the event's modifiers), a right click (the menu),
+    // and a press-drag past the drag distance, which carries the task whichever way it goes. The
+    // list would flick on a vertical drag as soon as it passes that distance, so a mouse press
+    // keeps the pointer from it (preventStealing) until the button is let go; the list stays
+    // interactive, so the wheel scrolls it meanwhile. A touch still scrolls the list. Under the
+    // row's own buttons, whose clicks are theirs. A list does not scroll by the wheel while a press
+    // it saw is held, so the wheel turned then is handed on (`heldWheel`).
+    MouseArea {
+        id: pointer
 
-    DragHandler {
-        id: mouseDrag
+        property point pressedAt
+        property bool carried: false
 
-        objectName: "taskDrag"
-        acceptedDevices: PointerDevice.Mouse | PointerDevice.Stylus
-        acceptedButtons: Qt.LeftButton
-        target: null
-        // Keeps the press from the list: a mouse drag carries the task, it does not flick.
-        grabPermissions: PointerHandler.CanTakeOverFromAnything
-        onActiveChanged: {
-            if (!active)
-                return;
-            gestures.holdList(true);
-            TaskDragSource.start(gestures, gestures.rows.draggedIds(gestures.taskId), gestures.title);
+        objectName: "rowPointer"
+        anchors.fill: parent
+        z: -1
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressed: function (mouse) {
+            pressedAt = Qt.point(mouse.x, mouse.y)
+            carried = false
+            preventStealing = mouse.button === Qt.LeftButton && mouse.source === Qt.MouseEventNotSynthesized
+        }
+        onPositionChanged: function (mouse) {
+            if (carried || !preventStealing)
+                return
+            if (Math.hypot(mouse.x - pressedAt.x, mouse.y - pressedAt.y) < Qt.styleHints.startDragDistance)
+                return
+            carried = true
+            gestures.dragStarted()
+            TaskDragSource.start(gestures, gestures.rows.draggedIds(gestures.taskId), gestures.title)
+        }
+        onWheel: function (wheel) {
+            if (pressed)
+                gestures.heldWheel(wheel.angleDelta, wheel.pixelDelta)
+            else
+                wheel.accepted = false
+        }
+        onClicked: function (mouse) {
+            if (carried)
+                return
+            if (mouse.button === Qt.RightButton)
+                gestures.menuRequested(Qt.point(mouse.x, mouse.y))
+            else
+                gestures.clicked(mouse.modifiers)
         }
     }
 }

@@ -36,22 +36,33 @@ ListView {
         openSwipe.close();
         return true;
     }
-    /// The row of the task among the rows shown now, or null. Rows in the pool and rows on
-    /// their way out still name their last task.
+    /// The row of the task among the rows shown now, or null. Rows in the pool still name their
+    /// last task.
     function rowOf(taskId) {
         const items = pane.contentItem.children;
         for (let i = 0; i < items.length; ++i) {
             const item = items[i];
-            if (item.kind === ShownListModel.TaskRow && item.taskId === taskId && item.visible && !item.leaving)
+            if (item.kind === ShownListModel.TaskRow && item.taskId === taskId && item.visible)
                 return item;
         }
         return null;
     }
-    /// Asks for the task menu of the selected task, at its row when it is on screen.
-    function requestMenuOnSelection() {
-        if (!windowState.hasSelection)
+    /// The task the keyboard's keys act on, and whose row it outlines: moved by Up and Down (and
+    /// by a click), it is the one Space completes, Return opens and the menu key opens a menu for.
+    /// While the inspector shows a task it follows the keys too.
+    property string cursorTaskId
+    /// The cursor's row is outlined: the list has the keyboard's focus and the keyboard is in use.
+    readonly property bool keyed: InputMode.keyboard && activeFocus && cursorTaskId.length > 0
+    /// The task a menu key opens the menu of: the keyboard's task while the list has the focus,
+    /// else the one the inspector shows.
+    readonly property string menuTaskId: activeFocus && cursorTaskId.length > 0 ? cursorTaskId
+                                         : windowState.hasSelection ? windowState.selection : ""
+
+    /// Asks for the task menu of `menuTaskId`, at its row when it is on screen.
+    function requestMenuOnCurrent() {
+        const id = menuTaskId
+        if (id.length === 0)
             return;
-        const id = windowState.selection;
         const slot = rowOf(id);
         const top = slot ? slot.mapToItem(pane, 0, 0).y : -1;
         if (slot && top >= 0 && top < pane.height) {
@@ -62,13 +73,12 @@ ListView {
         }
     }
 
-    /// The task the keyboard is on: Up and Down move it through the task rows, keeping it in
-    /// view, and Return opens it. While the inspector shows a task it follows the keys too.
-    property string cursorTaskId
-    readonly property bool keyed: activeFocus && cursorTaskId.length > 0
-
+    /// The row of the keyboard's task, or -1 when the list does not show it.
+    function cursorRow() {
+        return cursorTaskId.length > 0 ? shown.rowOfTask(cursorTaskId) : -1
+    }
     function moveCursor(step) {
-        let from = shown.rowOfTask(cursorTaskId)
+        let from = cursorRow()
         if (from < 0 && windowState.hasSelection)
             from = shown.rowOfTask(windowState.selection)
         const next = from < 0 ? shown.taskRowFrom(-1, 1) : shown.taskRowFrom(from, step)
@@ -80,10 +90,48 @@ ListView {
             windowState.selection = cursorTaskId
     }
     function openCursor() {
-        if (shown.rowOfTask(cursorTaskId) < 0)
+        if (cursorRow() < 0)
             return
         if (!windowState.hasSelection || windowState.selection !== cursorTaskId)
             shown.open(cursorTaskId)
+    }
+    /// Completes or reopens the keyboard's task, with the check its row plays when on screen.
+    function toggleCursor() {
+        if (cursorRow() < 0)
+            return
+        const slot = rowOf(cursorTaskId)
+        if (slot && slot.loaded)
+            slot.loaded.row.toggleCompletion()
+        else
+            Store.toggleDone(cursorTaskId)
+    }
+    /// Scrolls as the wheel does, for a turn the list does not take itself (a row is held down):
+    /// three lines of 20 points a notch, or the touchpad's own distance.
+    function scrollByWheel(angleDelta, pixelDelta) {
+        const distance = pixelDelta.y !== 0 ? pixelDelta.y : angleDelta.y / 120 * Qt.styleHints.wheelScrollLines * 20
+        const top = originY - topMargin
+        const bottom = Math.max(top, originY + contentHeight + bottomMargin - height)
+        contentY = Math.max(top, Math.min(bottom, contentY - distance))
+    }
+    /// A click on a task's row: the keys act on it from then on, and no longer on the field that
+    /// had them (the search field's Ctrl+Z would undo the search instead).
+    function takeKeyboard(taskId) {
+        cursorTaskId = taskId
+        forceActiveFocus(Qt.MouseFocusReason)
+    }
+    /// Shows the task's row as a click on it does: the keyboard's task, in view.
+    function showTask(taskId) {
+        const row = shown.rowOfTask(taskId)
+        if (row < 0)
+            return
+        cursorTaskId = taskId
+        positionViewAtIndex(row, ListView.Contain)
+    }
+    Connections {
+        target: pane.windowState
+        function onTaskRequested(taskId) {
+            pane.showTask(taskId)
+        }
     }
 
     activeFocusOnTab: true
@@ -92,9 +140,10 @@ ListView {
     Keys.onDownPressed: moveCursor(1)
     Keys.onReturnPressed: openCursor()
     Keys.onEnterPressed: openCursor()
+    Keys.onSpacePressed: toggleCursor()
     // Coming in by Tab shows where the keyboard is: on the open task, else the first one.
     onActiveFocusChanged: {
-        if (activeFocus && shown.rowOfTask(cursorTaskId) < 0) {
+        if (activeFocus && cursorRow() < 0) {
             cursorTaskId = windowState.hasSelection ? windowState.selection : shown.taskIdAt(shown.taskRowFrom(-1, 1))
         }
     }
@@ -166,11 +215,12 @@ ListView {
         }
     }
 
-    // Rows that appear, vanish or move animate in their own delegate, not through the view's
-    // transitions: a view transition that a second change, or a large page landing without
-    // animation, cuts short can leave a reused row drawn where no row is, and rows it displaces
-    // keep their place when a row above them grows. Here the view always lays the rows out where
-    // they belong; only what a row draws springs after its place.
+    // Rows that appear or move animate in their own delegate, not through the view's transitions:
+    // a view transition that a second change, or a large page landing without animation, cuts
+    // short can leave a reused row drawn where no row is, and rows it displaces keep their place
+    // when a row above them grows. Rows that go leave the view at once and a copy fades where
+    // they were (`LeavingRow`). So the view always lays out exactly the list's rows where they
+    // belong; only what a row draws springs after its place.
     delegate: Item {
         id: slot
 
@@ -200,16 +250,13 @@ ListView {
         // The row has had a place since it was made or taken from the pool: its first one is
         // taken at once.
         property bool placed: false
-        // Fade and height share while the row appears or vanishes.
+        // Fade while the row appears.
         property real presence: 1
-        property real extent: 1
-        // Removed from the model: the view keeps the row until it has vanished.
-        property bool leaving: false
         readonly property bool animates: shown.animated
 
         width: ListView.view.width
-        height: (loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
-                               + (kind === ShownListModel.BriefRow ? 12 : 0) : 0) * extent
+        height: loader.item ? loader.item.implicitHeight + (kind === ShownListModel.TaskRow ? 13 : 0)
+                              + (kind === ShownListModel.BriefRow ? 12 : 0) : 0
         opacity: presence
 
         Behavior on drawnY {
@@ -228,7 +275,6 @@ ListView {
 
         function settle() {
             appear.stop()
-            vanish.stop()
             presence = 1
             drawnY = y
         }
@@ -240,14 +286,6 @@ ListView {
             property: "presence"
             to: 1
         }
-        ParallelAnimation {
-            id: vanish
-
-            ContentSpring { target: slot; property: "presence"; to: 0 }
-            ContentSpring { target: slot; property: "extent"; to: 0 }
-            // The view lets the row go when it has faded and closed up (or was cut short).
-            onRunningChanged: if (!running) slot.ListView.delayRemove = false
-        }
 
         ListView.onAdd: {
             if (!animates)
@@ -257,23 +295,24 @@ ListView {
         }
         ListView.onRemove: {
             // Off screen, or landing at once: no one would see it go.
-            const top = y - pane.contentY
-            if (!animates || top + height < 0 || top > pane.height)
+            const top = drawnY - pane.contentY
+            if (!animates || top + height < 0 || top > pane.height || kind === ShownListModel.BriefRow)
                 return
-            appear.stop()
-            leaving = true
-            ListView.delayRemove = true
-            vanish.restart()
+            const task = kind === ShownListModel.TaskRow
+            leavingComponent.createObject(pane.contentItem, {
+                kind: kind, x: loader.x, y: loader.y + y, width: loader.width, opacity: presence,
+                taskId: taskId, title: title, done: done, important: important, area: area, hasLink: hasLink,
+                link: link, origin: origin, preview: preview, chips: chips, chipsLine: chipsLine,
+                selected: task && loader.item ? loader.item.row.selected : false,
+                picking: task && loader.item ? loader.item.row.picking : undefined,
+                cardX: task && loader.item ? loader.item.cardX : 0,
+                headerTitle: headerTitle, headerCount: headerCount, headerPadded: headerPadded
+            })
         }
         ListView.onPooled: {
-            // A row let go while the mouse held it (its task went) must not keep the list still.
-            if (!pane.interactive)
-                pane.interactive = true
             // Rows scrolled out of view, most of them, have nothing under way.
-            if (appear.running || vanish.running || presence !== 1 || drawnY !== y)
+            if (appear.running || presence !== 1 || drawnY !== y)
                 settle()
-            extent = 1
-            leaving = false
             placed = false
         }
         ListView.onReused: {
@@ -298,7 +337,6 @@ ListView {
                 id: gestures
 
                 rows: shown
-                list: pane
                 taskId: slot.taskId
                 title: slot.title
                 filter: pane.windowState.filter
@@ -324,30 +362,20 @@ ListView {
                     selected: slot.selected || (pane.keyed && pane.cursorTaskId === slot.taskId)
                     picking: shown.picking ? slot.picked : undefined
                     onOriginOpenRequested: pane.originOpenRequested(slot.taskId, slot.origin)
-
-                    // Under the row's own buttons: a click on the circle or the thumbnail is theirs.
-                    MouseArea {
-                        anchors.fill: parent
-                        z: -1
-                        acceptedButtons: Qt.LeftButton | Qt.RightButton
-                        // Only a real mouse holds the list still: a touch drag still scrolls it.
-                        onPressed: function (mouse) {
-                            if (mouse.button === Qt.LeftButton && mouse.source === Qt.MouseEventNotSynthesized)
-                                gestures.holdList(true)
-                        }
-                        // A drag that takes the press over cancels it: the drag's end lets go.
-                        onReleased: gestures.holdList(false)
-                        onClicked: function (mouse) {
-                            // A click first closes a row left open by a swipe.
-                            if (pane.closeSwipe())
-                                return;
-                            pane.cursorTaskId = slot.taskId
-                            if (mouse.button === Qt.RightButton)
-                                pane.contextMenuRequested(slot.taskId, parent, Qt.point(mouse.x, mouse.y))
-                            else
-                                shown.click(slot.taskId, mouse.modifiers)
-                        }
-                    }
+                }
+                onClicked: function (modifiers) {
+                    // A click first closes a row left open by a swipe.
+                    if (pane.closeSwipe())
+                        return
+                    pane.takeKeyboard(slot.taskId)
+                    shown.click(slot.taskId, modifiers)
+                }
+                onHeldWheel: (angleDelta, pixelDelta) => pane.scrollByWheel(angleDelta, pixelDelta)
+                onMenuRequested: function (point) {
+                    if (pane.closeSwipe())
+                        return
+                    pane.takeKeyboard(slot.taskId)
+                    pane.contextMenuRequested(slot.taskId, taskRow, gestures.mapToItem(taskRow, point))
                 }
             }
         }
@@ -367,6 +395,27 @@ ListView {
             BriefCard {
                 preview: pane.briefPreview
             }
+        }
+    }
+
+    Component {
+        id: leavingComponent
+
+        LeavingRow {}
+    }
+    Connections {
+        target: shown
+        // A large page lands at once: rows on their way out are gone with it.
+        function onAnimatedChanged() {
+            if (!shown.animated)
+                pane.dropLeavingRows()
+        }
+    }
+    function dropLeavingRows() {
+        const items = pane.contentItem.children
+        for (let i = items.length - 1; i >= 0; --i) {
+            if (items[i].objectName === "leavingRow")
+                items[i].destroy()
         }
     }
 

@@ -65,12 +65,22 @@ Item {
                         size: 17
                         color: "white"
                     }
+                    TextMetrics {
+                        id: labelLine
+
+                        text: button.modelData.title
+                        font: label.font
+                    }
                     Text {
+                        id: label
+
                         objectName: "swipeLabel"
                         anchors.horizontalCenter: parent.horizontalCenter
                         // A label longer than the tile ("Read later", most French ones) takes a
                         // second line, and a single long word a smaller size, rather than an ellipsis.
-                        width: Math.min(implicitWidth, button.width - 8)
+                        // Its width comes from the label on one line, which the width cannot change
+                        // (its own implicit width follows the lines it wraps into).
+                        width: Math.min(Math.ceil(labelLine.advanceWidth) + 1, button.width - 8)
                         visible: button.width >= 60
                         text: button.modelData.title
                         textFormat: Text.PlainText

@@ -5,7 +5,8 @@ import Velnor
 // One task of the list pane as a rounded card: the completion circle (or the pick mark while
 // picking), the title, the preview line and the chips, the flag, and the origin button or the
 // link's thumbnail. Tinted by the tag, outlined when selected, faded as a whole when done. The
-// row only draws and runs its own buttons; clicks, menus and drags belong to the list around it.
+// row only draws and runs its own buttons; clicks, menus, drags and the keyboard belong to the
+// list around it (its buttons are no Tab stops: the list's keys act on the row it outlines).
 Item {
     id: row
 
@@ -40,6 +41,11 @@ Item {
     // new rows) must not go on with the previous task's check animation. Later, because the view
     // may hand the row its new state after its new task.
     onTaskIdChanged: Qt.callLater(resetState)
+
+    /// Completes or reopens the task as a click on its circle does.
+    function toggleCompletion() {
+        completion.tap()
+    }
 
     function completer(id) {
         return function () { Store.toggleDone(id) }
@@ -124,6 +130,7 @@ Item {
                         visible: row.picking === undefined
                         done: row.done
                         size: 24
+                        takesFocus: false
                         // Bound to the id now: the check runs its action after the row may show another task.
                         action: row.completer(row.taskId)
                     }
@@ -227,6 +234,7 @@ Item {
                     visible: active
 
                     sourceComponent: OriginOpenButton {
+                        focusPolicy: Qt.NoFocus
                         origin: row.hasOrigin ? row.origin : undefined
                         onClicked: row.originOpenRequested()
                     }
@@ -250,6 +258,7 @@ Item {
 
                         PressStyle {
                             anchors.fill: parent
+                            focusPolicy: Qt.NoFocus
                             enabled: parent.opens
                             contentItem: LinkThumbnail {
                                 link: row.hasLink ? row.link : undefined
