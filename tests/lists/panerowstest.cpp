@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
+#include <tuple>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
@@ -41,8 +42,13 @@ private Q_SLOTS:
 
     void init()
     {
-        MainWindowFixture::fillAfresh(store());
+        // The sample account in the usual window, a person's own at the window's smallest size.
+        const bool varied = QString::fromLatin1(QTest::currentDataTag()).startsWith(u"varied");
+        MainWindowFixture::fillAfresh(
+            store(), varied ? MainWindowFixture::variedAccount : MainWindowFixture::sampleAccount);
         m_main.open();
+        if (varied)
+            m_main.resize(m_main.minimumSize());
         // VELNOR_APPEARANCE=dark and VELNOR_PANE_SHOTS=<folder> keep a picture of each case.
         if (qgetenv("VELNOR_APPEARANCE") == "dark")
             Theme::instance()->setAppearance(Theme::Appearance::Dark);
@@ -57,16 +63,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("changes");
 
-        QTest::newRow("Today to All") << u"today"_s << u"all"_s;
-        QTest::newRow("All to Completed") << u"all"_s << u"completed"_s;
-        QTest::newRow("All to Today with a brief served") << u"all"_s << u"today,brief"_s;
-        QTest::newRow("three search letters 50 ms apart") << u"all"_s << u"search:f,search:fr,search:fri"_s;
-        QTest::newRow("complete a row, then another list at once") << u"all"_s << u"complete,today"_s;
-        QTest::newRow("a three-line task arriving by sync") << u"all"_s << u"long"_s;
-        QTest::newRow("a large page during a transition") << u"all"_s << u"complete,large"_s;
-        QTest::newRow("a task that goes and comes back while its row fades") << u"all"_s << u"gone,back"_s;
-        QTest::newRow("a large page while a row fades") << u"all"_s << u"gone,large"_s;
-        QTest::newRow("rows scrolled out of view and back") << u"all"_s << u"bottom,top"_s;
+        const QList<std::tuple<const char*, QString, QString>> cases{
+            {"Today to All", u"today"_s, u"all"_s},
+            {"All to Completed", u"all"_s, u"completed"_s},
+            {"All to Today with a brief served", u"all"_s, u"today,brief"_s},
+            {"three search letters 50 ms apart", u"all"_s, u"search:f,search:fr,search:fri"_s},
+            {"complete a row, then another list at once", u"all"_s, u"complete,today"_s},
+            {"a three-line task arriving by sync", u"all"_s, u"long"_s},
+            {"a large page during a transition", u"all"_s, u"complete,large"_s},
+            {"a task that goes and comes back while its row fades", u"all"_s, u"gone,back"_s},
+            {"a large page while a row fades", u"all"_s, u"gone,large"_s},
+            {"rows scrolled out of view and back", u"all"_s, u"bottom,top"_s},
+        };
+        for (const char* account : {"sample", "varied"}) {
+            for (const auto& [name, start, changes] : cases)
+                QTest::addRow("%s: %s", account, name) << start << changes;
+        }
     }
 
     void drawsExactlyTheModelRows()
@@ -100,8 +112,8 @@ private Q_SLOTS:
                 store().toggleDone(id);
                 QTest::qWait(30);
             } else if (step == u"long") {
-                TaskItem task = *store().tasks().task(u"t-19"_s);
                 // Late, like the task it is copied from: it lands near the top, in view.
+                TaskItem task = *store().tasks().task(model()->orderedIds().value(1));
                 task.id = u"t-99"_s;
                 task.title = u"Compare the three standing desks the team shortlisted, with their prices, "
                              "delivery times, warranties and what the reviews say about their motors"_s;

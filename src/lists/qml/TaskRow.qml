@@ -39,8 +39,16 @@ Item {
 
     // A row item that comes to show another task (a large change keeps the items and hands them
     // new rows) must not go on with the previous task's check animation. Later, because the view
-    // may hand the row its new state after its new task.
-    onTaskIdChanged: Qt.callLater(resetState)
+    // may hand the row its new state after its new task; by a timer of the row's own, which goes
+    // with the row (a call left for later would run in a row already gone).
+    onTaskIdChanged: resetLater.restart()
+
+    Timer {
+        id: resetLater
+
+        interval: 0
+        onTriggered: row.resetState()
+    }
 
     /// Completes or reopens the task as a click on its circle does.
     function toggleCompletion() {
