@@ -611,7 +611,8 @@ int ShownListModel::rowOfTask(const QString& taskId) const
 int ShownListModel::taskRowFrom(int row, int step) const
 {
     const int count = int(m_rows.size());
-    if (step == 0 || row >= count)
+    // Up from one past the end, or down from before the top.
+    if (step == 0 || row > count || (row == count && step > 0))
         return -1;
     // From no row the walk goes down from the top, whichever way was asked.
     if (row < 0)

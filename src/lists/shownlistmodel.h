@@ -124,7 +124,8 @@ public:
     /// The model row of the task, or -1 when the list shows no such task.
     Q_INVOKABLE int rowOfTask(const QString& taskId) const;
     /// The next task row from `row` in the direction of `step` (-1 up, 1 down), past the headers
-    /// and the brief card; from no row (-1), the first task row. -1 when there is none that way.
+    /// and the brief card; from no row (-1), the first task row; up from one past the last row,
+    /// the last task row. -1 when there is none that way.
     Q_INVOKABLE int taskRowFrom(int row, int step) const;
     /// The task id of a task row; empty for any other row.
     Q_INVOKABLE QString taskIdAt(int row) const;

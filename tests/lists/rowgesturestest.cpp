@@ -371,6 +371,11 @@ private Q_SLOTS:
         QTRY_COMPARE(task(open[2]) ? task(open[2])->status : TaskStatus::Open, TaskStatus::Done);
         for (const QString& other : {open[0], open[1], open[3]})
             QCOMPARE(task(other)->status, TaskStatus::Open);
+        // Its row gone, the keyboard is on the row that took its place.
+        const QString following = ids.value(target + 1);
+        QTRY_VERIFY(!model()->orderedIds().contains(open[2]));
+        QTRY_VERIFY(outlined(following));
+        QCOMPARE(pane()->property("cursorTaskId").toString(), following);
 
         // A click makes a row the keyboard's, and takes the keys from the field that had them.
         state()->setSearchFocused(true);

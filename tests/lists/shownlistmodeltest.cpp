@@ -169,6 +169,34 @@ private Q_SLOTS:
         }
     }
 
+    // The keyboard walks task rows only, past the headers, from no row or one past the end too.
+    void taskRowsForTheKeyboard_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("expected");
+        // Rows: header:late, b, header:rest, c, a.
+        QTest::newRow("down from no row: the first task") << -1 << 1 << 1;
+        QTest::newRow("up from no row: the first task too") << -1 << -1 << 1;
+        QTest::newRow("down past a header") << 1 << 1 << 3;
+        QTest::newRow("up past a header") << 3 << -1 << 1;
+        QTest::newRow("up from the first task: none") << 1 << -1 << -1;
+        QTest::newRow("down from the last task: none") << 4 << 1 << -1;
+        QTest::newRow("up from one past the end: the last task") << 5 << -1 << 4;
+        QTest::newRow("down from one past the end: none") << 5 << 1 << -1;
+        QTest::newRow("beyond that: none") << 6 << -1 << -1;
+    }
+
+    void taskRowsForTheKeyboard()
+    {
+        QFETCH(int, from);
+        QFETCH(int, step);
+        QFETCH(int, expected);
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"c"_s, 3)});
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:late"_s, u"b"_s, u"header:rest"_s, u"c"_s, u"a"_s}));
+        QCOMPARE(fixture.model.taskRowFrom(from, step), expected);
+    }
+
     void aTaskTurningLateMovesAcrossTheHeader()
     {
         Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, overdue), task(u"c"_s, 3)});

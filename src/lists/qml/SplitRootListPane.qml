@@ -133,6 +133,25 @@ ListView {
             pane.showTask(taskId)
         }
     }
+    // When the keyboard's row leaves the list (completed with Space, say), the keyboard stays
+    // where it was: on the row that takes its place, else the one above.
+    property int leavingCursorRow: -1
+    Connections {
+        target: shown
+        function onRowsAboutToBeRemoved(parent, first, last) {
+            const row = pane.cursorRow()
+            pane.leavingCursorRow = row >= first && row <= last ? first : -1
+        }
+        function onRowsRemoved(parent, first, last) {
+            if (pane.leavingCursorRow < 0)
+                return
+            let next = shown.taskRowFrom(pane.leavingCursorRow - 1, 1)
+            if (next < 0)
+                next = shown.taskRowFrom(Math.min(pane.leavingCursorRow, shown.count), -1)
+            pane.leavingCursorRow = -1
+            pane.cursorTaskId = next < 0 ? "" : shown.taskIdAt(next)
+        }
+    }
 
     activeFocusOnTab: true
     keyNavigationEnabled: false
