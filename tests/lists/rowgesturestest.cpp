@@ -301,7 +301,9 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             wheel(at, QPoint(0, -120));
         QTRY_VERIFY(pane()->property("contentY").toReal() > before + 20);
+        // Let go over whatever row has come under the pointer: no click, nothing opens.
         QTest::mouseRelease(&window(), Qt::LeftButton, {}, at);
+        QVERIFY(!state()->hasSelection());
         QVERIFY(pane()->property("interactive").toBool());
         const qreal scrolled = pane()->property("contentY").toReal();
         wheel(at, QPoint(0, -120));

@@ -123,6 +123,8 @@ Item {
         id: pointer
 
         property point pressedAt
+        // The press became a drag, or the list scrolled under it: its release is no click (the
+        // row may show another task by then).
         property bool carried: false
 
         objectName: "rowPointer"
@@ -144,10 +146,12 @@ Item {
             TaskDragSource.start(gestures, gestures.rows.draggedIds(gestures.taskId), gestures.title)
         }
         onWheel: function (wheel) {
-            if (pressed)
+            if (pressed) {
+                carried = true
                 gestures.heldWheel(wheel.angleDelta, wheel.pixelDelta)
-            else
+            } else {
                 wheel.accepted = false
+            }
         }
         onClicked: function (mouse) {
             if (carried)
