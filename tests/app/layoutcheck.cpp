@@ -48,14 +48,15 @@ namespace {
 constexpr QSize defaultWindow(1100, 720);
 constexpr QSize minimumWindow(922, 529);
 
-/// The smallest size of the window showing `root`: the main view's own minimum when it shows one.
+/// The smallest size of the window showing `root`: the main view's or the first-run pages' own
+/// minimum when it shows them.
 QSize minimumSizeOf(QQuickItem* root)
 {
     QSize minimum = minimumWindow;
     QList<QQuickItem*> items{root};
     while (!items.isEmpty()) {
         QQuickItem* item = items.takeFirst();
-        if (LayoutReader::isA(item, "SplitRoot")) {
+        if (LayoutReader::isA(item, "SplitRoot") || LayoutReader::isA(item, "Onboarding")) {
             const QSizeF own = item->property("minimumSize").toSizeF();
             return QSize(qCeil(own.width()), qCeil(own.height())).expandedTo(QSize(1, 1));
         }
