@@ -334,6 +334,7 @@ private:
         }
         if (page == u"DetailAssistant")
             signInAssistant();
+        stageFooter(page);
         return pinned;
     }
 
@@ -384,6 +385,12 @@ private Q_SLOTS:
             auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
+            // The pages of the sidebar footer's warnings show them, not a plain main window.
+            if (page == u"MainWindowDiskFull" || page == u"MainWindowDamagedData") {
+                QQuickItem* alert = nullptr;
+                QTRY_VERIFY(alert = window->findChild<QQuickItem*>(u"footerAlert"_s));
+                QTRY_VERIFY(alert->isVisible());
+            }
             const QSize own = window->size();
             for (const QSize& size : sizesFor(own, window->contentItem())) {
                 window->resize(size);
@@ -416,6 +423,7 @@ private Q_SLOTS:
             const Json document = Fixtures::fixture(u"main-window-tasks.json"_s);
             const auto pinned = pin(document, locale);
             fillStore(document, true);
+            stageFooter(page);
             NotificationAccess::setDefaults({&m_allowing, nullptr});
             Router* router = Router::shared();
             router->setShowBrief(false);
