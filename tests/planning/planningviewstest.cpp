@@ -398,6 +398,42 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // A short card shows its title on the lines it has room for, the last one elided; never a
+    // line cut through its middle. Fifteen minutes make the shortest cards (22 and 26 points).
+    void timelineShortCardTitle_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("quarter-hour event") << QByteArray("event") << 22 << 1;
+        QTest::newRow("quarter-hour task") << QByteArray("task") << 26 << 1;
+        QTest::newRow("half-hour event") << QByteArray("event") << 28 << 1;
+        QTest::newRow("hour event") << QByteArray("event") << 56 << 2;
+    }
+
+    void timelineShortCardTitle()
+    {
+        QFETCH(QByteArray, kind);
+        QFETCH(int, height);
+        QFETCH(int, lines);
+        QQuickItem* block = create("Item { TimelineBlock { objectName: \"block\"; entry: ({kind: \"" + kind
+            + "\", id: \"e1\", title: \"Relire la proposition révisée pour Halvorsen & Co avant l’envoi\", "
+              "subtitle: \"\", accentBar: false, x: 0, y: 0, width: 150, height: "
+            + QByteArray::number(height) + "}) } }");
+        QVERIFY2(block, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* card = find(block, u"block"_s);
+        QVERIFY(card);
+        QTRY_COMPARE(card->height(), qreal(height));
+        QQuickItem* title = find(card, u"blockTitle"_s);
+        QVERIFY(title);
+        QTRY_COMPARE(title->property("lineCount").toInt(), lines);
+        QVERIFY(title->property("truncated").toBool());
+        const qreal bottom = title->mapToItem(card, QPointF(0, title->property("contentHeight").toReal())).y();
+        QVERIFY2(bottom <= height,
+            qPrintable(u"the title's lines end %1 points down a %2-point card"_s.arg(bottom).arg(height)));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void readerFailure()
     {
         QQuickItem* view = create("ReaderView { taskId: \"t-missing\" }");
