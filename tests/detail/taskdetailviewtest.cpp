@@ -272,8 +272,9 @@ private Q_SLOTS:
                 viewport = item;
         QVERIFY(viewport);
         QVERIFY(viewport->clip());
+        // The strip keeps to the rows' text column: a scrolled chip never runs under the icons.
         const QRectF shown = rectIn(viewport, card);
-        QVERIFY2(shown.left() >= 14 && shown.right() <= card->width() - 14,
+        QVERIFY2(shown.left() == 56 && shown.right() <= card->width() - 14,
             qPrintable(
                 u"the strip spans %1 to %2 of a %3 card"_s.arg(shown.left()).arg(shown.right()).arg(card->width())));
         const QList<QQuickItem*> buttons = named(chips, u"quickDateChip"_s);
