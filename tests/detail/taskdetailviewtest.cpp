@@ -46,15 +46,17 @@ class TaskDetailViewTest : public QObject
         store()->setMe(me);
     }
 
-    static void resetTasks()
+    // "t-1" with `changes` merged in, and "t-2".
+    static void resetTasks(const QByteArray& changes = "{}")
     {
-        store()->setTasks(
-            {{u"t-1"_s, makeTask(R"({"notes": "Agenda on https:\/\/docs.example.com\/budget", "area": "work",
+        Json first = Json::parse(R"({"notes": "Agenda on https:\/\/docs.example.com\/budget", "area": "work",
                                    "remindAt": "2025-03-14T16:00:00.000Z", "dueDate": "2025-03-13", "important": true,
                                    "assigneeId": "u-2", "delegationStatus": "blocked",
                                    "link": {"url": "https:\/\/example.com\/a", "title": "Quarterly numbers",
-                                       "siteName": "Example", "summary": "The figures", "kind": "article"}})")},
-                {u"t-2"_s, makeTask(R"({"id": "t-2", "title": "Second"})")}});
+                                       "siteName": "Example", "summary": "The figures", "kind": "article"}})");
+        first.merge_patch(Json::parse(changes.toStdString()));
+        store()->setTasks({{u"t-1"_s, makeTask(QByteArray::fromStdString(first.dump()))},
+            {u"t-2"_s, makeTask(R"({"id": "t-2", "title": "Second"})")}});
     }
 
     QQuickItem* createPage(const QByteArray& taskId = "t-1", int width = 420, int height = 900)
@@ -415,6 +417,56 @@ private Q_SLOTS:
             };
             QTRY_VERIFY2(caretShown(), qPrintable(u"after line %1"_s.arg(line)));
         }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A date picker opening below the fold, under the action bar, is scrolled into view whole;
+    // one already in view leaves the page where it is.
+    void datePickerScrolledIntoView_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("height");
+        QTest::newRow("reminder") << u"reminderPicker"_s << 529;
+        QTest::newRow("deadline") << u"deadlinePicker"_s << 529;
+        QTest::newRow("end of repeat") << u"repeatEndPicker"_s << 529;
+        QTest::newRow("deadline, in view in a tall window") << u"deadlinePicker"_s << 2000;
+    }
+
+    void datePickerScrolledIntoView()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, height);
+        resetTasks(R"({"repeat": {"freq": "weekly", "interval": 1, "until": "2025-06-30"}})");
+        QQuickItem* page = createPage("t-1", 390, height);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* scroller = QmlHarness::findItem(page, u"detailScroller"_s);
+        QQuickItem* shown = QmlHarness::findItem(page, picker);
+        QVERIFY(scroller && shown);
+        QVERIFY(!shown->isVisible());
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+
+        if (picker == u"reminderPicker"_s)
+            controllerOf(page)->setEditingReminder(true);
+        else if (picker == u"deadlinePicker"_s)
+            controllerOf(page)->setEditingDeadline(true);
+        else
+            QVERIFY(
+                shown->parentItem()->property("controller").value<QObject*>()->setProperty("editingRepeatEnd", true));
+
+        const auto inView = [&] {
+            const QRectF rect = shown->mapRectToItem(scroller, QRectF(0, 0, shown->width(), shown->height()));
+            return shown->isVisible() && shown->height() > 100 && rect.top() >= -1
+                && rect.bottom() <= scroller->height() + 1;
+        };
+        QTRY_VERIFY2(inView(),
+            qPrintable(
+                u"the picker lies at %1 to %2 of a %3-point view"_s.arg(shown->mapToItem(scroller, QPointF()).y())
+                    .arg(shown->mapToItem(scroller, QPointF(0, shown->height())).y())
+                    .arg(scroller->height())));
+        if (height == 2000)
+            QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+        else
+            QVERIFY(scroller->property("contentY").toReal() > 0);
         VERIFY_NO_QML_WARNINGS();
     }
 
