@@ -470,6 +470,41 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // The delegate menu marks the assignee, or "Nobody" when there is none, as the repeat menu
+    // marks its rule.
+    void delegateMenuMarksTheAssignee()
+    {
+        store()->setMembers({{u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)}, {u"u-3"_s, memberNamed(u"u-3"_s, u"Cem Ayd"_s)}});
+        QQuickItem* page = createPage("t-1", 390, 1400);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY(row = QmlHarness::findItem(page, u"delegationRow"_s));
+        auto* menu = row->findChild<QObject*>(u"delegationMenu"_s);
+        QVERIFY(menu);
+        const auto marks = [&] {
+            QStringList marked;
+            for (const QString& name : {u"delegate-nobody"_s, u"delegate-u-2"_s, u"delegate-u-3"_s}) {
+                auto* item = menu->findChild<QObject*>(name);
+                if (!item)
+                    return QStringList{u"no "_s + name};
+                if (item->property("marked").toBool())
+                    marked.append(name);
+            }
+            return marked;
+        };
+        QMetaObject::invokeMethod(row, "clicked");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(marks(), QStringList{u"delegate-u-2"_s});
+        controllerOf(page)->delegateTo(u"u-3"_s);
+        QCOMPARE(marks(), QStringList{u"delegate-u-3"_s});
+        controllerOf(page)->delegateTo(QVariant());
+        QCOMPARE(marks(), QStringList{u"delegate-nobody"_s});
+        store()->setMembers({{u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)}});
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     // A task deleted while shown leaves "Task deleted" with its close button, and Escape closes too.
     void deletedTaskCanBeClosed()
     {
