@@ -87,6 +87,63 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // A submenu opens beside its parent, where nothing covers it: after the parent when there is
+    // room, before it near the window's right edge; never over or under it, and inside the window.
+    void taskSubmenuBesideItsParent_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("room on the right") << 20 << true;
+        QTest::newRow("in the middle") << 420 << true;
+        QTest::newRow("near the right edge") << 880 << false;
+    }
+
+    void taskSubmenuBesideItsParent()
+    {
+        QFETCH(int, x);
+        QFETCH(bool, after);
+        QmlHarness qml;
+        // The main window's smallest width.
+        qml.window().resize(922, 560);
+        QQuickItem* host = qml.create("import QtQuick\nimport Velnor\nItem { width: 922; height: 560\n"
+                                      "property alias menu: menu\nTaskMenu { id: menu; store: Store } }");
+        QVERIFY2(host, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(qml.show());
+        QObject* menu = host->property("menu").value<QObject*>();
+        QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, u"t-03"_s),
+            Q_ARG(QVariant, QVariant::fromValue(host)), Q_ARG(QVariant, x), Q_ARG(QVariant, 40));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* remind = nullptr;
+        for (int i = 0; i < menu->property("count").toInt() && !remind; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            QObject* submenu = item ? item->property("subMenu").value<QObject*>() : nullptr;
+            if (submenu && submenu->property("title").toString() == u"Remind me"_s)
+                remind = item;
+        }
+        QVERIFY(remind);
+        QTRY_VERIFY(remind->height() > 0 && remind->isVisible());
+        QTest::mouseClick(&qml.window(), Qt::LeftButton, {},
+            remind->mapToScene(QPointF(remind->width() / 2, remind->height() / 2)).toPoint());
+        QObject* submenu = remind->property("subMenu").value<QObject*>();
+        QTRY_VERIFY(submenu->property("opened").toBool());
+
+        const auto frame = [](QObject* popup) {
+            auto* surface = popup->property("background").value<QQuickItem*>();
+            return surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        };
+        const QRectF parent = frame(menu);
+        const QRectF shown = frame(submenu);
+        QVERIFY2(!shown.intersects(parent),
+            qPrintable(u"the submenu spans %1 to %2, its parent %3 to %4"_s.arg(shown.left())
+                           .arg(shown.right())
+                           .arg(parent.left())
+                           .arg(parent.right())));
+        QCOMPARE(shown.left() >= parent.right(), after);
+        QVERIFY(QRectF(0, 0, 922, 560).contains(shown));
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     // The bar in the main window: tiles by role, an action over the picked tasks that ends the
     // selection, Select All over the whole list, and Escape.
     void bulkBarInTheMainWindow()
