@@ -73,6 +73,20 @@ class NotificationsViewTest : public QObject
     Effects m_effects;
     std::unique_ptr<QmlHarness> m_qml;
 
+    // Clicks the bell in `view` and waits for its panel; null when none opens.
+    QQuickItem* openPanel(QQuickItem* view)
+    {
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        if (!bell)
+            return nullptr;
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTest::qWaitFor(
+            [&] { return (panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s)); });
+        return panel;
+    }
+
     QQuickItem* header()
     {
         QQuickItem* view = m_qml->create(
@@ -162,11 +176,8 @@ private Q_SLOTS:
         store->setNotifications(sixtyMentions());
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         auto* list = QmlHarness::findItem(panel, u"notificationsList"_s);
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 51);
@@ -203,11 +214,8 @@ private Q_SLOTS:
         store->setNotifications({{assigned.id, assigned}});
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         QQuickItem* headline = nullptr;
         QTRY_VERIFY(headline = QmlHarness::findItem(panel, u"headline"_s));
         QQuickItem* taskLine = QmlHarness::findItem(panel, u"taskLine"_s);
@@ -251,11 +259,8 @@ private Q_SLOTS:
         store->setNotifications({{comment.id, comment}});
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         QQuickItem* preview = nullptr;
         QTRY_VERIFY(preview = QmlHarness::findItem(panel, u"bodyLine"_s));
         QQuickItem* face = QmlHarness::findItem(panel, u"feedRow"_s);
@@ -307,11 +312,8 @@ private Q_SLOTS:
         Router::shared()->setOpenTaskId(std::nullopt);
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         QQuickItem* due = nullptr;
         QTRY_VERIFY(due = QmlHarness::findItem(panel, u"dueRow"_s));
 
