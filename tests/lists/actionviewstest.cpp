@@ -36,6 +36,13 @@ private:
             Qt::NoModifier, phase, true);
     }
 
+    static QQuickItem* menuItemAt(QObject* menu, int index)
+    {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -65,11 +72,7 @@ private Q_SLOTS:
 
         // Tag, Flag, —, Move to Today, Remind me, Deadline, —, Delegate, Delete.
         QCOMPARE(menu->property("count").toInt(), 9);
-        const auto itemAt = [menu](int index) {
-            QQuickItem* item = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-            return item;
-        };
+        const auto itemAt = [menu](int index) { return menuItemAt(menu, index); };
         QTRY_VERIFY(itemAt(8) && itemAt(8)->y() > 0); // laid out
         qreal bottom = -1;
         for (int i = 0; i < 9; ++i) {
@@ -115,8 +118,7 @@ private Q_SLOTS:
         QTRY_VERIFY(menu->property("opened").toBool());
         QQuickItem* remind = nullptr;
         for (int i = 0; i < menu->property("count").toInt() && !remind; ++i) {
-            QQuickItem* item = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            QQuickItem* item = menuItemAt(menu, i);
             QObject* submenu = item ? item->property("subMenu").value<QObject*>() : nullptr;
             if (submenu && submenu->property("title").toString() == u"Remind me"_s)
                 remind = item;
