@@ -121,7 +121,22 @@ QString styledEscaped(QStringView run, bool& afterBlank)
             out += afterBlank ? u"&nbsp;"_s : QString(c);
             afterBlank = true;
         } else {
-            out += QStringView(&c, 1).toString().toHtmlEscaped();
+            switch (c.unicode()) {
+            case u'<':
+                out += u"&lt;"_s;
+                break;
+            case u'>':
+                out += u"&gt;"_s;
+                break;
+            case u'&':
+                out += u"&amp;"_s;
+                break;
+            case u'"':
+                out += u"&quot;"_s;
+                break;
+            default:
+                out += c;
+            }
             afterBlank = false;
         }
     }
