@@ -232,5 +232,10 @@ QString LoginController::message(Failure failure)
 
 QString LoginController::serverLine(const QUrl& url)
 {
-    return QCoreApplication::translate("LoginController", "Server: %1").arg(url.host(QUrl::FullyEncoded));
+    // Two servers on one host differ by their ports only; the authority writes an IPv6 host in
+    // brackets so that its port stays apart.
+    QUrl server = url;
+    server.setUserInfo({});
+    const QString where = url.host().isEmpty() ? QString() : server.authority(QUrl::FullyEncoded);
+    return QCoreApplication::translate("LoginController", "Server: %1").arg(where);
 }

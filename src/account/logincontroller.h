@@ -40,7 +40,8 @@ class LoginController : public QObject
     Q_PROPERTY(QString prompt READ prompt NOTIFY promptChanged)
     /// The title of the submit button while no request is under way.
     Q_PROPERTY(QString submitTitle READ submitTitle NOTIFY stepChanged)
-    /// "Server: " and the host of the stored server address, read afresh whenever the form closes.
+    /// "Server: " and the host (with its port) of the stored server address, read afresh whenever
+    /// the form closes.
     Q_PROPERTY(QString serverLine READ serverLine NOTIFY serverLineChanged)
 
 public:
@@ -110,7 +111,9 @@ public:
     static Failure classify(const std::exception_ptr& failure);
     /// The user text of a failure, in the current UI language.
     static QString message(Failure failure);
-    /// "Server: " followed by the host of `url` in its percent-encoded form (nothing when it has none).
+    /// "Server: " followed by the host of `url` in its percent-encoded form and its port when the
+    /// address names one ("127.0.0.1:8765", "[::1]:8765"); nothing when it has no host. A user
+    /// name or password in the address is never shown.
     static QString serverLine(const QUrl& url);
 
 Q_SIGNALS:

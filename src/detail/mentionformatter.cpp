@@ -24,6 +24,11 @@ QString MentionFormatter::markup(const QString& text, const Store& store, int me
     return mentionMarkup(mentionText(text, store.members().values()), {accent, accent, mentionPixelSize});
 }
 
+QString MentionFormatter::previewMarkup(const QString& text, const Store& store)
+{
+    return mentionStyledText(mentionText(text, store.members().values()), Theme::instance()->accent().name());
+}
+
 QString MentionFormatter::markupOf(const QString& text, int mentionPixelSize) const
 {
     return markup(text, *Store::shared(), mentionPixelSize);

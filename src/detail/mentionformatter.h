@@ -26,6 +26,9 @@ public:
     /// The body with its links and the mentions of the store's members marked, in the theme's
     /// accent; for a QML Text in the RichText format.
     static QString markup(const QString& text, const Store& store, int mentionPixelSize = discussionPixelSize);
+    /// The body with its links and mentions marked as styled text, for a preview that ends in an
+    /// ellipsis within its lines (a QML Text in the StyledText format).
+    static QString previewMarkup(const QString& text, const Store& store);
     /// `markup` against the application's store.
     Q_INVOKABLE QString markupOf(const QString& text, int mentionPixelSize = discussionPixelSize) const;
     /// The badge text of a person: the first character of the name, upper-cased.

@@ -81,8 +81,9 @@ QVariantList RepeatEditorController::weekdayCells() const
     const QLocale locale = Environment::locale();
     QVariantList cells;
     for (const qint64 weekday : RepeatEditorState::weekOrder(locale)) {
+        // The standalone letter: the C locale writes the other narrow form as a digit.
         QVariantMap weekdayCell
-            = cell(weekday, locale.dayName(RepeatEditorState::qtDayOfWeek(weekday), QLocale::NarrowFormat),
+            = cell(weekday, locale.standaloneDayName(RepeatEditorState::qtDayOfWeek(weekday), QLocale::NarrowFormat),
                 holds(m_state.rule().weekdays, weekday));
         weekdayCell.insert(u"name"_s, Kind::weekday(weekday).name());
         cells.append(weekdayCell);

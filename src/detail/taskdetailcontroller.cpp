@@ -309,6 +309,11 @@ QString TaskDetailController::assigneeName() const
     return member != m_store->members().cend() ? member->name : QString();
 }
 
+QString TaskDetailController::assigneeId() const
+{
+    return m_task ? m_task->assigneeId.value_or(QString()) : QString();
+}
+
 QString TaskDetailController::progress() const
 {
     return enumText(m_task && m_task->delegationStatus ? *m_task->delegationStatus : DelegationStatus::Todo);

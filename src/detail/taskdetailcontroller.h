@@ -80,6 +80,8 @@ class TaskDetailController : public QObject
     Q_PROPERTY(QVariantList assistants READ assistants NOTIFY changed)
     /// The assignee's name; empty when unassigned or unknown (the row then reads "Nobody").
     Q_PROPERTY(QString assigneeName READ assigneeName NOTIFY changed)
+    /// The assignee's id, whoever it is; empty when unassigned (the menu marks "Nobody").
+    Q_PROPERTY(QString assigneeId READ assigneeId NOTIFY changed)
     /// The delegation status's raw value; "todo" when there is none.
     Q_PROPERTY(QString progress READ progress NOTIFY changed)
 
@@ -133,6 +135,7 @@ public:
     static QStringList deadlineChips();
     QVariantList assistants() const;
     QString assigneeName() const;
+    QString assigneeId() const;
     QString progress() const;
 
     /// Writes the edited title and notes of the loaded task (see `TaskDetail::savePatch`): at

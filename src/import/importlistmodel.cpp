@@ -10,7 +10,7 @@ ImportListModel::ImportListModel(QObject* parent)
 
 QString ImportListModel::countText(qint64 count)
 {
-    return count == 1 ? tr("1 reminder") : tr("%1 reminders").arg(count);
+    return count == 1 ? tr("1 task") : tr("%1 tasks").arg(count);
 }
 
 void ImportListModel::reset(const QList<RemindersImport::List>& lists)

@@ -21,7 +21,7 @@ public:
     {
         ListIdRole = Qt::UserRole + 1,
         TitleRole,
-        /// "1 reminder", "3 reminders"
+        /// "1 task", "3 tasks"
         CountTextRole,
         ChosenRole,
         /// "work", "perso", or undefined without a tag.
@@ -31,7 +31,7 @@ public:
 
     explicit ImportListModel(QObject* parent = nullptr);
 
-    /// "1 reminder" for one, otherwise "%lld reminders".
+    /// "1 task" for one, otherwise "%lld tasks": the open tasks of the list.
     static QString countText(qint64 count);
 
     /// Shows these lists, every one ticked and tagged with its guessed area.

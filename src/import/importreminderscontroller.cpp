@@ -17,7 +17,7 @@ ImportRemindersController::~ImportRemindersController() = default;
 
 QString ImportRemindersController::importTitle(qint64 count)
 {
-    return count == 1 ? tr("Import 1 reminder") : tr("Import %1 reminders").arg(count);
+    return count == 1 ? tr("Import 1 task") : tr("Import %1 tasks").arg(count);
 }
 
 void ImportRemindersController::setCompleteInReminders(bool complete)

@@ -30,7 +30,7 @@ class ImportRemindersController : public QObject
     Q_PROPERTY(bool hasLists READ hasLists NOTIFY listsChanged)
     /// The open tasks of the ticked lists.
     Q_PROPERTY(qint64 selectedCount READ selectedCount NOTIFY selectionChanged)
-    /// "Import 1 reminder" or "Import %lld reminders".
+    /// "Import 1 task" or "Import %lld tasks".
     Q_PROPERTY(QString importTitle READ importTitle NOTIFY selectionChanged)
     Q_PROPERTY(bool completeInReminders READ completeInReminders WRITE setCompleteInReminders NOTIFY
             completeInRemindersChanged)
@@ -56,7 +56,7 @@ public:
     explicit ImportRemindersController(QObject* parent = nullptr);
     ~ImportRemindersController() override;
 
-    /// "Import 1 reminder" for one, otherwise "Import %lld reminders".
+    /// "Import 1 task" for one, otherwise "Import %lld tasks".
     static QString importTitle(qint64 count);
     /// The result card's title for this many tasks made.
     static QString doneTitle(qint64 imported);

@@ -8,13 +8,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Bodies are drawn at 13 points, mentions with them.
-constexpr int bodyPixelSize = 13;
-
-} // namespace
-
 NotificationsPanelModel::NotificationsPanelModel(QObject* parent)
     : KeyedRowsModel(parent)
 {
@@ -69,7 +62,7 @@ std::vector<NotificationsPanelModel::Item> NotificationsPanelModel::nextItems() 
         item.key = (row.section == PanelRow::Section::Due ? u"due:"_s : u"feed:"_s) + row.id;
         item.row = row;
         if (!row.body.isEmpty())
-            item.bodyMarkup = MentionFormatter::markup(row.body, *m_store, bodyPixelSize);
+            item.bodyMarkup = MentionFormatter::previewMarkup(row.body, *m_store);
         item.firstInSection = i == 0 || rows.at(i - 1).section != row.section;
         item.lastInSection = i == rows.size() - 1 || rows.at(i + 1).section != row.section;
         items.push_back(std::move(item));

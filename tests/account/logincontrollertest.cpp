@@ -89,10 +89,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("line");
-        QTest::newRow("built-in") << u"http://127.0.0.1:8765/"_s << u"Server: 127.0.0.1"_s;
-        QTest::newRow("own server with path")
-            << u"https://tasks.example.com:8443/velnor/"_s << u"Server: tasks.example.com"_s;
-        QTest::newRow("IPv6") << u"http://[::1]:8765/"_s << u"Server: ::1"_s;
+        QTest::newRow("built-in, with its port") << u"http://127.0.0.1:8765/"_s << u"Server: 127.0.0.1:8765"_s;
+        QTest::newRow("own server with port and path")
+            << u"https://tasks.example.com:8443/velnor/"_s << u"Server: tasks.example.com:8443"_s;
+        QTest::newRow("no port") << u"https://tasks.example.com/velnor/"_s << u"Server: tasks.example.com"_s;
+        QTest::newRow("IPv6") << u"http://[::1]:8765/"_s << u"Server: [::1]:8765"_s;
+        QTest::newRow("user and password never shown")
+            << u"https://ana:s3cret@tasks.example.com:8443/"_s << u"Server: tasks.example.com:8443"_s;
         QTest::newRow("international host") << u"https://bücher.example/"_s << u"Server: xn--bcher-kva.example"_s;
         QTest::newRow("no host") << u"mailto:ana@example.com"_s << u"Server: "_s;
         QTest::newRow("file") << u"file:///srv/velnor"_s << u"Server: "_s;
@@ -115,7 +118,7 @@ private Q_SLOTS:
     {
         StoreTesting::Container container;
         LoginController login;
-        QCOMPARE(login.serverLine(), u"Server: 127.0.0.1"_s);
+        QCOMPARE(login.serverLine(), u"Server: 127.0.0.1:8765"_s);
         QSignalSpy lineChanged(&login, &LoginController::serverLineChanged);
 
         login.showServerForm();

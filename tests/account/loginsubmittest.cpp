@@ -282,7 +282,7 @@ private Q_SLOTS:
 
         AppGroup::setServerURL(other.baseUrl());
         screen.login.setShowServer(false);
-        QCOMPARE(screen.login.serverLine(), u"Server: 127.0.0.1"_s);
+        QCOMPARE(screen.login.serverLine(), u"Server: 127.0.0.1:%1"_s.arg(other.baseUrl().port()));
         screen.login.useAnotherEmail();
         Coro::waitFor(screen.login.submit());
         Coro::waitFor(screen.login.submit());

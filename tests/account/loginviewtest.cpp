@@ -1,10 +1,10 @@
 // test-labels: qml integration
-#include "testlib/qmlharness.h"
 #include "account/logincontroller.h"
 #include "account/serverformcontroller.h"
 #include "design/theme.h"
 #include "model/environment.h"
 #include "store/storetesting.h"
+#include "testlib/qmlharness.h"
 
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -116,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(!shown(item(view, "anotherEmailButton")));
         QVERIFY(!shown(item(view, "errorText")));
         QCOMPARE(item(view, "prompt")->property("text").toString(), u"We’ll email you a sign-in code."_s);
-        QCOMPARE(item(view, "serverButton")->property("label").toString(), u"Server: 127.0.0.1"_s);
+        QCOMPARE(item(view, "serverButton")->property("label").toString(), u"Server: 127.0.0.1:8765"_s);
 
         controller->setEmail(u"ana@example.com"_s);
         QCOMPARE(item(view, "emailField")->property("text").toString(), u"ana@example.com"_s);
@@ -174,6 +174,24 @@ private Q_SLOTS:
         server->setUrl(u"https://elsewhere.example.com/"_s);
         QTest::keyClick(&m_qml->window(), Qt::Key_Escape);
         QTRY_VERIFY(!controller->showServer());
+        QCOMPARE(AppGroup::serverURL().toString(), u"https://tasks.example.com/"_s);
+
+        // Cancel, beside Save, leaves it without storing too.
+        QTRY_VERIFY(!sheet(view)->property("visible").toBool());
+        controller->showServerForm();
+        QTRY_VERIFY(sheet(view)->property("opened").toBool());
+        form = sheetForm(view);
+        QVERIFY(form);
+        server = qobject_cast<ServerFormController*>(form->property("controller").value<QObject*>());
+        server->setUrl(u"https://elsewhere.example.com/"_s);
+        QQuickItem* cancel = form->findChild<QQuickItem*>(u"cancelButton"_s);
+        QVERIFY(cancel && cancel->isVisible());
+        save = form->findChild<QQuickItem*>(u"saveButton"_s);
+        QCOMPARE(cancel->mapToScene({0, cancel->height() / 2}).y(), save->mapToScene({0, save->height() / 2}).y());
+        QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {},
+            cancel->mapToScene({cancel->width() / 2, cancel->height() / 2}).toPoint());
+        QTRY_VERIFY(!controller->showServer());
+        QTRY_VERIFY(!sheet(view)->property("visible").toBool());
         QCOMPARE(AppGroup::serverURL().toString(), u"https://tasks.example.com/"_s);
         VERIFY_NO_QML_WARNINGS();
     }

@@ -1,13 +1,14 @@
 // test-labels: qml
 #include "account/onboardingcontroller.h"
-#include "testlib/qmlharness.h"
 #include "design/theme.h"
 #include "model/environment.h"
 #include "onboardingfakes.h"
+#include "testlib/qmlharness.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -136,6 +137,49 @@ private Q_SLOTS:
         QCOMPARE(button(shown, "secondaryButton")->isVisible(), notNow);
         Theme::instance()->setAppearance(Theme::Appearance::Dark);
         QTest::qWait(50);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // In a window of the pages' minimum size each page shows whole with its buttons and the page
+    // dots, nothing to scroll to.
+    void minimumSizeKeepsEveryPageWhole()
+    {
+        QQuickItem* onboarding = createOnboarding();
+        QVERIFY(onboarding);
+        QVERIFY(m_qml->show());
+        const QSizeF minimum = onboarding->property("minimumSize").toSizeF();
+        // Smaller than the window's default size, large enough for the column.
+        QVERIFY2(
+            minimum.width() >= 520 && minimum.width() <= 1100 && minimum.height() >= 300 && minimum.height() <= 720,
+            qPrintable(u"%1 x %2"_s.arg(minimum.width()).arg(minimum.height())));
+        m_qml->window().resize(qCeil(minimum.width()), qCeil(minimum.height()));
+        onboarding->setSize(QSizeF(qCeil(minimum.width()), qCeil(minimum.height())));
+
+        QQuickItem* dots = button(onboarding, "pageDots");
+        QVERIFY(dots);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                controllerOf(onboarding)->advance();
+            QTRY_VERIFY(settled(onboarding));
+            QQuickItem* shown = shownPage(onboarding);
+            const auto sceneRect
+                = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+            const QRectF window(0, 0, onboarding->width(), onboarding->height());
+            // Once the page area has followed the page's height on its spring.
+            QTRY_VERIFY2(window.contains(sceneRect(shown)) && window.contains(sceneRect(dots))
+                    && sceneRect(shown).bottom() <= sceneRect(dots).top(),
+                qPrintable(u"page %1 at %2..%3, dots at %4..%5, window %6"_s.arg(page)
+                               .arg(sceneRect(shown).top())
+                               .arg(sceneRect(shown).bottom())
+                               .arg(sceneRect(dots).top())
+                               .arg(sceneRect(dots).bottom())
+                               .arg(window.height())));
+            for (const char* name : {"primaryButton", "secondaryButton"}) {
+                QQuickItem* control = button(shown, name);
+                if (control && control->isVisible())
+                    QVERIFY2(window.contains(sceneRect(control)), name);
+            }
+        }
         VERIFY_NO_QML_WARNINGS();
     }
 

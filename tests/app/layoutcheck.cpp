@@ -48,14 +48,15 @@ namespace {
 constexpr QSize defaultWindow(1100, 720);
 constexpr QSize minimumWindow(922, 529);
 
-/// The smallest size of the window showing `root`: the main view's own minimum when it shows one.
+/// The smallest size of the window showing `root`: the main view's or the first-run pages' own
+/// minimum when it shows them.
 QSize minimumSizeOf(QQuickItem* root)
 {
     QSize minimum = minimumWindow;
     QList<QQuickItem*> items{root};
     while (!items.isEmpty()) {
         QQuickItem* item = items.takeFirst();
-        if (LayoutReader::isA(item, "SplitRoot")) {
+        if (LayoutReader::isA(item, "SplitRoot") || LayoutReader::isA(item, "Onboarding")) {
             const QSizeF own = item->property("minimumSize").toSizeF();
             return QSize(qCeil(own.width()), qCeil(own.height())).expandedTo(QSize(1, 1));
         }
@@ -333,6 +334,7 @@ private:
         }
         if (page == u"DetailAssistant")
             signInAssistant();
+        stageFooter(page);
         return pinned;
     }
 
@@ -383,6 +385,12 @@ private Q_SLOTS:
             auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
             QVERIFY(window);
             QVERIFY(QTest::qWaitForWindowExposed(window));
+            // The pages of the sidebar footer's warnings show them, not a plain main window.
+            if (page == u"MainWindowDiskFull" || page == u"MainWindowDamagedData") {
+                QQuickItem* alert = nullptr;
+                QTRY_VERIFY(alert = window->findChild<QQuickItem*>(u"footerAlert"_s));
+                QTRY_VERIFY(alert->isVisible());
+            }
             const QSize own = window->size();
             for (const QSize& size : sizesFor(own, window->contentItem())) {
                 window->resize(size);
@@ -415,6 +423,7 @@ private Q_SLOTS:
             const Json document = Fixtures::fixture(u"main-window-tasks.json"_s);
             const auto pinned = pin(document, locale);
             fillStore(document, true);
+            stageFooter(page);
             NotificationAccess::setDefaults({&m_allowing, nullptr});
             Router* router = Router::shared();
             router->setShowBrief(false);

@@ -97,6 +97,9 @@ private Q_SLOTS:
         QVERIFY(flow->isVisible());
         QCOMPARE(shownType(root), QString());
         QVERIFY(!child(root, "progress")->isVisible());
+        // The window keeps the first-run pages whole: it asks for their minimum while they show.
+        QVERIFY(flow->property("minimumSize").toSizeF().height() > 0);
+        QTRY_COMPARE(root->property("minimumSize").toSizeF(), flow->property("minimumSize").toSizeF());
 
         QVERIFY(QMetaObject::invokeMethod(flow, "finish"));
         QVERIFY(RootSettings::instance()->onboarded());
@@ -112,6 +115,7 @@ private Q_SLOTS:
         store()->setPhase(Store::Phase::SignedOut);
         QCOMPARE(shownType(root), u"LoginView"_s);
         QVERIFY(!onboarding->property("item").value<QQuickItem*>());
+        QCOMPARE(root->property("minimumSize").toSizeF(), QSizeF(0, 0));
         VERIFY_NO_QML_WARNINGS();
     }
 

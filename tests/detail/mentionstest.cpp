@@ -155,6 +155,31 @@ private Q_SLOTS:
             u"<span style=\"white-space:pre-wrap\">a<br>b<br>c<br>d\te</span>"_s);
     }
 
+    // The preview's styled text: no markup of the writer's survives, and what styled text would
+    // fold (breaks, blanks at a line's start or after another) is written out.
+    void styledText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("styled");
+        QTest::newRow("markup characters") << u"<img src=\"file:///x.png\"> &amp; it's"_s
+                                           << u"&lt;img src=&quot;file:///x.png&quot;&gt; &amp;amp; it's"_s;
+        QTest::newRow("line breaks") << u"a\r\nb\rc\u2028d\u2029e\nf"_s << u"a<br>b<br>c<br>d<br>e<br>f"_s;
+        QTest::newRow("runs of blanks") << u"  two  spaces\tand\t\ttabs "_s
+                                        << u"&nbsp;&nbsp;two &nbsp;spaces\tand\t&nbsp;tabs "_s;
+        QTest::newRow("blank after a break") << u"a\n b"_s << u"a<br>&nbsp;b"_s;
+        QTest::newRow("mention") << u"hi @anna, see"_s << u"hi <font color=\"#445566\"><b>@anna</b></font>, see"_s;
+        QTest::newRow("link: quotes encoded, ampersand kept in the address")
+            << u"https://x.example.com/it's/?a=1&b=2 ok"_s
+            << u"<a href=\"https://x.example.com/it%27s/?a=1&b=2\">https://x.example.com/it's/?a=1&amp;b=2</a> ok"_s;
+    }
+
+    void styledText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, styled);
+        QCOMPARE(mentionStyledText(mentionText(text, known()), u"#445566"_s), styled);
+    }
+
     void mentionQuery_data()
     {
         QTest::addColumn<QString>("text");

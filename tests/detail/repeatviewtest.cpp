@@ -7,6 +7,7 @@
 #include "model/recordsupport.h"
 #include "testlib/qmlharness.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -214,6 +215,47 @@ private Q_SLOTS:
             QCOMPARE(faces.constFirst()->height(), 38.0);
             QCOMPARE(faces.constFirst()->property("radius").toReal(), 19.0);
         }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The weekday circles of the sheet and the calendar's column heads show the locale's day
+    // letters from its first day; the C locale (a bare session's) shows the English ones, where its
+    // other narrow form is a digit.
+    void weekdayLetters_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("letters");
+        QTest::newRow("C") << QLocale::c() << u"MTWTFSS"_s;
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"SMTWTFS"_s;
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France) << u"LMMJVSD"_s;
+    }
+
+    void weekdayLetters()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, letters);
+        const Environment::Pin pin(Environment::now(), Environment::timeZone(), locale);
+        const QLocale previous;
+        QLocale::setDefault(locale);
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+
+        QQuickItem* sheet = create("RepeatEditor { width: 420; height: 560 }");
+        QVERIFY(sheet);
+        auto* controller = qobject_cast<RepeatEditorController*>(sheet->property("controller").value<QObject*>());
+        controller->start(
+            QVariant::fromValue(RepeatRule::fromJson(JsonCodec::parse(R"({"freq": "weekly", "interval": 1})"))),
+            QDateTime(QDate(2025, 3, 12), QTime(9, 0), Qt::UTC));
+        QString circles;
+        for (const QVariant& cell : controller->weekdayCells())
+            circles += cell.toMap().value(u"text"_s).toString();
+        QCOMPARE(circles, letters);
+
+        QQuickItem* picker = m_qml->create("import QtQuick\nimport Velnor\nGraphicalDatePicker { width: 320 }");
+        QVERIFY(picker);
+        QString heads;
+        for (QQuickItem* item : drawnItems(picker, u"weekdayInitial"_s))
+            heads += item->property("text").toString();
+        QCOMPARE(heads, letters);
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -46,15 +46,17 @@ class TaskDetailViewTest : public QObject
         store()->setMe(me);
     }
 
-    static void resetTasks()
+    // "t-1" with `changes` merged in, and "t-2".
+    static void resetTasks(const QByteArray& changes = "{}")
     {
-        store()->setTasks(
-            {{u"t-1"_s, makeTask(R"({"notes": "Agenda on https:\/\/docs.example.com\/budget", "area": "work",
+        Json first = Json::parse(R"({"notes": "Agenda on https:\/\/docs.example.com\/budget", "area": "work",
                                    "remindAt": "2025-03-14T16:00:00.000Z", "dueDate": "2025-03-13", "important": true,
                                    "assigneeId": "u-2", "delegationStatus": "blocked",
                                    "link": {"url": "https:\/\/example.com\/a", "title": "Quarterly numbers",
-                                       "siteName": "Example", "summary": "The figures", "kind": "article"}})")},
-                {u"t-2"_s, makeTask(R"({"id": "t-2", "title": "Second"})")}});
+                                       "siteName": "Example", "summary": "The figures", "kind": "article"}})");
+        first.merge_patch(Json::parse(changes.toStdString()));
+        store()->setTasks({{u"t-1"_s, makeTask(QByteArray::fromStdString(first.dump()))},
+            {u"t-2"_s, makeTask(R"({"id": "t-2", "title": "Second"})")}});
     }
 
     QQuickItem* createPage(const QByteArray& taskId = "t-1", int width = 420, int height = 900)
@@ -272,8 +274,9 @@ private Q_SLOTS:
                 viewport = item;
         QVERIFY(viewport);
         QVERIFY(viewport->clip());
+        // The strip keeps to the rows' text column: a scrolled chip never runs under the icons.
         const QRectF shown = rectIn(viewport, card);
-        QVERIFY2(shown.left() >= 14 && shown.right() <= card->width() - 14,
+        QVERIFY2(shown.left() == 56 && shown.right() <= card->width() - 14,
             qPrintable(
                 u"the strip spans %1 to %2 of a %3 card"_s.arg(shown.left()).arg(shown.right()).arg(card->width())));
         const QList<QQuickItem*> buttons = named(chips, u"quickDateChip"_s);
@@ -414,6 +417,91 @@ private Q_SLOTS:
             };
             QTRY_VERIFY2(caretShown(), qPrintable(u"after line %1"_s.arg(line)));
         }
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A date picker opening below the fold, under the action bar, is scrolled into view whole;
+    // one already in view leaves the page where it is.
+    void datePickerScrolledIntoView_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<int>("height");
+        QTest::newRow("reminder") << u"reminderPicker"_s << 529;
+        QTest::newRow("deadline") << u"deadlinePicker"_s << 529;
+        QTest::newRow("end of repeat") << u"repeatEndPicker"_s << 529;
+        QTest::newRow("deadline, in view in a tall window") << u"deadlinePicker"_s << 2000;
+    }
+
+    void datePickerScrolledIntoView()
+    {
+        QFETCH(QString, picker);
+        QFETCH(int, height);
+        resetTasks(R"({"repeat": {"freq": "weekly", "interval": 1, "until": "2025-06-30"}})");
+        QQuickItem* page = createPage("t-1", 390, height);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* scroller = QmlHarness::findItem(page, u"detailScroller"_s);
+        QQuickItem* shown = QmlHarness::findItem(page, picker);
+        QVERIFY(scroller && shown);
+        QVERIFY(!shown->isVisible());
+        QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+
+        if (picker == u"reminderPicker"_s)
+            controllerOf(page)->setEditingReminder(true);
+        else if (picker == u"deadlinePicker"_s)
+            controllerOf(page)->setEditingDeadline(true);
+        else
+            QVERIFY(
+                shown->parentItem()->property("controller").value<QObject*>()->setProperty("editingRepeatEnd", true));
+
+        const auto inView = [&] {
+            const QRectF rect = shown->mapRectToItem(scroller, QRectF(0, 0, shown->width(), shown->height()));
+            return shown->isVisible() && shown->height() > 100 && rect.top() >= -1
+                && rect.bottom() <= scroller->height() + 1;
+        };
+        QTRY_VERIFY2(inView(),
+            qPrintable(
+                u"the picker lies at %1 to %2 of a %3-point view"_s.arg(shown->mapToItem(scroller, QPointF()).y())
+                    .arg(shown->mapToItem(scroller, QPointF(0, shown->height())).y())
+                    .arg(scroller->height())));
+        if (height == 2000)
+            QCOMPARE(scroller->property("contentY").toReal(), 0.0);
+        else
+            QVERIFY(scroller->property("contentY").toReal() > 0);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // The delegate menu marks the assignee, or "Nobody" when there is none, as the repeat menu
+    // marks its rule.
+    void delegateMenuMarksTheAssignee()
+    {
+        store()->setMembers({{u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)}, {u"u-3"_s, memberNamed(u"u-3"_s, u"Cem Ayd"_s)}});
+        QQuickItem* page = createPage("t-1", 390, 1400);
+        QVERIFY2(page, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QQuickItem* row = nullptr;
+        QTRY_VERIFY(row = QmlHarness::findItem(page, u"delegationRow"_s));
+        auto* menu = row->findChild<QObject*>(u"delegationMenu"_s);
+        QVERIFY(menu);
+        const auto marks = [&] {
+            QStringList marked;
+            for (const QString& name : {u"delegate-nobody"_s, u"delegate-u-2"_s, u"delegate-u-3"_s}) {
+                auto* item = menu->findChild<QObject*>(name);
+                if (!item)
+                    return QStringList{u"no "_s + name};
+                if (item->property("marked").toBool())
+                    marked.append(name);
+            }
+            return marked;
+        };
+        QMetaObject::invokeMethod(row, "clicked");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(marks(), QStringList{u"delegate-u-2"_s});
+        controllerOf(page)->delegateTo(u"u-3"_s);
+        QCOMPARE(marks(), QStringList{u"delegate-u-3"_s});
+        controllerOf(page)->delegateTo(QVariant());
+        QCOMPARE(marks(), QStringList{u"delegate-nobody"_s});
+        store()->setMembers({{u"u-1"_s, memberNamed(u"u-1"_s, u"Ada Moreau"_s, u"owner"_s)},
+            {u"u-2"_s, memberNamed(u"u-2"_s, u"Bea Lund"_s)}});
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QTRY_COMPARE(controller(empty)->phase(), ImportRemindersController::Phase::Ready);
         QTRY_VERIFY(shown(item(empty, u"emptyCard"_s)));
         QCOMPARE(item(item(empty, u"emptyCard"_s), u"statusMessage"_s)->property("text").toString(),
-            u"You have no open reminders."_s);
+            u"Your task lists hold no open tasks."_s);
         QVERIFY(!shown(item(empty, u"importButton"_s)));
         QVERIFY(!shown(item(empty, u"completeToggle"_s)));
     }
@@ -195,8 +195,8 @@ private Q_SLOTS:
         QTRY_COMPARE(rows(sheet).size(), 3);
         const QList<QQuickItem*> shownRows = rows(sheet);
         QCOMPARE(item(shownRows[0], u"listTitle"_s)->property("text").toString(), u"Work"_s);
-        QCOMPARE(item(shownRows[0], u"listCount"_s)->property("text").toString(), u"2 reminders"_s);
-        QCOMPARE(item(shownRows[1], u"listCount"_s)->property("text").toString(), u"1 reminder"_s);
+        QCOMPARE(item(shownRows[0], u"listCount"_s)->property("text").toString(), u"2 tasks"_s);
+        QCOMPARE(item(shownRows[1], u"listCount"_s)->property("text").toString(), u"1 task"_s);
         QCOMPARE(item(shownRows[0], u"areaPicker"_s)->property("selection").toString(), u"work"_s);
         QCOMPARE(item(shownRows[1], u"areaPicker"_s)->property("selection").toString(), u"perso"_s);
         QVERIFY(!item(shownRows[2], u"areaPicker"_s)->property("selection").isValid());
@@ -208,15 +208,15 @@ private Q_SLOTS:
             QVERIFY(picker->mapToItem(row, QPointF(picker->width(), 0)).x() <= row->width());
         }
         QQuickItem* button = item(sheet, u"importButton"_s);
-        QCOMPARE(button->property("text").toString(), u"Import 4 reminders"_s);
+        QCOMPARE(button->property("text").toString(), u"Import 4 tasks"_s);
 
         click(item(shownRows[0], u"tick"_s));
-        QCOMPARE(button->property("text").toString(), u"Import 2 reminders"_s);
+        QCOMPARE(button->property("text").toString(), u"Import 2 tasks"_s);
         QCOMPARE(item(shownRows[0], u"areaPicker"_s)->opacity(), 0.4);
         click(item(shownRows[1], u"tick"_s));
-        QCOMPARE(button->property("text").toString(), u"Import 1 reminder"_s);
+        QCOMPARE(button->property("text").toString(), u"Import 1 task"_s);
         click(item(shownRows[2], u"tick"_s));
-        QCOMPARE(button->property("text").toString(), u"Import 0 reminders"_s);
+        QCOMPARE(button->property("text").toString(), u"Import 0 tasks"_s);
         QVERIFY(!button->isEnabled());
         QCOMPARE(button->opacity(), 0.4);
 

@@ -36,6 +36,13 @@ private:
             Qt::NoModifier, phase, true);
     }
 
+    static QQuickItem* menuItemAt(QObject* menu, int index)
+    {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -65,11 +72,7 @@ private Q_SLOTS:
 
         // Tag, Flag, —, Move to Today, Remind me, Deadline, —, Delegate, Delete.
         QCOMPARE(menu->property("count").toInt(), 9);
-        const auto itemAt = [menu](int index) {
-            QQuickItem* item = nullptr;
-            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-            return item;
-        };
+        const auto itemAt = [menu](int index) { return menuItemAt(menu, index); };
         QTRY_VERIFY(itemAt(8) && itemAt(8)->y() > 0); // laid out
         qreal bottom = -1;
         for (int i = 0; i < 9; ++i) {
@@ -84,6 +87,62 @@ private Q_SLOTS:
         QVERIFY(flag);
         QMetaObject::invokeMethod(flag, "triggered");
         QVERIFY(task(u"t-03"_s).important);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A submenu opens beside its parent, where nothing covers it: after the parent when there is
+    // room, before it near the window's right edge; never over or under it, and inside the window.
+    void taskSubmenuBesideItsParent_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<bool>("after");
+        QTest::newRow("room on the right") << 20 << true;
+        QTest::newRow("in the middle") << 420 << true;
+        QTest::newRow("near the right edge") << 880 << false;
+    }
+
+    void taskSubmenuBesideItsParent()
+    {
+        QFETCH(int, x);
+        QFETCH(bool, after);
+        QmlHarness qml;
+        // The main window's smallest width.
+        qml.window().resize(922, 560);
+        QQuickItem* host = qml.create("import QtQuick\nimport Velnor\nItem { width: 922; height: 560\n"
+                                      "property alias menu: menu\nTaskMenu { id: menu; store: Store } }");
+        QVERIFY2(host, qPrintable(QmlHarness::warnings().join(u'\n')));
+        QVERIFY(qml.show());
+        QObject* menu = host->property("menu").value<QObject*>();
+        QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, u"t-03"_s),
+            Q_ARG(QVariant, QVariant::fromValue(host)), Q_ARG(QVariant, x), Q_ARG(QVariant, 40));
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QQuickItem* remind = nullptr;
+        for (int i = 0; i < menu->property("count").toInt() && !remind; ++i) {
+            QQuickItem* item = menuItemAt(menu, i);
+            QObject* submenu = item ? item->property("subMenu").value<QObject*>() : nullptr;
+            if (submenu && submenu->property("title").toString() == u"Remind me"_s)
+                remind = item;
+        }
+        QVERIFY(remind);
+        QTRY_VERIFY(remind->height() > 0 && remind->isVisible());
+        QTest::mouseClick(&qml.window(), Qt::LeftButton, {},
+            remind->mapToScene(QPointF(remind->width() / 2, remind->height() / 2)).toPoint());
+        QObject* submenu = remind->property("subMenu").value<QObject*>();
+        QTRY_VERIFY(submenu->property("opened").toBool());
+
+        const auto frame = [](QObject* popup) {
+            auto* surface = popup->property("background").value<QQuickItem*>();
+            return surface->mapRectToScene(QRectF(0, 0, surface->width(), surface->height()));
+        };
+        const QRectF parent = frame(menu);
+        const QRectF shown = frame(submenu);
+        QVERIFY2(!shown.intersects(parent),
+            qPrintable(u"the submenu spans %1 to %2, its parent %3 to %4"_s.arg(shown.left())
+                           .arg(shown.right())
+                           .arg(parent.left())
+                           .arg(parent.right())));
+        QCOMPARE(shown.left() >= parent.right(), after);
+        QVERIFY(QRectF(0, 0, 922, 560).contains(shown));
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -78,8 +78,12 @@ private Q_SLOTS:
         QTest::newRow("assistant: no delegate, delete stays")
             << QByteArray("{}") << u"assistant"_s << true << plain + u"Delete"_s;
         QTest::newRow("owner without assistants") << QByteArray("{}") << u"owner"_s << false << plain + u"Delete"_s;
-        QTest::newRow("owner with assistants: Nobody first")
-            << QByteArray("{}") << u"owner"_s << true << plain + u"Delegate[Nobody|Bea|Zoe]|Delete"_s;
+        QTest::newRow("owner with assistants: Nobody first, and marked")
+            << QByteArray("{}") << u"owner"_s << true << plain + u"Delegate[*Nobody|Bea|Zoe]|Delete"_s;
+        QTest::newRow("delegated: the assignee marked") << QByteArray(R"({"assigneeId": "u-2"})") << u"owner"_s << true
+                                                        << plain + u"Delegate[Nobody|Bea|*Zoe]|Delete"_s;
+        QTest::newRow("delegated to someone not listed: nothing marked") << QByteArray(
+            R"({"assigneeId": "u-9"})") << u"owner"_s << true << plain + u"Delegate[Nobody|Bea|Zoe]|Delete"_s;
         QTest::newRow("flagged, tagged, with reminder and deadline")
             << QByteArray(R"({"important": true, "area": "perso", "remindAt": "2025-03-20T08:00:00.000Z",
                    "dueDate": "2025-03-21"})")

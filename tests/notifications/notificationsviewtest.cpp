@@ -73,6 +73,20 @@ class NotificationsViewTest : public QObject
     Effects m_effects;
     std::unique_ptr<QmlHarness> m_qml;
 
+    // Clicks the bell in `view` and waits for its panel; null when none opens.
+    QQuickItem* openPanel(QQuickItem* view)
+    {
+        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
+        if (!bell)
+            return nullptr;
+        QTest::mouseClick(
+            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
+        QQuickItem* panel = nullptr;
+        QTest::qWaitFor(
+            [&] { return (panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s)); });
+        return panel;
+    }
+
     QQuickItem* header()
     {
         QQuickItem* view = m_qml->create(
@@ -162,11 +176,8 @@ private Q_SLOTS:
         store->setNotifications(sixtyMentions());
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         auto* list = QmlHarness::findItem(panel, u"notificationsList"_s);
         QVERIFY(list);
         QTRY_COMPARE(list->property("count").toInt(), 51);
@@ -203,11 +214,8 @@ private Q_SLOTS:
         store->setNotifications({{assigned.id, assigned}});
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         QQuickItem* headline = nullptr;
         QTRY_VERIFY(headline = QmlHarness::findItem(panel, u"headline"_s));
         QQuickItem* taskLine = QmlHarness::findItem(panel, u"taskLine"_s);
@@ -217,6 +225,58 @@ private Q_SLOTS:
         QVERIFY(!headline->property("truncated").toBool());
         QVERIFY(taskLine->mapToScene({0, 0}).y() >= headline->mapToScene({0, headline->height()}).y());
         store->setMembers({{u"u-2"_s, memberNamed(u"u-2"_s, u"Bea"_s)}});
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A comment's preview shows up to two lines, whole within its row; a longer comment ends in
+    // an ellipsis on the second line instead of stopping mid-sentence.
+    void panel_previewsACommentOnTwoLines_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("one line") << u"Looks good"_s << 1 << false;
+        QTest::newRow("two lines, whole") << u"Could you check the pricing table before it goes out?"_s << 2 << false;
+        QTest::newRow("longer: an ellipsis on the second line")
+            << u"I went through the conference budget for the spring and the numbers for travel look high to "
+               "me, so before we send it to finance could you check the hotel rates again and ask whether "
+               "the early booking discount still applies?"_s
+            << 2 << true;
+        QTest::newRow("line breaks count as lines") << u"First\nSecond\nThird"_s << 2 << true;
+    }
+
+    void panel_previewsACommentOnTwoLines()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, lines);
+        QFETCH(bool, truncated);
+        Store* store = Store::shared();
+        store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)}}));
+        Json json = Json::parse(R"({"id": "n-1", "kind": "comment", "taskId": "t-1", "actorId": "u-2"})");
+        json["body"] = body.toStdString();
+        json["createdAt"] = pinnedNow.addSecs(-120).toString(Qt::ISODateWithMs).toStdString();
+        const AppNotification comment = AppNotification::fromJson(json);
+        store->setNotifications({{comment.id, comment}});
+        QQuickItem* view = header();
+        QVERIFY(view);
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
+        QQuickItem* preview = nullptr;
+        QTRY_VERIFY(preview = QmlHarness::findItem(panel, u"bodyLine"_s));
+        QQuickItem* face = QmlHarness::findItem(panel, u"feedRow"_s);
+        QVERIFY(face);
+
+        QTRY_COMPARE(preview->property("lineCount").toInt(), lines);
+        QCOMPARE(preview->property("truncated").toBool(), truncated);
+        // Every line shown has its room: the row holds the preview's whole height.
+        QTRY_COMPARE(preview->height(), preview->implicitHeight());
+        const QRectF shown = preview->mapRectToScene(QRectF(0, 0, preview->width(), preview->height()));
+        const QRectF row = face->mapRectToScene(QRectF(0, 0, face->width(), face->height()));
+        QVERIFY2(shown.bottom() <= row.bottom() && shown.right() <= row.right(),
+            qPrintable(u"the preview reaches %1, %2 in a row ending at %3, %4"_s.arg(shown.right())
+                           .arg(shown.bottom())
+                           .arg(row.right())
+                           .arg(row.bottom())));
         VERIFY_NO_QML_WARNINGS();
     }
 
@@ -252,11 +312,8 @@ private Q_SLOTS:
         Router::shared()->setOpenTaskId(std::nullopt);
         QQuickItem* view = header();
         QVERIFY(view);
-        QQuickItem* bell = QmlHarness::findItem(view, u"NotificationBell"_s);
-        QTest::mouseClick(
-            &m_qml->window(), Qt::LeftButton, {}, bell->mapToScene(bell->boundingRect().center()).toPoint());
-        QQuickItem* panel = nullptr;
-        QTRY_VERIFY(panel = QmlHarness::findItem(m_qml->window().contentItem(), u"NotificationsPanel"_s));
+        QQuickItem* panel = openPanel(view);
+        QVERIFY(panel);
         QQuickItem* due = nullptr;
         QTRY_VERIFY(due = QmlHarness::findItem(panel, u"dueRow"_s));
 

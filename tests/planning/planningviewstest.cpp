@@ -365,33 +365,51 @@ private Q_SLOTS:
     }
 
     // A card's title sits at its top whatever the card's length, so the strip an overlapping later
-    // card leaves uncovered shows it; every card has an edge of its own.
-    void timelineCardTextAtTop_data()
+    // card leaves uncovered shows it; every card has an edge of its own. A short card shows its
+    // title on the lines it has room for, the last one elided, never a line cut through its middle;
+    // a quarter hour makes the shortest cards (22 and 26 points).
+    void timelineCardTitle_data()
     {
         QTest::addColumn<QByteArray>("kind");
         QTest::addColumn<int>("height");
-        QTest::newRow("half-hour event") << QByteArray("event") << 28;
-        QTest::newRow("ninety-minute event") << QByteArray("event") << 84;
-        QTest::newRow("long event") << QByteArray("event") << 220;
-        QTest::newRow("task block") << QByteArray("task") << 84;
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("truncated");
+        const QByteArray shortTitle("Design review");
+        const QByteArray longTitle("Relire la proposition révisée pour Halvorsen & Co avant l’envoi");
+        QTest::newRow("half-hour event") << QByteArray("event") << 28 << shortTitle << 1 << false;
+        QTest::newRow("ninety-minute event") << QByteArray("event") << 84 << shortTitle << 1 << false;
+        QTest::newRow("long event") << QByteArray("event") << 220 << shortTitle << 1 << false;
+        QTest::newRow("task block") << QByteArray("task") << 84 << shortTitle << 1 << false;
+        QTest::newRow("quarter-hour event, long title") << QByteArray("event") << 22 << longTitle << 1 << true;
+        QTest::newRow("quarter-hour task, long title") << QByteArray("task") << 26 << longTitle << 1 << true;
+        QTest::newRow("half-hour event, long title") << QByteArray("event") << 28 << longTitle << 1 << true;
+        QTest::newRow("hour event, long title") << QByteArray("event") << 56 << longTitle << 2 << true;
     }
 
-    void timelineCardTextAtTop()
+    void timelineCardTitle()
     {
         QFETCH(QByteArray, kind);
         QFETCH(int, height);
+        QFETCH(QByteArray, title);
+        QFETCH(int, lines);
+        QFETCH(bool, truncated);
         QQuickItem* block = create("Item { TimelineBlock { objectName: \"block\"; entry: ({kind: \"" + kind
-            + "\", id: \"e1\", title: \"Design review\", subtitle: \"Room 4\", accentBar: false, x: 0, y: 0, "
-              "width: 300, height: "
-            + QByteArray::number(height) + "}) } }");
+            + "\", id: \"e1\", title: \"" + title + "\", subtitle: \"Room 4\", accentBar: false, x: 0, y: 0, "
+            + "width: 150, height: " + QByteArray::number(height) + "}) } }");
         QVERIFY2(block, qPrintable(QmlHarness::warnings().join(u'\n')));
         QQuickItem* card = find(block, u"block"_s);
         QVERIFY(card);
         QTRY_COMPARE(card->height(), qreal(height));
-        QQuickItem* title = find(card, u"blockTitle"_s);
-        QVERIFY(title);
-        const qreal top = title->mapToItem(card, QPointF()).y();
+        QQuickItem* text = find(card, u"blockTitle"_s);
+        QVERIFY(text);
+        const qreal top = text->mapToItem(card, QPointF()).y();
         QVERIFY2(top >= 3 && top <= 6, qPrintable(u"the title starts %1 points down"_s.arg(top)));
+        QTRY_COMPARE(text->property("lineCount").toInt(), lines);
+        QCOMPARE(text->property("truncated").toBool(), truncated);
+        const qreal bottom = text->mapToItem(card, QPointF(0, text->property("contentHeight").toReal())).y();
+        QVERIFY2(bottom <= height,
+            qPrintable(u"the title's lines end %1 points down a %2-point card"_s.arg(bottom).arg(height)));
         QQuickItem* face = find(card, u"blockCard"_s);
         QVERIFY(face);
         QCOMPARE(face->property("border").value<QObject*>()->property("width").toReal(), 1.0);

@@ -277,6 +277,7 @@ Item {
             focus: true
             sourceComponent: ServerForm {
                 radius: 16
+                cancellable: true
                 focus: true
                 onDismissRequested: login.showServer = false
             }

@@ -12,6 +12,22 @@ Item {
     readonly property alias controller: onboarding
     /// The distance a page travels when it is replaced.
     readonly property real slideDistance: Math.max(width, 1)
+    /// The smallest window that keeps every page whole: the column at its full width, and the
+    /// tallest page (in this language) with the room above and below it and the page dots.
+    readonly property size minimumSize: Qt.size(columnWidth + 2 * 20,
+                                                tallestPage + 2 * pageRoom + dots.height + dots.Layout.bottomMargin)
+
+    readonly property real columnWidth: 520
+    readonly property real pageRoom: 24
+    readonly property real tallestPage: {
+        let tallest = 0
+        for (let i = 0; i < pages.count; ++i) {
+            const page = pages.itemAt(i)
+            if (page)
+                tallest = Math.max(tallest, page.implicitHeight)
+        }
+        return Math.ceil(tallest)
+    }
 
     /// The last page is done (emitted once); the root view records it and moves on.
     signal finish
@@ -51,13 +67,13 @@ Item {
             id: column
 
             x: (scroller.width - width) / 2
-            width: Math.min(520, root.width)
+            width: Math.min(root.columnWidth, root.width)
             height: scroller.contentHeight
             spacing: 0
 
             Item {
                 Layout.fillHeight: true
-                Layout.minimumHeight: 24
+                Layout.minimumHeight: root.pageRoom
             }
             Item {
                 id: pageArea
@@ -103,11 +119,12 @@ Item {
             }
             Item {
                 Layout.fillHeight: true
-                Layout.minimumHeight: 24
+                Layout.minimumHeight: root.pageRoom
             }
             Row {
                 id: dots
 
+                objectName: "pageDots"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: 18
                 spacing: 7

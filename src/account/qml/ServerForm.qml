@@ -4,9 +4,9 @@ import QtQuick.Layouts
 import Velnor
 
 // The server address form: the address field with its explanation, the way back to the built-in
-// server, and Save. Shown in a sheet from the sign-in screen and pushed from the settings; the
-// host closes it on `dismissRequested`. Leaving it in any other way (Escape, going back) stores
-// nothing.
+// server, and Save. Shown in a sheet from the sign-in screen (with Cancel beside Save) and pushed
+// from the settings (whose Back leaves it); the host closes it on `dismissRequested`. Leaving it
+// in any other way than Save (Cancel, Escape, going back) stores nothing.
 FocusScope {
     id: form
 
@@ -14,6 +14,8 @@ FocusScope {
     readonly property alias controller: server
     /// Corner radius of the form's background, for a host that shows it as a card.
     property real radius: 0
+    /// Shows Cancel beside Save: a sheet has no other visible way out.
+    property bool cancellable: false
 
     readonly property color systemRed: Theme.dynamicColor(Theme.appearance, "#FF453A", "#FF3B30")
 
@@ -76,6 +78,27 @@ FocusScope {
                 color: Theme.ink
                 style: Text.Raised
                 styleColor: Theme.sheen
+            }
+            PressStyle {
+                id: cancelButton
+
+                objectName: "cancelButton"
+                Layout.alignment: Qt.AlignVCenter
+                visible: form.cancellable
+                text: qsTr("Cancel")
+                implicitWidth: saveMetrics.advanceWidth(text) + 24
+                implicitHeight: 34
+                Accessible.name: text
+                onClicked: form.dismissRequested()
+
+                contentItem: Text {
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: cancelButton.text
+                    textFormat: Text.PlainText
+                    font.pixelSize: saveMetrics.font.pixelSize
+                    color: Theme.accentText
+                }
             }
             PressStyle {
                 id: saveButton

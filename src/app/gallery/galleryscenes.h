@@ -28,6 +28,16 @@ inline bool needsStore(const QString& page)
         || page.startsWith(u"Detail") || page.startsWith(u"Notifications");
 }
 
+/// The sidebar footer's two warnings, each on its own page: snapshot writes failing on a full
+/// disk, and the notice of a start that found the local data damaged. Every other page shows
+/// neither, whatever a page staged before it showed.
+inline void stageFooter(const QString& page)
+{
+    Store* store = Store::shared();
+    store->setSaveProblem(page == u"MainWindowDiskFull" ? Store::SaveProblem::DiskFull : Store::SaveProblem::None);
+    store->setLocalDataDamaged(page == u"MainWindowDamagedData");
+}
+
 /// Signs in the fixture owner's assistant Tobias in the owner's place.
 inline void signInAssistant()
 {

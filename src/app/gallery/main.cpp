@@ -229,12 +229,7 @@ int main(int argc, char* argv[])
         prepareSettings(parser.value(page), &allowing);
     if (parser.value(page) == u"DetailAssistant")
         signInAssistant();
-    // The sidebar footer's two warnings: writes failing on a full disk, and the notice of a start
-    // that found the local data damaged.
-    if (parser.value(page) == u"MainWindowDiskFull")
-        Store::shared()->setSaveProblem(Store::SaveProblem::DiskFull);
-    if (parser.value(page) == u"MainWindowDamagedData")
-        Store::shared()->setLocalDataDamaged(true);
+    stageFooter(parser.value(page));
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 

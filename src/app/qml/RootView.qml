@@ -10,9 +10,11 @@ FocusScope {
 
     /// The standard setting "onboarded".
     readonly property bool onboarded: RootSettings.onboarded
-    /// The smallest window the shown view fits in: the main window's; none for the other views.
-    readonly property size minimumSize: phaseView.item && phaseView.item.minimumSize !== undefined
-                                        ? phaseView.item.minimumSize : Qt.size(0, 0)
+    /// The smallest window the shown view fits in: the first-run pages' or the main window's; none
+    /// for the other views.
+    readonly property size minimumSize: !onboarded && onboarding.item ? onboarding.item.minimumSize
+                                        : phaseView.item && phaseView.item.minimumSize !== undefined
+                                          ? phaseView.item.minimumSize : Qt.size(0, 0)
     // 0 while the first-run flow shows, 1 once the phase view has replaced it; moves on the
     // content spring when onboarding finishes.
     property real reveal: onboarded ? 1 : 0

@@ -97,6 +97,52 @@ QString escaped(QStringView run)
     return run.toString().toHtmlEscaped().replace(lineBreaks, u"<br>"_s);
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// The run as styled text that shows exactly its characters, as far as styled text can: markup
+// characters escaped, every line break written as a break, and a blank that styled text would
+// fold away (at the start of a line, or after another blank) written as a no-break space.
+// `afterBlank` carries over from one run to the next.
+QString styledEscaped(QStringView run, bool& afterBlank)
+{
+    QString out;
+    out.reserve(run.size());
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        const QChar c = run.at(i);
+        if (isLineBreak(c)) {
+            if (c == u'\r' && i + 1 < run.size() && run.at(i + 1) == u'\n')
+                ++i;
+            out += u"<br>"_s;
+            afterBlank = true;
+        } else if (c == u' ' || c == u'\t') {
+            out += afterBlank ? u"&nbsp;"_s : QString(c);
+            afterBlank = true;
+        } else {
+            switch (c.unicode()) {
+            case u'<':
+                out += u"&lt;"_s;
+                break;
+            case u'>':
+                out += u"&gt;"_s;
+                break;
+            case u'&':
+                out += u"&amp;"_s;
+                break;
+            case u'"':
+                out += u"&quot;"_s;
+                break;
+            default:
+                out += c;
+            }
+            afterBlank = false;
+        }
+    }
+    return out;
+}
+
 char32_t codePointBefore(const QString& text, qsizetype index)
 {
     const QChar previous = text.at(index - 1);
@@ -198,6 +244,30 @@ QString mentionMarkup(const MentionText& marked, const MentionMarkupStyle& style
     }
     html += escaped(text.sliced(at));
     return html + u"</span>"_s;
+}
+
+QString mentionStyledText(const MentionText& marked, const QString& mentionColor)
+{
+    const QStringView text(marked.text);
+    QString styled;
+    bool afterBlank = true;
+    qsizetype at = 0;
+    for (const MentionSpan& span : marked.spans) {
+        styled += styledEscaped(text.sliced(at, span.start - at), afterBlank);
+        QString run = styledEscaped(text.sliced(span.start, span.length), afterBlank);
+        if (span.mention)
+            run = u"<font color=\"%1\"><b>%2</b></font>"_s.arg(mentionColor, run);
+        if (!span.link.isEmpty()) {
+            // Styled text reads an attribute up to the first quote of either kind, and takes its
+            // characters as they are (no entities).
+            const QString href
+                = span.link.toString(QUrl::FullyEncoded).replace(u'\'', u"%27"_s).replace(u'"', u"%22"_s);
+            run = u"<a href=\"%1\">%2</a>"_s.arg(href, run);
+        }
+        styled += run;
+        at = span.start + span.length;
+    }
+    return styled + styledEscaped(text.sliced(at), afterBlank);
 }
 
 std::optional<QString> mentionQuery(const QString& text)

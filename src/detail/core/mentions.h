@@ -60,6 +60,12 @@ MentionText mentionText(const QString& text, const QList<Member>& known);
 /// spaces are kept.
 QString mentionMarkup(const MentionText& marked, const MentionMarkupStyle& style);
 
+/// Styled text of a marked text for a QML Text in the StyledText format, which, unlike rich text,
+/// can end in an ellipsis within a number of lines (a preview). Every character of the text is
+/// escaped; line breaks become breaks, and runs of blanks are kept (as no-break spaces). Mentions
+/// are bold in `mentionColor` ("#rrggbb"); links take the Text's link colour.
+QString mentionStyledText(const MentionText& marked, const QString& mentionColor);
+
 /// The part of a name typed after the last "@" at the end of a field's text, or none when the
 /// text does not end in an open mention ("@" at the start or after white space, followed only by
 /// letters, their marks, "-" and "'").

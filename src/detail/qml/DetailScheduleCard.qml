@@ -11,6 +11,9 @@ Item {
 
     required property TaskDetailController controller
 
+    /// A date picker opened (inline, so it may open below the fold): the page brings it into view.
+    signal pickerOpened(Item picker)
+
     implicitHeight: rows.implicitHeight
 
     PorcelainCard {
@@ -36,8 +39,11 @@ Item {
             onToggled: on => card.controller.setReminderEnabled(on)
         }
         ColumnLayout {
+            id: reminderPicker
+
             objectName: "reminderPicker"
             visible: card.controller.hasReminder && card.controller.editingReminder
+            onVisibleChanged: if (visible) card.pickerOpened(reminderPicker)
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
@@ -79,8 +85,11 @@ Item {
             onToggled: on => card.controller.setDeadlineEnabled(on)
         }
         GraphicalDatePicker {
+            id: deadlinePicker
+
             objectName: "deadlinePicker"
             visible: card.controller.hasDeadline && card.controller.editingDeadline
+            onVisibleChanged: if (visible) card.pickerOpened(deadlinePicker)
             Layout.fillWidth: true
             Layout.leftMargin: 10
             Layout.rightMargin: 10
@@ -102,6 +111,7 @@ Item {
             Layout.fillWidth: true
             taskId: card.controller.taskId
             onCustomRequested: customSheet.open()
+            onPickerOpened: picker => card.pickerOpened(picker)
         }
     }
 

@@ -123,7 +123,11 @@ Item {
 
                     objectName: "delegationMenu"
 
+                    // The assignee is marked, as the repeat menu marks its rule.
                     PorcelainMenuItem {
+                        objectName: "delegate-nobody"
+                        markable: true
+                        marked: card.controller.assigneeId === ""
                         text: qsTr("Nobody")
                         onTriggered: card.controller.delegateTo(undefined)
                     }
@@ -135,6 +139,9 @@ Item {
                         delegate: PorcelainMenuItem {
                             required property var modelData
 
+                            objectName: "delegate-" + modelData.id
+                            markable: true
+                            marked: modelData.id === card.controller.assigneeId
                             text: modelData.name
                             onTriggered: card.controller.delegateTo(modelData.id)
                         }

@@ -119,8 +119,10 @@ ColumnLayout {
                 Text {
                     required property int index
 
+                    objectName: "weekdayInitial"
                     width: days.cellWidth
-                    text: Qt.locale().dayName((days.firstWeekday + index) % 7, Locale.NarrowFormat)
+                    // The standalone letter: the C locale writes the other narrow form as a digit.
+                    text: Qt.locale().standaloneDayName((days.firstWeekday + index) % 7, Locale.NarrowFormat)
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     font.pixelSize: 12

@@ -4,7 +4,8 @@ import Velnor
 // A strip of quick-date chips under a date row. A chip only reports its index: its date is
 // computed by the row's owner at the moment of the tap.
 //
-// The strip scrolls sideways inside the card's padding when its chips are wider than the card.
+// The strip scrolls sideways in the row's text column when its chips are wider than the card:
+// scrolled chips go out of sight at the column's edge, never under the icons on its left.
 // A mouse wheel turns vertically, so over a strip that can move the wheel moves it; at either end
 // the wheel goes on to the page.
 Item {
@@ -21,7 +22,8 @@ Item {
 
         objectName: "chipStrip"
         anchors.fill: parent
-        anchors.leftMargin: 14
+        // The row's title starts 56 from the card's edge.
+        anchors.leftMargin: 56
         anchors.rightMargin: 14
         anchors.bottomMargin: 10
         contentWidth: chips.x + chips.implicitWidth
@@ -33,8 +35,6 @@ Item {
         Row {
             id: chips
 
-            // The first chip lines up with the row's title, 56 from the card's edge.
-            x: 42
             spacing: 6
 
             Repeater {

@@ -13,6 +13,8 @@ ColumnLayout {
     readonly property RepeatRowsController controller: rows
 
     signal customRequested
+    /// The end-of-repeat calendar opened (inline, so it may open below the fold).
+    signal pickerOpened(Item picker)
 
     spacing: 0
 
@@ -72,7 +74,11 @@ ColumnLayout {
         onToggled: on => rows.setRepeatEnd(on)
     }
     GraphicalDatePicker {
+        id: endPicker
+
+        objectName: "repeatEndPicker"
         visible: rows.hasRule && rows.hasEndDate && rows.editingRepeatEnd
+        onVisibleChanged: if (visible) section.pickerOpened(endPicker)
         Layout.fillWidth: true
         Layout.leftMargin: 10
         Layout.rightMargin: 10

@@ -95,23 +95,27 @@ Item {
     }
     property bool followsCaret: false
 
+    // Where `flickable` must stand to show `rect` (in its content) with `margin` around it, moving
+    // as little as it can; the top wins when the rect is taller than the view.
+    function scrolledToShow(flickable, rect, margin) {
+        const last = Math.max(0, flickable.contentHeight - flickable.height)
+        let y = flickable.contentY
+        if (rect.y + rect.height + margin > y + flickable.height)
+            y = rect.y + rect.height + margin - flickable.height
+        if (rect.y - margin < y)
+            y = rect.y - margin
+        return Math.min(last, Math.max(0, y))
+    }
+
     function revealCaret() {
         const field = page.typingField
         if (!field || !page.followsCaret)
             return
-        const margin = 8
         // Innermost first: a field's own scroller, then the page.
         for (let p = field.parent; p; p = p.parent) {
             if (p.contentItem === undefined || p.contentY === undefined || p.flick === undefined)
                 continue
-            const caret = field.mapToItem(p.contentItem, field.cursorRectangle)
-            const last = Math.max(0, p.contentHeight - p.height)
-            let y = p.contentY
-            if (caret.y + caret.height + margin > y + p.height)
-                y = caret.y + caret.height + margin - p.height
-            if (caret.y - margin < y)
-                y = caret.y - margin
-            y = Math.min(last, Math.max(0, y))
+            const y = page.scrolledToShow(p, field.mapToItem(p.contentItem, field.cursorRectangle), 8)
             if (y !== p.contentY)
                 p.contentY = y
             if (p === scroller)
@@ -143,6 +147,48 @@ Item {
         }
         function onMovementStarted() {
             page.followsCaret = false
+        }
+    }
+
+    // A date picker opens inline, maybe below the fold under the action bar: the page brings it
+    // into view, and keeps it there while its rows are laid out, until the page is scrolled by hand
+    // or the picker closes.
+    property Item openedPicker: null
+
+    function revealPicker() {
+        const picker = page.openedPicker
+        if (!picker || !picker.visible)
+            return
+        const y = page.scrolledToShow(scroller, picker.mapToItem(scroller.contentItem, 0, 0, picker.width,
+                                                                 picker.height), 12)
+        if (y !== scroller.contentY)
+            scroller.contentY = y
+    }
+    Connections {
+        target: page.openedPicker
+
+        function onVisibleChanged() {
+            if (!page.openedPicker.visible)
+                page.openedPicker = null
+        }
+        function onHeightChanged() {
+            page.revealPicker()
+        }
+        function onYChanged() {
+            page.revealPicker()
+        }
+    }
+    Connections {
+        target: page.openedPicker ? scroller : null
+
+        function onContentHeightChanged() {
+            page.revealPicker()
+        }
+        function onHeightChanged() {
+            page.revealPicker()
+        }
+        function onMovementStarted() {
+            page.openedPicker = null
         }
     }
 
@@ -205,6 +251,10 @@ Item {
                 Layout.fillWidth: true
                 visible: detail.showsScheduleCards
                 controller: detail
+                onPickerOpened: picker => {
+                    page.openedPicker = picker
+                    page.revealPicker()
+                }
             }
             DetailTagCard {
                 Layout.fillWidth: true

@@ -125,7 +125,7 @@ FocusScope {
                 Layout.fillWidth: true
                 symbol: "checklist"
                 title: qsTr("Nothing to import")
-                message: qsTr("You have no open reminders.")
+                message: qsTr("Your task lists hold no open tasks.")
             }
             ColumnLayout {
                 objectName: "chooser"

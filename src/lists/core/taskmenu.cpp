@@ -61,9 +61,11 @@ QList<ActionItem> items(const TaskItem& task, const std::optional<Me>& me, const
     items.append(ActionItem::separator());
 
     if (canDelegate(me, assistants)) {
-        QList<ActionItem> people{ActionItem::action(u"delegate:"_s, tr("Nobody"))};
+        // The assignee is marked, as a picker marks its choice; "Nobody" when there is none.
+        QList<ActionItem> people{ActionItem::option(u"delegate:"_s, tr("Nobody"), {}, !task.assigneeId)};
         for (const Member& member : assistants)
-            people.append(ActionItem::action(u"delegate:"_s + member.id, member.name));
+            people.append(ActionItem::option(
+                u"delegate:"_s + member.id, member.name, {}, task.assigneeId.value_or(QString()) == member.id));
         items.append(ActionItem::submenu(tr("Delegate"), u"person.crop.circle.badge.arrow.forward"_s, people));
     }
     if (TaskActions::canOpenLink(task))

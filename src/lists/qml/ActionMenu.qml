@@ -5,7 +5,7 @@ import Velnor
 // A menu made of an action list (`RowActions.menuItems`, a bulk tile's children). It is built
 // anew whenever the list changes, so an entry that does not apply is absent: a hidden MenuItem
 // would still take its height. Submenus nest one level. Choosing an entry reports its action id.
-Menu {
+PorcelainMenu {
     id: menu
 
     property var entries: []
@@ -59,11 +59,8 @@ Menu {
     }
     Component.onDestruction: _clear()
 
-    background: Rectangle {
+    background: PorcelainPopupSurface {
         implicitWidth: 220
-        color: Theme.raised
-        border.color: Theme.hairline
-        radius: 8
     }
     // The rows that open the submenus, drawn like the other entries.
     delegate: ActionMenuItem {
@@ -82,24 +79,16 @@ Menu {
     Component {
         id: separatorComponent
 
-        MenuSeparator {
-            contentItem: Rectangle {
-                implicitHeight: 1
-                color: Theme.hairline
-            }
-        }
+        PorcelainMenuSeparator {}
     }
     Component {
         id: submenuComponent
 
-        Menu {
+        PorcelainMenu {
             property string symbol
 
-            background: Rectangle {
+            background: PorcelainPopupSurface {
                 implicitWidth: 220
-                color: Theme.raised
-                border.color: Theme.hairline
-                radius: 8
             }
         }
     }

@@ -37,12 +37,6 @@ Item {
 
     signal activated
 
-    FontMetrics {
-        id: bodyMetrics
-
-        font.pixelSize: 13
-    }
-
     objectName: "panelRow_" + itemId
     implicitHeight: titleSpace + face.implicitHeight + (lastInSection ? 18 : 0)
 
@@ -218,16 +212,34 @@ Item {
                         font.weight: Font.DemiBold
                         color: Theme.inkSecondary
                     }
-                    MentionText {
-                        objectName: "bodyLine"
+                    // The preview: two lines at most, ending in an ellipsis when the comment goes
+                    // on (styled text: rich text cannot elide). Laid out at the column's known
+                    // width, as the headline is, so that its second line has its room at once.
+                    Item {
                         Layout.fillWidth: true
                         visible: row.bodyMarkup.length > 0
-                        markup: row.bodyMarkup
-                        // Two lines at most: rich text does not elide.
-                        Layout.maximumHeight: bodyMetrics.lineSpacing * 2
-                        clip: true
-                        font.pixelSize: 13
-                        color: Theme.inkTertiary
+                        implicitHeight: bodyLine.implicitHeight
+
+                        Text {
+                            id: bodyLine
+
+                            objectName: "bodyLine"
+                            width: row.feedTextWidth
+                            text: row.bodyMarkup
+                            textFormat: Text.StyledText
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            font.pixelSize: 13
+                            color: Theme.inkTertiary
+                            linkColor: Theme.accent
+                            onLinkActivated: link => UrlOpener.openLink(link)
+
+                            HoverHandler {
+                                enabled: bodyLine.hoveredLink !== ""
+                                cursorShape: Qt.PointingHandCursor
+                            }
+                        }
                     }
                 }
                 Rectangle {

@@ -61,16 +61,27 @@ PressStyle {
                     color: Theme.accentText
                 }
                 Text {
+                    id: title
+
                     objectName: "blockTitle"
                     Layout.fillWidth: true
                     text: block.entry.title
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    maximumLineCount: 2
+                    // As many lines (two at most) as the card has room for, the last one elided:
+                    // a short card never cuts a line through its middle.
+                    maximumLineCount: Math.max(1, Math.min(2, Math.floor((block.height - body.y - 2)
+                                                                         / titleMetrics.height)))
                     elide: Text.ElideRight
                     font.pixelSize: 13
                     font.weight: Font.DemiBold
                     color: block.isTask ? Theme.accentText : Theme.ink
+
+                    FontMetrics {
+                        id: titleMetrics
+
+                        font: title.font
+                    }
                 }
             }
             Text {
