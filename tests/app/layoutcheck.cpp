@@ -16,6 +16,7 @@
 #include "design/theme.h"
 #include "model/environment.h"
 #include "navigation/router.h"
+#include "navigation/splitrootstate.h"
 #include "planning/calendarcontroller.h"
 #include "planning/core/screenfetch.h"
 #include "platform/remindersstore.h"
@@ -35,6 +36,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
@@ -404,6 +406,64 @@ private Q_SLOTS:
         judge(page, seen);
     }
 
+    /// The main window over the store, shown at its usual size; null when it did not show.
+    static QQuickWindow* openMainWindow(QQmlApplicationEngine& engine)
+    {
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        engine.loadData("import QtQuick\nimport QtQuick.Window\nimport Velnor\n"
+                        "Window { width: 1100; height: 720; visible: true; color: Theme.canvasBottom\n"
+                        "  SplitRoot { objectName: \"splitRoot\"; anchors.fill: parent } }");
+        auto* window
+            = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+        if (!window || !QTest::qWaitForWindowExposed(window) || !window->findChild<QQuickItem*>(u"splitRoot"_s))
+            return nullptr;
+        return window;
+    }
+
+    // A person's account (long titles in both languages, delegated, origins, comments, completed)
+    // in every list, walked down the sidebar in the light appearance and back up in the dark, at
+    // the window's usual and smallest sizes.
+    void windowLists()
+    {
+        const QString page = u"WindowLists"_s;
+        QList<Seen> seen;
+        for (const QString& localeName : {u"en_US"_s, u"fr_FR"_s}) {
+            const QLocale locale = localeNamed(localeName);
+            QLocale::setDefault(locale);
+            const Json document = Fixtures::fixture(u"varied-account.json"_s);
+            const auto pinned = pin(document, locale);
+            fillStore(document, true);
+            NotificationAccess::setDefaults({&m_allowing, nullptr});
+            Theme::instance()->setAppearance(Theme::Appearance::Light);
+            QList<ListFilter> lists = ListFilter::fixedLists();
+            for (const Member& member : Store::shared()->assistants())
+                lists.append(ListFilter::delegated(member.id));
+
+            QQmlApplicationEngine engine;
+            QQuickWindow* window = openMainWindow(engine);
+            QVERIFY(window);
+            auto* root = window->findChild<QQuickItem*>(u"splitRoot"_s);
+            auto* state = root->property("windowState").value<SplitRootState*>();
+            QVERIFY(state);
+            for (const QSize& size : {defaultWindow, minimumSizeOf(root)}) {
+                window->resize(size);
+                for (const Theme::Appearance appearance : {Theme::Appearance::Light, Theme::Appearance::Dark}) {
+                    Theme::instance()->setAppearance(appearance);
+                    QList<ListFilter> walk = lists;
+                    if (appearance == Theme::Appearance::Dark)
+                        std::reverse(walk.begin(), walk.end());
+                    for (const ListFilter& list : std::as_const(walk)) {
+                        state->setFilter(list);
+                        readWindow(
+                            window, Combination{localeName, appearance, size}.name() + u' ' + list.identity(), seen);
+                    }
+                }
+            }
+            window->close();
+        }
+        judge(page, seen);
+    }
+
     void windowSheet_data()
     {
         QTest::addColumn<QString>("sheet");
@@ -432,16 +492,9 @@ private Q_SLOTS:
             Theme::instance()->setAppearance(Theme::Appearance::Light);
 
             QQmlApplicationEngine engine;
-            engine.addImportPath(u"qrc:/qt/qml"_s);
-            engine.loadData("import QtQuick\nimport QtQuick.Window\nimport Velnor\n"
-                            "Window { width: 1100; height: 720; visible: true; color: Theme.canvasBottom\n"
-                            "  SplitRoot { objectName: \"splitRoot\"; anchors.fill: parent } }");
-            QVERIFY(!engine.rootObjects().isEmpty());
-            auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
+            QQuickWindow* window = openMainWindow(engine);
             QVERIFY(window);
-            QVERIFY(QTest::qWaitForWindowExposed(window));
             auto* root = window->findChild<QQuickItem*>(u"splitRoot"_s);
-            QVERIFY(root);
             QObject* state = root->property("windowState").value<QObject*>();
             QVERIFY(state);
 
