@@ -86,6 +86,20 @@ public:
         return nullptr;
     }
 
+    /// The tooltip `window` shows now (the popup object), or nullptr.
+    static QObject* shownToolTip(QQuickWindow* window)
+    {
+        QList<QQuickItem*> items{window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem* next = items.takeFirst();
+            QObject* popup = next->inherits("QQuickPopupItem") ? next->parent() : nullptr;
+            if (popup && popup->inherits("QQuickToolTip") && next->isVisible())
+                return popup;
+            items += next->childItems();
+        }
+        return nullptr;
+    }
+
     static QStringList warnings() { return s_warnings; }
     static void clearWarnings() { s_warnings.clear(); }
 
