@@ -262,21 +262,11 @@ Item {
                 duration: 120
             }
         }
-        background: Item {
-            SoftShape {
-                anchors.fill: parent
-                anchors.margins: -extent
-                radius: 16
-                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.18)
-                blur: 18
-                offsetY: 10
-            }
-        }
+        background: SheetBackground {}
         contentItem: Loader {
             active: login.showServer || serverSheet.visible
             focus: true
             sourceComponent: ServerForm {
-                radius: 16
                 focus: true
                 onDismissRequested: login.showServer = false
             }

@@ -4,16 +4,14 @@ import QtQuick.Layouts
 import Velnor
 
 // The server address form: the address field with its explanation, the way back to the built-in
-// server, and Save. Shown in a sheet from the sign-in screen and pushed from the settings; the
-// host closes it on `dismissRequested`. Leaving it in any other way (Escape, going back) stores
-// nothing.
+// server, and Save. Shown in a sheet from the sign-in screen and pushed from the settings, on the
+// background of either; the host closes it on `dismissRequested`. Leaving it in any other way
+// (Escape, going back) stores nothing.
 FocusScope {
     id: form
 
     /// The form's state and operations.
     readonly property alias controller: server
-    /// Corner radius of the form's background, for a host that shows it as a card.
-    property real radius: 0
 
     readonly property color systemRed: Theme.dynamicColor(Theme.appearance, "#FF453A", "#FF3B30")
 
@@ -31,13 +29,6 @@ FocusScope {
         id: server
 
         onDismissRequested: form.dismissRequested()
-    }
-
-    CanvasBackground {
-        anchors.fill: parent
-        radius: form.radius
-        border.width: form.radius > 0 ? 1 : 0
-        border.color: Theme.hairline
     }
 
     component Footnote: Text {

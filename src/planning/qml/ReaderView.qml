@@ -27,10 +27,6 @@ Item {
         onDismissRequested: root.dismissRequested()
     }
 
-    CanvasBackground {
-        anchors.fill: parent
-    }
-
     component AccentCapsuleButton: PressStyle {
         id: capsule
 
