@@ -52,6 +52,10 @@ Item {
         placeholderTextColor: Theme.inkFaint
         selectionColor: Theme.faded(Theme.accent, 0.35)
         selectedTextColor: Theme.ink
+        // Spelt out: Qt 6.4 makes no implicit Component for a delegate inside an inline component.
+        cursorDelegate: Component {
+            BlinkingCaret {}
+        }
         font.pixelSize: 15
         background: GlassCapsule {}
         // The field stays live while a request runs: Return starts another one.

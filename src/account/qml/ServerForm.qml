@@ -128,6 +128,7 @@ FocusScope {
                 placeholderTextColor: Theme.inkFaint
                 selectionColor: Theme.faded(Theme.accent, 0.35)
                 selectedTextColor: Theme.ink
+                cursorDelegate: BlinkingCaret {}
                 font.pixelSize: 14
                 background: null
                 text: server.url
