@@ -198,19 +198,8 @@ private Q_SLOTS:
         QVERIFY(LayoutReader::waitUntilSettled(window));
         QCOMPARE(QQmlProperty::read(button, u"Accessible.name"_s, qmlContext(button)).toString(), label);
 
-        QTest::mouseMove(window, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        if (help.isEmpty()) {
-            QTest::qWait(900);
-            QVERIFY(!QmlHarness::shownToolTip(window));
-        } else {
-            QObject* tip = nullptr;
-            QTRY_VERIFY(tip = QmlHarness::shownToolTip(window));
-            QVERIFY2(LayoutReader::isA(tip, "PorcelainToolTip"), tip->metaObject()->className());
-            QCOMPARE(tip->property("text").toString(), help);
-            // It goes as the pointer leaves.
-            QTest::mouseMove(window, QPoint(window->width() / 2, window->height() - 4));
-            QTRY_VERIFY(!QmlHarness::shownToolTip(window));
-        }
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QCOMPARE(QmlHarness::helpShownAt(window, centre, QPoint(window->width() / 2, window->height() - 4)), help);
         VERIFY_NO_QML_WARNINGS();
     }
 

@@ -2,7 +2,6 @@
 #include "design/emptycircleface.h"
 #include "design/theme.h"
 #include "model/environment.h"
-#include "testlib/layoutreader.h"
 #include "testlib/qmlharness.h"
 
 #include <QQmlContext>
@@ -308,17 +307,7 @@ private Q_SLOTS:
         QTest::mouseMove(window, centre(button));
         QTest::qWait(200);
         QVERIFY2(!QmlHarness::shownToolTip(window), "not before the hover delay");
-        if (help.isEmpty()) {
-            QTest::qWait(800);
-            QVERIFY(!QmlHarness::shownToolTip(window));
-        } else {
-            QObject* tip = nullptr;
-            QTRY_VERIFY(tip = QmlHarness::shownToolTip(window));
-            QVERIFY2(LayoutReader::isA(tip, "PorcelainToolTip"), tip->metaObject()->className());
-            QCOMPARE(tip->property("text").toString(), help);
-            QTest::mouseMove(window, QPoint(10, 10));
-            QTRY_VERIFY(!QmlHarness::shownToolTip(window));
-        }
+        QCOMPARE(QmlHarness::helpShownAt(window, centre(button), QPoint(10, 10)), help);
         VERIFY_NO_QML_WARNINGS();
     }
 
