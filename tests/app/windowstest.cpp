@@ -8,6 +8,7 @@
 #include "navigation/splitrootstate.h"
 #include "store/snapshot.h"
 #include "store/storetesting.h"
+#include "testlib/layoutreader.h"
 #include "testlib/qmlharness.h"
 
 #include <QQmlContext>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
+        // As on a desktop: controls follow the pointer (the offscreen platform says they do not).
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
         m_pin = std::make_unique<Environment::Pin>(
             QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris"));
     }
@@ -160,8 +164,8 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
-    // The window's controls show their help texts and read their labels, never the name of the
-    // type whose place they hold.
+    // The window's controls show their help on the app's tooltip while hovered, and read their
+    // labels, never the name of the type whose place they hold.
     void controlsShowTheirHelp_data()
     {
         QTest::addColumn<QString>("control");
@@ -171,6 +175,8 @@ private Q_SLOTS:
         QTest::newRow("refine menu, no help tag") << u"RefineMenu"_s << QString() << u"Filter and sort"_s;
         QTest::newRow("settings gear") << u"settingsButton"_s << u"Settings"_s << u"Settings"_s;
         QTest::newRow("inspector close") << u"inspectorClose"_s << u"Close (Esc)"_s << u"Close"_s;
+        QTest::newRow("action bar: flag") << u"flagButton"_s << u"Flag"_s << u"Flag"_s;
+        QTest::newRow("action bar: move to today") << u"todayButton"_s << u"Move to Today"_s << u"Move to Today"_s;
     }
 
     void controlsShowTheirHelp()
@@ -182,13 +188,18 @@ private Q_SLOTS:
         auto app = makeApp();
         QQuickWindow* window = app->createWindow();
         QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         window->findChild<SplitRootState*>()->setSelection(u"t-1"_s);
         QQuickItem* button = nullptr;
         QTRY_VERIFY(button = item(window, control));
-        const auto attached
-            = [&](const QString& name) { return QQmlProperty::read(button, name, qmlContext(button)).toString(); };
-        QCOMPARE(attached(u"ToolTip.text"_s), help);
-        QCOMPARE(attached(u"Accessible.name"_s), label);
+        QTRY_VERIFY(button->isVisible() && button->width() > 0);
+        // Pointed at once the window has stopped moving: a pointer left still while the window
+        // lays itself out may end up off the control.
+        QVERIFY(LayoutReader::waitUntilSettled(window));
+        QCOMPARE(QQmlProperty::read(button, u"Accessible.name"_s, qmlContext(button)).toString(), label);
+
+        const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QCOMPARE(QmlHarness::helpShownAt(window, centre, QPoint(window->width() / 2, window->height() - 4)), help);
         VERIFY_NO_QML_WARNINGS();
     }
 

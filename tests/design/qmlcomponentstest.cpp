@@ -6,6 +6,7 @@
 
 #include <QQmlContext>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     {
         m_pin = std::make_unique<Environment::Pin>(
             QDateTime(QDate(2025, 3, 14), QTime(9, 30), Qt::UTC), QTimeZone("Europe/Paris"));
+        // As on a desktop: controls follow the pointer (the offscreen platform says they do not).
+        QGuiApplication::styleHints()->setUseHoverEffects(true);
     }
 
     void init()
@@ -273,6 +276,38 @@ private Q_SLOTS:
         button->setProperty("busy", false);
         QTest::mouseClick(&m_qml->window(), Qt::LeftButton, {}, centre(button));
         QCOMPARE(clicked.count(), 1);
+        VERIFY_NO_QML_WARNINGS();
+    }
+
+    // A control's help shows on the app's tooltip once the pointer has rested on it for the
+    // hover delay, and goes as the pointer leaves; a busy header button, whose button no longer
+    // reports hovering, still shows its label; no text, no tooltip.
+    void hintShowsTheAppTooltip_data()
+    {
+        QTest::addColumn<QByteArray>("control");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("a control's help")
+            << QByteArray("PressStyle { x: 100; y: 100; width: 40; height: 40; Hint { text: \"Flag\" } }") << u"Flag"_s;
+        QTest::newRow("a busy header button") << QByteArray(
+            "HeaderButton { x: 100; y: 100; symbol: \"arrow.clockwise\"; label: \"Refresh\"; busy: true }")
+                                              << u"Refresh"_s;
+        QTest::newRow("no text") << QByteArray(
+            "PressStyle { x: 100; y: 100; width: 40; height: 40; Hint { text: \"\" } }")
+                                 << QString();
+    }
+
+    void hintShowsTheAppTooltip()
+    {
+        QFETCH(QByteArray, control);
+        QFETCH(QString, help);
+        QQuickItem* button = create(control);
+        QVERIFY(button);
+        QVERIFY(m_qml->show());
+        QQuickWindow* window = &m_qml->window();
+        QTest::mouseMove(window, centre(button));
+        QTest::qWait(200);
+        QVERIFY2(!QmlHarness::shownToolTip(window), "not before the hover delay");
+        QCOMPARE(QmlHarness::helpShownAt(window, centre(button), QPoint(10, 10)), help);
         VERIFY_NO_QML_WARNINGS();
     }
 

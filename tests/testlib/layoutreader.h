@@ -238,7 +238,7 @@ private:
 
     static bool isCard(const QQuickItem* item)
     {
-        return isA(item, "PorcelainCard") || isA(item, "Well") || isA(item, "SplitRootSheetBackground")
+        return isA(item, "PorcelainCard") || isA(item, "Well") || isA(item, "SheetBackground")
             || isA(item, "CanvasBackground");
     }
     static bool isFrame(const QQuickItem* item) { return isA(item, "SheetFrame") || isA(item, "QQuickPopupItem"); }

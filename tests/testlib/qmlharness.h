@@ -86,6 +86,38 @@ public:
         return nullptr;
     }
 
+    /// The tooltip `window` shows now (the popup object), or nullptr.
+    static QObject* shownToolTip(QQuickWindow* window)
+    {
+        QList<QQuickItem*> items{window->contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem* next = items.takeFirst();
+            QObject* popup = next->inherits("QQuickPopupItem") ? next->parent() : nullptr;
+            if (popup && popup->inherits("QQuickToolTip") && next->isVisible())
+                return popup;
+            items += next->childItems();
+        }
+        return nullptr;
+    }
+
+    /// What resting the pointer on `point` shows after the hover delay: the text of the app's
+    /// tooltip, empty when no tooltip shows. The pointer then leaves for `away`, and the tooltip
+    /// must go. A stock tooltip, or one that stays, reads as a text that says so.
+    static QString helpShownAt(QQuickWindow* window, QPoint point, QPoint away)
+    {
+        QTest::mouseMove(window, point);
+        QObject* tip = nullptr;
+        if (!QTest::qWaitFor([&] { return (tip = shownToolTip(window)); }, 1500))
+            return QString();
+        const QString text = tip->property("text").toString();
+        if (!QByteArray(tip->metaObject()->className()).startsWith("PorcelainToolTip_"))
+            return QStringLiteral("the stock tooltip: ") + text;
+        QTest::mouseMove(window, away);
+        if (!QTest::qWaitFor([&] { return !shownToolTip(window); }))
+            return text + QStringLiteral(" (still shown after the pointer left)");
+        return text;
+    }
+
     static QStringList warnings() { return s_warnings; }
     static void clearWarnings() { s_warnings.clear(); }
 

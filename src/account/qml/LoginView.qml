@@ -52,6 +52,10 @@ Item {
         placeholderTextColor: Theme.inkFaint
         selectionColor: Theme.faded(Theme.accent, 0.35)
         selectedTextColor: Theme.ink
+        // Spelt out: Qt 6.4 makes no implicit Component for a delegate inside an inline component.
+        cursorDelegate: Component {
+            BlinkingCaret {}
+        }
         font.pixelSize: 15
         background: GlassCapsule {}
         // The field stays live while a request runs: Return starts another one.
@@ -262,21 +266,11 @@ Item {
                 duration: 120
             }
         }
-        background: Item {
-            SoftShape {
-                anchors.fill: parent
-                anchors.margins: -extent
-                radius: 16
-                color: Qt.rgba(0, 0, 0, Theme.dark ? 0.5 : 0.18)
-                blur: 18
-                offsetY: 10
-            }
-        }
+        background: SheetBackground {}
         contentItem: Loader {
             active: login.showServer || serverSheet.visible
             focus: true
             sourceComponent: ServerForm {
-                radius: 16
                 cancellable: true
                 focus: true
                 onDismissRequested: login.showServer = false

@@ -5,15 +5,14 @@ import Velnor
 
 // The server address form: the address field with its explanation, the way back to the built-in
 // server, and Save. Shown in a sheet from the sign-in screen (with Cancel beside Save) and pushed
-// from the settings (whose Back leaves it); the host closes it on `dismissRequested`. Leaving it
-// in any other way than Save (Cancel, Escape, going back) stores nothing.
+// from the settings (whose Back leaves it), on the background of either; the host closes it on
+// `dismissRequested`. Leaving it in any other way than Save (Cancel, Escape, going back) stores
+// nothing.
 FocusScope {
     id: form
 
     /// The form's state and operations.
     readonly property alias controller: server
-    /// Corner radius of the form's background, for a host that shows it as a card.
-    property real radius: 0
     /// Shows Cancel beside Save: a sheet has no other visible way out.
     property bool cancellable: false
 
@@ -33,13 +32,6 @@ FocusScope {
         id: server
 
         onDismissRequested: form.dismissRequested()
-    }
-
-    CanvasBackground {
-        anchors.fill: parent
-        radius: form.radius
-        border.width: form.radius > 0 ? 1 : 0
-        border.color: Theme.hairline
     }
 
     component Footnote: Text {
@@ -160,6 +152,7 @@ FocusScope {
                 placeholderTextColor: Theme.inkFaint
                 selectionColor: Theme.faded(Theme.accent, 0.35)
                 selectedTextColor: Theme.ink
+                cursorDelegate: BlinkingCaret {}
                 font.pixelSize: 14
                 background: null
                 text: server.url

@@ -38,6 +38,7 @@ SettingsRow {
             placeholderTextColor: Theme.inkFaint
             selectionColor: Theme.faded(Theme.accent, 0.35)
             selectedTextColor: Theme.ink
+            cursorDelegate: BlinkingCaret {}
             font.pixelSize: 14
             horizontalAlignment: TextInput.AlignRight
             background: null

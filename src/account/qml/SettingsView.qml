@@ -44,10 +44,6 @@ FocusScope {
     }
     Component.onCompleted: settings.appeared()
 
-    CanvasBackground {
-        anchors.fill: parent
-    }
-
     Item {
         id: header
 

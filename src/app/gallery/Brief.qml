@@ -10,6 +10,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — morning brief"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     BriefView {
         id: view
 

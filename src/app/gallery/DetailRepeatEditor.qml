@@ -36,11 +36,13 @@ Window {
 
                     taskId: frame.modelData.task
                 }
+                SheetBackground {
+                    anchors.fill: parent
+                }
                 RepeatEditor {
                     id: editor
 
                     anchors.fill: parent
-                    radius: 12
                     Component.onCompleted: {
                         editor.start(rows.editorRule(), rows.editorAnchor())
                         if (frame.modelData.freq >= 0) {
@@ -51,12 +53,6 @@ Window {
                         for (const weekday of frame.modelData.add)
                             editor.controller.toggleWeekday(weekday)
                     }
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    color: "transparent"
-                    border.color: Theme.hairline
-                    radius: 12
                 }
             }
         }

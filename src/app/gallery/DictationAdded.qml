@@ -11,7 +11,7 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — dictation added"
 
-    SplitRootSheetBackground {
+    SheetBackground {
         anchors.centerIn: parent
         width: 460
         height: 600

@@ -10,15 +10,14 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — import"
 
-    Rectangle {
+    Item {
         anchors.centerIn: parent
         width: 460
         height: 560
-        radius: 14
-        clip: true
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.hairline
+
+        SheetBackground {
+            anchors.fill: parent
+        }
 
         ImportRemindersView {
             anchors.fill: parent

@@ -26,7 +26,7 @@ Window {
         width: 400
         height: 520
 
-        SplitRootSheetBackground {
+        SheetBackground {
             anchors.fill: parent
         }
         NotificationsPanel {

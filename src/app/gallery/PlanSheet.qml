@@ -10,6 +10,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — plan my day"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     PlanSheet {
         id: sheet
 

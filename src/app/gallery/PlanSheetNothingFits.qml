@@ -11,6 +11,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — plan my day, nothing fits"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     PlanSheet {
         id: sheet
 

@@ -11,6 +11,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — reader"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     ReaderView {
         id: view
 

@@ -11,6 +11,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — reader, unreadable page"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     ReaderView {
         id: view
 

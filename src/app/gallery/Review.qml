@@ -10,6 +10,9 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — review"
 
+    SheetBackground {
+        anchors.fill: parent
+    }
     ReviewView {
         id: view
 

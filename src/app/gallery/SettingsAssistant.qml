@@ -10,15 +10,14 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — settings (assistant)"
 
-    Rectangle {
+    Item {
         anchors.centerIn: parent
         width: 480
         height: 900
-        radius: 12
-        clip: true
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.hairline
+
+        SheetBackground {
+            anchors.fill: parent
+        }
 
         SettingsView {
             anchors.fill: parent

@@ -11,15 +11,14 @@ Window {
     color: Theme.canvasBottom
     title: "Velnor — settings (owner)"
 
-    Rectangle {
+    Item {
         anchors.centerIn: parent
         width: 480
         height: 900
-        radius: 12
-        clip: true
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.hairline
+
+        SheetBackground {
+            anchors.fill: parent
+        }
 
         SettingsView {
             anchors.fill: parent

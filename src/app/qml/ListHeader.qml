@@ -132,7 +132,7 @@ Item {
                     // Escape is handled by the content: a popup that closes on Escape blocks every
                     // shortcut of the window, and Shift+Ctrl+N must close it again.
                     closePolicy: Popup.CloseOnPressOutsideParent
-                    background: SplitRootSheetBackground {}
+                    background: SheetBackground {}
                     // The feed is built only while it shows: closed, it follows no store change.
                     contentItem: Loader {
                         active: popover.visible

@@ -147,10 +147,11 @@ Item {
                 implicitWidth: 24
                 implicitHeight: 24
                 Accessible.name: qsTr("Settings")
-                ToolTip.text: qsTr("Settings")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
                 onClicked: card.windowState.openSettings()
+
+                Hint {
+                    text: qsTr("Settings")
+                }
 
                 contentItem: Item {
                     SymbolImage {

@@ -34,6 +34,7 @@ Item {
         TextField {
             id: field
 
+            objectName: "searchField"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             padding: 0
@@ -43,6 +44,7 @@ Item {
             color: Theme.inkFaint
             selectionColor: Theme.faded(Theme.accent, 0.3)
             selectedTextColor: Theme.ink
+            cursorDelegate: BlinkingCaret {}
             font.pixelSize: 13
             text: box.windowState.search
             Accessible.name: qsTr("Search tasks")

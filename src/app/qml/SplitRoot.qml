@@ -106,72 +106,79 @@ Item {
             SplitView.minimumWidth: navigation.detailMinimumWidth
             clip: true
 
-            CanvasBackground {
-                anchors.fill: parent
-            }
             Item {
+                // What the bottom bar floats over: its glass blurs it.
+                id: behindBars
+
                 anchors.fill: parent
-                opacity: navigation.showCalendar ? 0 : 1
-                visible: opacity > 0
-                Behavior on opacity {
-                    ContentSpring {}
-                }
 
-                SplitRootListPane {
-                    id: listPane
-
-                    // Made on the first request, not with every window, then kept.
-                    property TaskMenu rowMenu: null
-
+                CanvasBackground {
                     anchors.fill: parent
-                    windowState: navigation
-                    topInset: header.height + 6
-                    bottomInset: 90
-                    onContextMenuRequested: (taskId, row, point) => {
-                        if (!rowMenu)
-                            rowMenu = rowMenuComponent.createObject(listPane);
-                        rowMenu.openFor(taskId, row, point.x, point.y);
+                }
+                Item {
+                    anchors.fill: parent
+                    opacity: navigation.showCalendar ? 0 : 1
+                    visible: opacity > 0
+                    Behavior on opacity {
+                        ContentSpring {}
                     }
 
-                    Component {
-                        id: rowMenuComponent
+                    SplitRootListPane {
+                        id: listPane
 
-                        TaskMenu {
-                            objectName: "rowMenu"
-                            store: Store
+                        // Made on the first request, not with every window, then kept.
+                        property TaskMenu rowMenu: null
+
+                        anchors.fill: parent
+                        windowState: navigation
+                        topInset: header.height + 6
+                        bottomInset: 90
+                        onContextMenuRequested: (taskId, row, point) => {
+                            if (!rowMenu)
+                                rowMenu = rowMenuComponent.createObject(listPane);
+                            rowMenu.openFor(taskId, row, point.x, point.y);
+                        }
+
+                        Component {
+                            id: rowMenuComponent
+
+                            TaskMenu {
+                                objectName: "rowMenu"
+                                store: Store
+                            }
+                        }
+                        Shortcut {
+                            // The context menu from the keyboard, on the row the list's keys act on.
+                            sequences: ["Shift+F10", "Menu"]
+                            enabled: listPane.menuTaskId.length > 0 && !navigation.showCalendar
+                                     && !(listPane.rowMenu && listPane.rowMenu.opened)
+                            onActivated: listPane.requestMenuOnCurrent()
                         }
                     }
-                    Shortcut {
-                        // The context menu from the keyboard, on the row the list's keys act on.
-                        sequences: ["Shift+F10", "Menu"]
-                        enabled: listPane.menuTaskId.length > 0 && !navigation.showCalendar
-                                 && !(listPane.rowMenu && listPane.rowMenu.opened)
-                        onActivated: listPane.requestMenuOnCurrent()
+                    ListHeader {
+                        id: header
+
+                        objectName: "listHeader"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        windowState: navigation
                     }
                 }
-                ListHeader {
-                    id: header
+                Loader {
+                    // Built afresh each time the calendar is chosen: it starts again on today.
+                    anchors.fill: parent
+                    anchors.bottomMargin: 80
+                    active: navigation.showCalendar || opacity > 0
+                    opacity: navigation.showCalendar ? 1 : 0
+                    visible: opacity > 0
+                    Behavior on opacity {
+                        ContentSpring {}
+                    }
 
-                    objectName: "listHeader"
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    windowState: navigation
-                }
-            }
-            Loader {
-                // Built afresh each time the calendar is chosen: it starts again on today.
-                anchors.fill: parent
-                anchors.bottomMargin: 80
-                active: navigation.showCalendar || opacity > 0
-                opacity: navigation.showCalendar ? 1 : 0
-                visible: opacity > 0
-                Behavior on opacity {
-                    ContentSpring {}
-                }
-
-                sourceComponent: CalendarView {
-                    objectName: "CalendarView"
+                    sourceComponent: CalendarView {
+                        objectName: "CalendarView"
+                    }
                 }
             }
             Item {
@@ -190,6 +197,7 @@ Item {
                     objectName: "quickAddBar"
                     readonly property bool shown: !bulkBar.shown
 
+                    backdrop: behindBars
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
@@ -236,6 +244,7 @@ Item {
 
                     sourceComponent: BulkBar {
                         windowState: navigation
+                        backdrop: behindBars
                         // Escape first closes a row left open by a swipe.
                         escapeEnabled: !listPane.swipeOpen
                     }

@@ -30,7 +30,7 @@ Popup {
     Overlay.modal: Rectangle {
         color: Theme.dark ? Qt.rgba(0, 0, 0, 0.45) : Qt.rgba(0.08, 0.1, 0.16, 0.22)
     }
-    background: SplitRootSheetBackground {}
+    background: SheetBackground {}
     contentItem: Loader {
         id: loader
 

@@ -23,9 +23,9 @@ PressStyle {
     opacity: enabled ? 1 : 0.45
     Accessible.name: label
 
-    ToolTip.text: help
-    ToolTip.visible: hovered && help.length > 0
-    ToolTip.delay: 600
+    Hint {
+        text: button.help
+    }
 
     contentItem: Item {
         GlassCircle {

@@ -73,6 +73,7 @@ Window {
             placeholderTextColor: Theme.inkFaint
             selectionColor: Theme.faded(Theme.accent, 0.35)
             selectedTextColor: Theme.ink
+            cursorDelegate: BlinkingCaret {}
             font.pixelSize: 15
             focus: true
             background: GlassCapsule {}

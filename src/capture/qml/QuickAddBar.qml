@@ -16,6 +16,8 @@ Item {
     property var area: undefined
     /// The bar stands under the Today list.
     property bool today: false
+    /// What the bar floats over (the list), blurred behind its glass; none for a bar on its own.
+    property Item backdrop: null
     readonly property QuickAddBarController controller: capture
 
     implicitWidth: 680
@@ -147,15 +149,23 @@ Item {
         anchors.bottom: parent.bottom
         height: Math.max(60, layout.implicitHeight + 16)
 
+        GlassBlur {
+            id: blur
+
+            anchors.fill: parent
+            radius: 30
+            backdrop: bar.backdrop
+        }
         GlassShape {
             anchors.fill: parent
             radius: 30
         }
         Rectangle {
-            // Without a live blur the glass alone would let the rows show through the text.
+            // Frosts the glass enough for the text to read over the blurred rows; without the
+            // blur, rows would show through sharp, so the fill all but hides them.
             anchors.fill: parent
             radius: 30
-            color: Theme.faded(Theme.raised, 0.94)
+            color: Theme.faded(Theme.raised, blur.live ? 0.6 : 0.94)
         }
         RowLayout {
             id: layout

@@ -19,9 +19,9 @@ Item {
     Accessible.name: label
     Accessible.description: label
 
-    PorcelainToolTip {
+    Hint {
         text: root.label
-        visible: hover.hovered && root.label.length > 0
+        hovered: hover.hovered
     }
 
     // On the wrapper, not the button: a disabled button would no longer report hovering.

@@ -5,8 +5,8 @@ import Velnor
 
 // The frame of the planning sheets: a header row (optional large title, the sheet's actions and
 // the round close button) above a scrolling content column, both at most `maxWidth` wide and
-// centred, on the canvas gradient. Escape, like the close button, asks the presenter to dismiss
-// the sheet through `dismissRequested`.
+// centred, on the sheet's canvas (SheetBackground, drawn by the sheet that shows it). Escape,
+// like the close button, asks the presenter to dismiss the sheet through `dismissRequested`.
 Control {
     id: frame
 
@@ -37,8 +37,6 @@ Control {
         frame.dismiss()
         event.accepted = true
     }
-
-    background: CanvasBackground {}
 
     contentItem: ColumnLayout {
         spacing: 0

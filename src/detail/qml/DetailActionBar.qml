@@ -26,9 +26,10 @@ Item {
         property string help
 
         Accessible.name: help
-        ToolTip.visible: hovered && help !== ""
-        ToolTip.text: help
-        ToolTip.delay: 600
+
+        Hint {
+            text: circle.help
+        }
 
         contentItem: Item {
             implicitWidth: 44
@@ -107,9 +108,11 @@ Item {
             objectName: "completeButton"
             onClicked: bar.controller.completeAndClose()
             Accessible.name: completeText.text
-            ToolTip.visible: !bar.roomy && hovered
-            ToolTip.text: completeText.text
-            ToolTip.delay: 600
+
+            Hint {
+                // Only where the word is not shown.
+                text: bar.roomy ? "" : completeText.text
+            }
 
             contentItem: Item {
                 implicitWidth: bar.roomy ? completeRow.implicitWidth + 30 : 48

@@ -9,10 +9,11 @@ PressStyle {
 
     property bool inInspector: true
 
-    ToolTip.visible: inInspector && hovered
-    ToolTip.text: qsTr("Close (Esc)")
-    ToolTip.delay: 600
     Accessible.name: qsTr("Close")
+
+    Hint {
+        text: close.inInspector ? qsTr("Close (Esc)") : ""
+    }
 
     contentItem: Item {
         implicitWidth: close.inInspector ? 32 : closeText.implicitWidth + 28

@@ -31,6 +31,7 @@ ColumnLayout {
         selectionColor: Theme.accentTint
         selectedTextColor: Theme.ink
         padding: 0
+        cursorDelegate: BlinkingCaret {}
         background: null
         Accessible.name: qsTr("Title")
 
@@ -60,6 +61,7 @@ ColumnLayout {
             selectionColor: Theme.accentTint
             selectedTextColor: Theme.ink
             padding: 0
+            cursorDelegate: BlinkingCaret {}
             background: null
             Accessible.name: qsTr("Notes")
 

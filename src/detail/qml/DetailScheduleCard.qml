@@ -131,38 +131,14 @@ Item {
         Overlay.modal: Rectangle {
             color: Theme.dark ? Qt.rgba(0, 0, 0, 0.45) : Qt.rgba(0.08, 0.1, 0.16, 0.22)
         }
-        background: Item {
-            SoftShape {
-                anchors.fill: parent
-                anchors.margins: -extent
-                radius: 18
-                color: Theme.faded(Theme.shadowTone, Theme.dark ? 0.6 : 0.22)
-                blur: 18
-                offsetY: 8
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 18
-                color: Theme.canvasBottom
-            }
-        }
+        background: SheetBackground {}
         contentItem: Loader {
             active: customSheet.visible
             sourceComponent: RepeatEditor {
-                radius: 18
                 Component.onCompleted: start(repeatRows.controller.editorRule(), repeatRows.controller.editorAnchor())
                 onSaved: rule => repeatRows.controller.saveCustomRepeat(rule)
                 onDismissRequested: customSheet.close()
             }
-        }
-        // The hairline over the editor, so that its gradient does not hide the sheet's edge.
-        Rectangle {
-            anchors.fill: parent
-            radius: 18
-            color: "transparent"
-            border.width: 1
-            border.color: Theme.hairline
-            z: 1
         }
     }
 }

@@ -40,6 +40,7 @@ RowLayout {
             color: Theme.ink
             selectionColor: Theme.accentTint
             selectedTextColor: Theme.ink
+            cursorDelegate: BlinkingCaret {}
             leftPadding: 0
             rightPadding: 0
             topPadding: 4

@@ -20,9 +20,6 @@ Control {
         editing.start(rule, anchor)
     }
 
-    /// The corner radius of the sheet that shows the editor: the background keeps inside it.
-    property real radius: 0
-
     padding: 0
     focusPolicy: Qt.StrongFocus
     Keys.onEscapePressed: editor.dismissRequested()
@@ -133,20 +130,6 @@ Control {
         }
         Item {
             Layout.fillWidth: true
-        }
-    }
-
-    background: Rectangle {
-        radius: editor.radius
-        gradient: Gradient {
-            GradientStop {
-                position: 0
-                color: Theme.canvasTop
-            }
-            GradientStop {
-                position: 0.5
-                color: Theme.canvasBottom
-            }
         }
     }
 

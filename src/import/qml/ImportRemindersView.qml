@@ -29,10 +29,6 @@ FocusScope {
     }
     Component.onCompleted: importer.load()
 
-    CanvasBackground {
-        anchors.fill: parent
-    }
-
     Item {
         id: header
 

@@ -12,6 +12,8 @@ Item {
     readonly property alias controller: bulk
     /// Whether Escape ends the selection (something nearer may take it first).
     property bool escapeEnabled: true
+    /// What the bar floats over (the list), blurred behind its glass.
+    property Item backdrop: null
 
     implicitWidth: 680
     implicitHeight: content.implicitHeight + 20
@@ -30,16 +32,24 @@ Item {
         onActivated: bulk.done()
     }
 
+    GlassBlur {
+        id: blur
+
+        anchors.fill: parent
+        radius: 26
+        backdrop: bar.backdrop
+    }
     GlassShape {
         anchors.fill: parent
         radius: 26
     }
     Rectangle {
-        // Without a live blur the glass alone would let the rows show through the count and
-        // the tiles. Canvas-coloured, so the raised tiles stand out on it.
+        // Frosts the glass enough for the count and the tiles to read over the blurred rows;
+        // without the blur, rows would show through sharp, so the fill all but hides them.
+        // Canvas-coloured, so the raised tiles stand out on it.
         anchors.fill: parent
         radius: 26
-        color: Theme.faded(Theme.canvasBottom, 0.94)
+        color: Theme.faded(Theme.canvasBottom, blur.live ? 0.6 : 0.94)
     }
 
     ColumnLayout {

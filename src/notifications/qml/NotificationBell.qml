@@ -16,9 +16,9 @@ PressStyle {
     Accessible.name: qsTr("Notifications")
     Accessible.description: qsTr("%1").arg(bellState.count)
 
-    ToolTip.text: qsTr("Notifications")
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
+    Hint {
+        text: qsTr("Notifications")
+    }
 
     NotificationBellState {
         id: bellState

@@ -27,10 +27,6 @@ Item {
         onDismissRequested: root.dismissRequested()
     }
 
-    CanvasBackground {
-        anchors.fill: parent
-    }
-
     component AccentCapsuleButton: PressStyle {
         id: capsule
 
@@ -82,10 +78,11 @@ Item {
         implicitWidth: 44
         implicitHeight: 44
         Accessible.name: label
-        readonly property PorcelainToolTip tip: PorcelainToolTip {
-            parent: round
+
+        Hint {
+            // Declared here it lands in the face slot: it follows the button's hovering by name.
             text: round.label
-            visible: round.hovered && round.label.length > 0
+            hovered: round.hovered
         }
 
         contentItem: Item {

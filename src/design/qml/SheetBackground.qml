@@ -1,12 +1,13 @@
 import QtQuick
 import Velnor
 
-// The surface of the window's sheets and popovers: the canvas in a rounded frame with a hairline
-// and a soft shadow.
+// The one background of every sheet, and of the notifications popover: the canvas gradient in a
+// rounded frame with a hairline and a soft shadow. What a sheet shows draws no background of its
+// own, so that nothing of it covers the rounded corners.
 Item {
     id: surface
 
-    property real radius: 12
+    readonly property real radius: 14
 
     SoftShape {
         anchors.fill: parent
