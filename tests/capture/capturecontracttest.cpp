@@ -6,6 +6,7 @@
 #include "navigation/router.h"
 #include "navigation/splitrootstate.h"
 #include "store/storetesting.h"
+#include "testlib/coro.h"
 
 #include <QTest>
 
@@ -34,6 +35,44 @@ Json datesOf(const TaskItem& task)
         dates[key] = json.contains(key) ? json.at(key) : Json();
     return dates;
 }
+
+// A new account of the server, signed in to a store of its own.
+struct Session
+{
+    Container container;
+    Effects effects;
+    Account account;
+    Store store{effects.options()};
+
+    Session(ServerProcess& server, int number)
+    {
+        AppGroup::setServerURL(server.baseUrl());
+        account = signIn(server, u"contract%1@example.com"_s.arg(number));
+        container.setToken(account.token);
+        store.setMe(account.me);
+        store.setPhase(Store::Phase::Ready);
+    }
+
+    // Types the sentence in the quick-add bar of `list` ("all", "today" or "work"), removes the
+    // chips of `removed` ("reminder", "deadline", "repeat") and adds the task.
+    void capture(const QString& list, const QString& sentence, const QStringList& removed)
+    {
+        QuickAddBarController bar;
+        bar.setStore(&store);
+        bar.setToday(list == u"today"_s);
+        bar.setArea(list == u"work"_s ? std::optional(Area::Work) : std::nullopt);
+        bar.setWaiter([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
+        bar.setText(sentence);
+        for (const QString& kind : removed) {
+            const CaptureChip::Kind chip = kind == u"reminder"_s ? CaptureChip::Kind::Reminder
+                : kind == u"deadline"_s                          ? CaptureChip::Kind::Deadline
+                                                                 : CaptureChip::Kind::Repeat;
+            bar.removeChip(int(chip));
+        }
+        bar.startSubmit();
+        QTRY_VERIFY_WITH_TIMEOUT(!bar.sending(), 20000);
+    }
+};
 
 } // namespace
 
@@ -122,46 +161,25 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, task);
 
-        Container container;
-        Effects effects;
-        AppGroup::setServerURL(m_server.baseUrl());
-        const Account account = signIn(m_server, u"contract%1@example.com"_s.arg(++m_accounts));
-        QVERIFY(!account.token.isEmpty());
-        container.setToken(account.token);
-        Store store(effects.options());
-        store.setMe(account.me);
-        store.setPhase(Store::Phase::Ready);
+        Session session(m_server, ++m_accounts);
+        QVERIFY(!session.account.token.isEmpty());
         RecordingNetwork network;
-
-        QuickAddBarController bar;
-        bar.setStore(&store);
-        bar.setToday(list == u"today"_s);
-        bar.setArea(list == u"work"_s ? std::optional(Area::Work) : std::nullopt);
-        bar.setWaiter([](std::chrono::milliseconds) -> QCoro::Task<> { co_return; });
-        bar.setText(sentence);
-        for (const QString& kind : removed) {
-            const CaptureChip::Kind chip = kind == u"reminder"_s ? CaptureChip::Kind::Reminder
-                : kind == u"deadline"_s                          ? CaptureChip::Kind::Deadline
-                                                                 : CaptureChip::Kind::Repeat;
-            bar.removeChip(int(chip));
-        }
-        bar.startSubmit();
-        QTRY_VERIFY_WITH_TIMEOUT(!bar.sending(), 20000);
+        session.capture(list, sentence, removed);
 
         const auto posted = network.matching("POST", u"api/capture"_s);
         QCOMPARE(posted.size(), 1);
         QCOMPARE(posted.first().status, 200);
         QCOMPARE(fieldsOf(posted.first().json()).dump(), JsonCodec::parse(body).dump());
 
-        QCOMPARE(store.tasks().size(), 1);
-        const TaskItem kept = *store.tasks().cbegin();
+        QCOMPARE(session.store.tasks().size(), 1);
+        const TaskItem kept = *session.store.tasks().cbegin();
         const Json expected = JsonCodec::parse(task);
         QCOMPARE(datesOf(kept).dump(), expected.dump());
-        QCOMPARE(serverTasks(m_server, account.token).value(kept.id), kept);
+        QCOMPARE(serverTasks(m_server, session.account.token).value(kept.id), kept);
 
         Router router(nullptr);
         SplitRootState window;
-        window.setStore(&store);
+        window.setStore(&session.store);
         window.setRouter(&router);
         // A repeating task is listed under Repeating only.
         window.setFilter(kept.repeat ? ListFilter::repeating() : ListFilter::all());
@@ -173,6 +191,28 @@ private Q_SLOTS:
                 titles.append(rows.data(rows.index(row), ShownListModel::TitleRole).toString());
         }
         QCOMPARE(titles, QStringList{QString::fromStdString(expected.at("title").get<std::string>())});
+    }
+
+    // Saved offline, the capture is queued as the task the user confirmed, titled with the whole
+    // sentence; the sync brings that task to the server as it is, the removed part still out.
+    void removedChipsStayRemovedOffline()
+    {
+        Session session(m_server, ++m_accounts);
+        QVERIFY(!session.account.token.isEmpty());
+        QVERIFY(m_server.injectFault({{u"path"_s, u"api/capture"_s}, {u"status"_s, 503}}));
+        session.capture(u"all"_s, u"Send the deck by Friday at 3pm"_s, {u"deadline"_s});
+        QVERIFY(m_server.clearFaults());
+        QCOMPARE(session.store.queue().size(), 1);
+        const TaskItem kept = *session.store.tasks().cbegin();
+        QCOMPARE(datesOf(kept).dump(),
+            JsonCodec::parse(R"({"title": "Send the deck by Friday at 3pm", "remindAt": "2025-03-14T14:00:00.000Z",
+                "dueDate": null, "repeat": null, "area": null})")
+                .dump());
+
+        Coro::waitFor(session.store.sync());
+        QVERIFY(session.store.queue().isEmpty());
+        const TaskItem onServer = serverTasks(m_server, session.account.token).value(kept.id);
+        QCOMPARE(datesOf(onServer).dump(), datesOf(kept).dump());
     }
 };
 
