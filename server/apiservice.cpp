@@ -293,7 +293,10 @@ ApiReply ApiService::verifyCode(const ApiRequest& request, const User*)
         user.email = email;
         user.name = nameFromEmail(email);
         user.role = u"owner"_s;
-        user.timezone = u"UTC"_s;
+        // The stand-in runs beside its user: a new account starts in this machine's zone, until
+        // the app reports the user's own at its next start.
+        const QByteArray zone = Environment::timeZone().id();
+        user.timezone = QTimeZone::isTimeZoneIdAvailable(zone) ? QString::fromUtf8(zone) : u"UTC"_s;
         m_state.users.insert(user.id, user);
         userId = user.id;
     }
@@ -907,6 +910,22 @@ ApiReply ApiService::savePlan(const ApiRequest& request, const User* user)
     return ApiReply::json(Json{{"planned", plan.items.size()}});
 }
 
+CaptureParser::Parts ApiService::confirmedParts(const CaptureParser::Result& parsed,
+    const std::optional<QString>& remindAt, const std::optional<QString>& dueDate,
+    const std::optional<RepeatRule>& repeat, const QTimeZone& zone)
+{
+    // A field counts as the phrase's only when the phrase gives the value sent: in the Today list
+    // a removed reminder is replaced by the next free slot, and that is no reading of the words.
+    CaptureParser::Parts taken;
+    if (remindAt && parsed.remindAt && parseISODate(*remindAt) == parsed.remindAt)
+        taken |= CaptureParser::Part::Reminder;
+    if (dueDate && parsed.dueDate && WallTime::localDate(*parsed.dueDate, zone).toString(u"yyyy-MM-dd"_s) == *dueDate)
+        taken |= CaptureParser::Part::Deadline;
+    if (repeat && parsed.repeatRule == repeat)
+        taken |= CaptureParser::Part::Repeat;
+    return taken;
+}
+
 ApiReply ApiService::capture(const ApiRequest& request, const User* user)
 {
     const Json body = jsonBody(request);
@@ -931,12 +950,18 @@ ApiReply ApiService::capture(const ApiRequest& request, const User* user)
         return ApiReply::json(reply);
     }
 
-    // The sentence is read as the app reads it, in this machine's time zone (the stand-in runs
-    // beside its user): what the app did not send comes from it, and the title is what is left
-    // once the phrases that gave a date or a repeat are out.
-    const QTimeZone zone = Environment::timeZone();
+    // The sentence is read as the app reads it, in the time zone the user's app reported.
+    const QTimeZone zone = zoneOf(*user);
+    const CaptureParser parser(Environment::now(), zone);
+    const CaptureParser::Result parsed = parser.parse(text);
+    const bool readByTheApp = source == u"web"_s || source == u"voice"_s;
+    // A capture the app read carries what the user confirmed: its fields as they came, and the
+    // title loses only the phrases that gave them. A chip the user removed leaves its part out,
+    // and its words stay in the title. Any other capture is read whole here.
+    const CaptureParser::Parts taken
+        = readByTheApp ? confirmedParts(parsed, remindAt, dueDate, repeat, zone) : CaptureParser::everyPart;
     QString rest;
-    const CaptureParser::Result parsed = CaptureParser(Environment::now(), zone).parse(text, &rest);
+    parser.parse(text, &rest, taken);
 
     TaskItem task = newTask(*user, id, nowText());
     task.source = source;
@@ -946,12 +971,16 @@ ApiReply ApiService::capture(const ApiRequest& request, const User* user)
     if (task.title.isEmpty())
         task.title = u"New task"_s;
     task.remindAt = remindAt;
-    if (!task.remindAt && parsed.remindAt)
-        task.remindAt = formatISOPlain(*parsed.remindAt);
     task.dueDate = dueDate;
-    if (!task.dueDate && parsed.dueDate)
-        task.dueDate = WallTime::localDate(*parsed.dueDate, zone).toString(u"yyyy-MM-dd"_s);
-    task.repeat = repeat ? repeat : parsed.repeatRule;
+    task.repeat = repeat;
+    if (!readByTheApp) {
+        if (!task.remindAt && parsed.remindAt)
+            task.remindAt = formatISOPlain(*parsed.remindAt);
+        if (!task.dueDate && parsed.dueDate)
+            task.dueDate = WallTime::localDate(*parsed.dueDate, zone).toString(u"yyyy-MM-dd"_s);
+        if (!task.repeat)
+            task.repeat = parsed.repeatRule;
+    }
     task.area = area;
     if (url)
         task.link = SamplePayloads::unfurl(*url);

@@ -2,6 +2,7 @@
 
 #include "apireply.h"
 #include "apirequest.h"
+#include "capture/core/captureparser.h"
 #include "model/mutation.h"
 #include "samplepayloads.h"
 #include "serverstate.h"
@@ -84,6 +85,10 @@ private:
     ApiReply dayPlan(const ApiRequest& request, const User* user);
     ApiReply savePlan(const ApiRequest& request, const User* user);
     ApiReply capture(const ApiRequest& request, const User* user);
+    /// The parts of a sentence whose phrase gives the value the app sent for that field.
+    static CaptureParser::Parts confirmedParts(const CaptureParser::Result& parsed,
+        const std::optional<QString>& remindAt, const std::optional<QString>& dueDate,
+        const std::optional<RepeatRule>& repeat, const QTimeZone& zone);
     ApiReply unfurl(const ApiRequest& request, const User* user);
 
     const User* authenticate(const QByteArray& authorization) const;

@@ -134,7 +134,7 @@ void SettingsController::watchStore()
         disconnect(connection);
     m_storeConnections = {
         connect(store(), &Store::meChanged, this, &SettingsController::userChanged),
-        connect(store(), &Store::onlineChanged, this, &SettingsController::onlineChanged),
+        connect(store(), &Store::onlineChanged, this, &SettingsController::storeOnlineChanged),
         connect(store(), &Store::syncTaskChanged, this,
             [this] {
                 Q_EMIT syncingChanged();
@@ -277,17 +277,30 @@ QCoro::Task<> SettingsController::runSyncNow()
 {
     QPointer<SettingsController> self(this);
     QPointer<Store> store = this->store();
-    m_syncAsked = true;
+    ++m_syncsAsked;
     m_syncFailed = false;
     Q_EMIT syncFooterChanged();
     auto syncing = store->sync();
     co_await std::move(syncing);
-    if (!self || !store)
+    if (!self)
         co_return;
+    --m_syncsAsked;
     // The store records the outcome in its online flag; a run that signed the user out replaces
     // the window and says nothing here.
-    m_syncFailed = !store->online() && store->phase() == Store::Phase::Ready;
+    if (store)
+        m_syncFailed = !store->online() && store->phase() == Store::Phase::Ready;
     Q_EMIT syncFooterChanged();
+}
+
+void SettingsController::storeOnlineChanged()
+{
+    // The store goes online only when a sync succeeds: whoever started it, the failure of an
+    // earlier "Sync now" no longer holds.
+    if (m_syncFailed && store()->online()) {
+        m_syncFailed = false;
+        Q_EMIT syncFooterChanged();
+    }
+    Q_EMIT onlineChanged();
 }
 
 void SettingsController::signOut()

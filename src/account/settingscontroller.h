@@ -49,7 +49,8 @@ class SettingsController : public QObject
     Q_PROPERTY(QString syncStatusSymbol READ syncStatusSymbol NOTIFY onlineChanged)
     /// A sync is running; "Sync now" shows it is busy meanwhile.
     Q_PROPERTY(bool syncing READ syncing NOTIFY syncingChanged)
-    /// Under the Sync section: the progress of a "Sync now" and its failure, else empty.
+    /// Under the Sync section: "Syncing…" while a sync that "Sync now" asked for runs, then its
+    /// failure until a later sync (the poll's too) succeeds, else empty.
     Q_PROPERTY(QString syncFooter READ syncFooter NOTIFY syncFooterChanged)
     /// Under "Sign out": how many changes have not reached the server and wait for the next
     /// sign-in, or empty when none wait.
@@ -123,7 +124,7 @@ public:
     QString syncStatusText() const;
     QString syncStatusSymbol() const;
     bool syncing() const;
-    QString syncFooter() const { return syncFooter(m_syncAsked && syncing(), m_syncFailed); }
+    QString syncFooter() const { return syncFooter(m_syncsAsked > 0, m_syncFailed); }
     QString signOutFooter() const;
 
     /// The sheet has opened: reads the notification status and reloads the connections, each
@@ -165,6 +166,7 @@ Q_SIGNALS:
 
 private:
     void watchStore();
+    void storeOnlineChanged();
     void setNotificationStatus(NotificationAccess::Status status);
     void setTesting(bool testing);
 
@@ -175,7 +177,7 @@ private:
     QString m_voiceLanguage;
     bool m_testing = false;
     std::optional<QString> m_testResult;
-    // "Sync now" was pressed, and whether its latest run failed.
-    bool m_syncAsked = false;
+    // The presses of "Sync now" whose sync has not ended yet, and whether the latest one failed.
+    int m_syncsAsked = 0;
     bool m_syncFailed = false;
 };

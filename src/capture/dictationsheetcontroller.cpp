@@ -4,6 +4,7 @@
 #include "model/blanks.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/layouttext.h"
 #include "model/recordsupport.h"
 #include "store/store.h"
 
@@ -317,7 +318,7 @@ void DictationSheetController::refreshCard()
     if (m_store && !m_createdId.isEmpty()) {
         const auto task = m_store->tasks().constFind(m_createdId);
         if (task != m_store->tasks().cend())
-            card = Card{task->title, understoodChips(*task)};
+            card = Card{LayoutText::bounded(task->title), understoodChips(*task)};
     }
     if (card == m_card)
         return;

@@ -32,7 +32,20 @@ QStringList chipLabels(const QList<QuickDate>& presets)
 
 TaskDetailController::TaskDetailController(QObject* parent)
     : QObject(parent)
-{ }
+    , m_titlePages(new TextPages(titlePageSize, this))
+    , m_notesPages(new TextPages(notesPageSize, this))
+{
+    // An edit of a page changes its stretch of the whole text; the rest stays as it was.
+    connect(m_titlePages, &TextPages::textEdited, this, [this] {
+        m_editors.title = m_titlePages->text();
+        Q_EMIT titleChanged();
+    });
+    connect(m_notesPages, &TextPages::textEdited, this, [this] {
+        m_editors.notes = m_notesPages->text();
+        Q_EMIT notesChanged();
+    });
+    connect(m_notesPages, &TextPages::pageChanged, this, &TaskDetailController::noteLinksChanged);
+}
 
 TaskDetailController::~TaskDetailController()
 {
@@ -148,6 +161,7 @@ void TaskDetailController::setTitle(const QString& title)
     if (m_editors.title == title)
         return;
     m_editors.title = title;
+    m_titlePages->setText(title);
     Q_EMIT titleChanged();
 }
 
@@ -156,8 +170,8 @@ void TaskDetailController::setNotes(const QString& notes)
     if (m_editors.notes == notes)
         return;
     m_editors.notes = notes;
+    m_notesPages->setText(notes);
     Q_EMIT notesChanged();
-    Q_EMIT noteLinksChanged();
 }
 
 void TaskDetailController::setEditingReminder(bool editing)
@@ -215,7 +229,8 @@ QVariantList TaskDetailController::noteLinks() const
 {
     const std::optional<QString> own = m_task && m_task->link ? std::optional(m_task->link->url) : std::nullopt;
     QVariantList links;
-    for (const QUrl& url : TaskDetail::noteLinks(m_editors.notes, own))
+    // The links of the page the editor shows: notes of any length give a bounded row of buttons.
+    for (const QUrl& url : TaskDetail::noteLinks(m_notesPages->page(), own))
         links.append(QVariantMap{{u"url"_s, url.toString()}, {u"text"_s, TaskDetail::noteLinkText(url)}});
     return links;
 }

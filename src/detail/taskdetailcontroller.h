@@ -1,6 +1,7 @@
 #pragma once
 
 #include "detail/core/taskdetail.h"
+#include "detail/textpages.h"
 #include "model/taskitem.h"
 
 #include <QDateTime>
@@ -30,8 +31,12 @@ class TaskDetailController : public QObject
     /// The task is stored and somebody is signed in; otherwise the page reads "Task deleted".
     Q_PROPERTY(bool exists READ exists NOTIFY changed)
     Q_PROPERTY(bool isOwner READ isOwner NOTIFY changed)
+    /// The whole texts of the editors. The editors themselves show the pages of these texts, so
+    /// that a title or notes of any length never reach a view whole.
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
+    Q_PROPERTY(TextPages* titlePages READ titlePages CONSTANT)
+    Q_PROPERTY(TextPages* notesPages READ notesPages CONSTANT)
     /// The task whose title and notes were last copied into the editors.
     Q_PROPERTY(QString loadedId READ loadedId NOTIFY loadedIdChanged)
     Q_PROPERTY(bool editingReminder READ editingReminder WRITE setEditingReminder NOTIFY editingReminderChanged)
@@ -101,6 +106,11 @@ public:
     void setTitle(const QString& title);
     QString notes() const { return m_editors.notes; }
     void setNotes(const QString& notes);
+    TextPages* titlePages() const { return m_titlePages; }
+    TextPages* notesPages() const { return m_notesPages; }
+    /// The most of a title and of notes an editor lays out at once.
+    static constexpr qsizetype titlePageSize = 400;
+    static constexpr qsizetype notesPageSize = 10000;
     QString loadedId() const { return m_loadedId.value_or(QString()); }
     bool editingReminder() const { return m_editingReminder; }
     void setEditingReminder(bool editing);
@@ -214,6 +224,8 @@ private:
     TaskDetail::Editors m_editors;
     /// What the editors held when the task was loaded or last saved.
     TaskDetail::Editors m_baseline;
+    TextPages* m_titlePages;
+    TextPages* m_notesPages;
     std::optional<QString> m_loadedId;
     bool m_editingReminder = false;
     bool m_editingDeadline = false;

@@ -3,6 +3,7 @@
 #include "lists/core/taskdrag.h"
 #include "lists/rowchips.h"
 #include "model/environment.h"
+#include "model/layouttext.h"
 #include "navigation/router.h"
 #include "navigation/splitrootstate.h"
 #include "store/retire.h"
@@ -484,7 +485,8 @@ QVariant ShownListModel::data(const QModelIndex& index, int role) const
         return task.id.toString();
     case Qt::DisplayRole:
     case TitleRole:
-        return task.title.toString();
+        // A row lays out at most what it can show, however long the title the server sent.
+        return LayoutText::bounded(task.title.toString());
     case DoneRole:
         return task.status == TaskStatus::Done;
     case ImportantRole:

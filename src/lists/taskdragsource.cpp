@@ -2,6 +2,7 @@
 
 #include "design/theme.h"
 #include "lists/core/taskdrag.h"
+#include "model/layouttext.h"
 
 #include <QDrag>
 #include <QFont>
@@ -32,7 +33,8 @@ QImage TaskDragSource::preview(const QString& title, int count, bool dark, qreal
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF badgeMetrics(badgeFont);
 
-    const QString shownTitle = titleMetrics.elidedText(title, Qt::ElideRight, 320);
+    // Eliding measures the whole text: a title of any length is cut to what a card can hold first.
+    const QString shownTitle = titleMetrics.elidedText(LayoutText::bounded(title), Qt::ElideRight, 320);
     const qreal titleWidth = titleMetrics.horizontalAdvance(shownTitle);
     const QString badge = count >= 2 ? u"+"_s + QString::number(count - 1) : QString();
     const QSizeF badgeSize

@@ -3,6 +3,7 @@
 #include "api/apiclient.h"
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/layouttext.h"
 #include "model/timeformat.h"
 #include "navigation/router.h"
 #include "planning/core/calendarday.h"
@@ -26,7 +27,7 @@ QVariantMap blockVariant(const Timeline::Block& block)
     return {
         {u"kind"_s, block.kind == Timeline::Block::Kind::Event ? u"event"_s : u"task"_s},
         {u"id"_s, block.id},
-        {u"title"_s, block.title},
+        {u"title"_s, LayoutText::bounded(block.title)},
         {u"subtitle"_s, block.subtitle},
         {u"accentBar"_s, block.accentBar},
         {u"x"_s, block.x},
@@ -322,12 +323,13 @@ void CalendarController::layout()
     m_allDayItems.clear();
     for (const CalendarEvent& event : std::as_const(m_events)) {
         if (event.allDay && CalendarDay::isOnDay(event, m_day, zone))
-            m_allDayItems.append(QVariantMap{{u"kind"_s, u"event"_s}, {u"id"_s, event.id}, {u"title"_s, event.title}});
+            m_allDayItems.append(QVariantMap{
+                {u"kind"_s, u"event"_s}, {u"id"_s, event.id}, {u"title"_s, LayoutText::bounded(event.title)}});
     }
     for (const TaskMap::Record& record : std::as_const(m_dueTasks)) {
         const TaskItem& task = record->task;
-        m_allDayItems.append(
-            QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id.toString()}, {u"title"_s, task.title.toString()}});
+        m_allDayItems.append(QVariantMap{{u"kind"_s, u"task"_s}, {u"id"_s, task.id.toString()},
+            {u"title"_s, LayoutText::bounded(task.title.toString())}});
     }
 
     QList<const TaskItem*> reminded;

@@ -3,6 +3,7 @@
 #include "calendarcontroller.h"
 #include "model/calendartime.h"
 #include "model/environment.h"
+#include "model/layouttext.h"
 #include "model/timeformat.h"
 #include "planning/core/briefcontent.h"
 #include "planning/core/calendarday.h"
@@ -50,7 +51,7 @@ QVariantList PlanSheetController::items() const
         rows.append(QVariantMap{
             {u"taskId"_s, item.taskId},
             {u"time"_s, startText(item.start)},
-            {u"title"_s, item.title},
+            {u"title"_s, LayoutText::bounded(item.title)},
             {u"length"_s, BriefContent::minutesText(item.minutes)},
             {u"separator"_s, i > 0},
         });
@@ -64,7 +65,7 @@ QStringList PlanSheetController::unplaced() const
     if (!m_plan)
         return lines;
     for (const DayPlanUnplaced& task : m_plan->unplaced)
-        lines.append(QCoreApplication::translate("PlanSheet", "• %1").arg(task.title));
+        lines.append(QCoreApplication::translate("PlanSheet", "• %1").arg(LayoutText::bounded(task.title)));
     return lines;
 }
 

@@ -107,21 +107,18 @@ void DesktopLauncher::onResponse(uint response, const QVariantMap& results, cons
 
 bool DesktopLauncher::openWithProgram(const QUrl& url)
 {
-    // One argument, no shell: nothing in the URL can become a command.
-    auto* process = new QProcess(this);
-    process->setProgram(m_program);
-    process->setArguments({url.toString(QUrl::FullyEncoded)});
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
-    connect(process, &QProcess::finished, this, [this, process, url](int exitCode, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || exitCode != 0)
-            fail(url, u"%1 ended with status %2"_s.arg(m_program).arg(exitCode));
-    });
-    process->start();
-    if (!process->waitForStarted()) {
-        fail(url, u"%1 could not be started (%2)"_s.arg(m_program, process->errorString()));
-        process->deleteLater();
+    // Detached and with every stream on the null device: the opener often becomes the browser
+    // itself, which outlives any wait, writes to stderr for as long as it runs, and ends however
+    // it ends without saying anything about this link. One argument, no shell: nothing in the URL
+    // can become a command.
+    QProcess process;
+    process.setProgram(m_program);
+    process.setArguments({url.toString(QUrl::FullyEncoded)});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached()) {
+        fail(url, u"%1 could not be started (%2)"_s.arg(m_program, process.errorString()));
         return false;
     }
     return true;

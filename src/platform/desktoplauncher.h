@@ -10,8 +10,10 @@
 class QDBusMessage;
 
 /// Hands a URL to the desktop: through the OpenURI portal (org.freedesktop.portal.Desktop) when the
-/// session has one, else through `xdg-open`. Opening is asynchronous; a URL that nothing on the
-/// desktop took is logged under "velnor.links" and reported by `failed`, never dropped in silence.
+/// session has one, else through `xdg-open`, started detached. A URL that the portal found nothing
+/// to open with, or whose opener could not be started, is logged under "velnor.links" and reported
+/// by `failed`, never dropped in silence; how a started opener (often the browser itself) ends later
+/// says nothing about the link and is not watched.
 /// The launching half of `UrlOpener`, which alone calls it once a URL has passed its checks:
 /// nothing else hands a URL to the desktop. Main thread.
 class DesktopLauncher : public QObject
@@ -33,14 +35,14 @@ public:
     static DesktopLauncher* shared();
 
     /// Starts handing `url` to the desktop; true once it is on its way (the portal asked or the
-    /// program started). What fails later is logged and reported by `failed`.
+    /// program started). A portal that fails later is logged and reported by `failed`.
     bool open(const QUrl& url);
 
     /// The object path at which the portal answers a request made with `token` from `bus`.
     static QString requestPath(const QDBusConnection& bus, const QString& token);
 
 Q_SIGNALS:
-    /// Nothing on the desktop took the URL.
+    /// Nothing on the desktop took the URL: the portal failed, or no opener could be started.
     void failed(const QUrl& url);
 
 private Q_SLOTS:

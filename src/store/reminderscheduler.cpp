@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/layouttext.h"
 
 #include <QSet>
 #include <QTimer>
@@ -198,7 +199,8 @@ NotificationCenter::Request ReminderScheduler::makeRequest(const QString& identi
 {
     NotificationCenter::Request request;
     request.identifier = identifier;
-    request.content.title = wanted.task.title;
+    // The desktop lays the notification out whole: a title of any length is cut to what it shows.
+    request.content.title = LayoutText::bounded(wanted.task.title);
     request.content.body = reminderBody(wanted.task);
     request.content.sound = NotificationCenter::defaultSound.toString();
     request.content.categoryIdentifier = categoryIdentifier.toString();

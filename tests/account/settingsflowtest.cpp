@@ -244,9 +244,10 @@ private Q_SLOTS:
         QTRY_COMPARE(connections.connectError(), u"This connection isn’t set up on the server yet."_s);
     }
 
-    // "Sync now" shows that it runs and, when the server cannot be reached, that it failed; the
-    // next run that succeeds clears the failure.
-    void syncNow_showsProgressAndFailure()
+    // "Sync now" shows that it runs and, when the server cannot be reached, that it failed. The
+    // failure holds until a later sync succeeds, whoever started it (the poll, say), and the
+    // syncs nobody asked for here never show "Syncing…".
+    void syncNow_footerFollowsTheLastSync()
     {
         auto owner = newOwner();
         SettingsController settings;
@@ -260,14 +261,35 @@ private Q_SLOTS:
         QCOMPARE(settings.syncFooter(), u"Syncing…"_s);
         QTRY_VERIFY(!settings.syncing());
         QVERIFY(!owner->store.online());
-        QVERIFY(settings.syncFooter().startsWith(u"Couldn’t reach the server."_s));
+        const QString failed = settings.syncFooter();
+        QVERIFY(failed.startsWith(u"Couldn’t reach the server."_s));
         QVERIFY(footer.count() >= 2);
 
+        // The poll's sync, while the server answers slowly: the failure stays while it runs and
+        // goes with its success, the sheet still open.
+        QVERIFY(m_server.clearFaults());
+        QVERIFY(arm({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"delayMs"_s, 300}}));
+        footer.clear();
+        auto polling = owner->store.sync();
+        QVERIFY(owner->store.isSyncing());
+        QCOMPARE(settings.syncFooter(), failed);
+        Coro::waitFor(std::move(polling));
+        QVERIFY(owner->store.online());
+        QCOMPARE(settings.syncStatusText(), u"Online"_s);
+        QCOMPARE(settings.syncFooter(), QString());
+        QVERIFY(!footer.isEmpty());
+
+        // "Syncing…" lasts as long as the sync asked for, and no later sync brings it back.
         QVERIFY(m_server.clearFaults());
         settings.syncNow();
         QCOMPARE(settings.syncFooter(), u"Syncing…"_s);
         QTRY_VERIFY(!settings.syncing());
-        QVERIFY(owner->store.online());
+        QCOMPARE(settings.syncFooter(), QString());
+        QVERIFY(arm({{u"path"_s, u"api/sync"_s}, {u"method"_s, u"GET"_s}, {u"delayMs"_s, 300}}));
+        auto again = owner->store.sync();
+        QVERIFY(owner->store.isSyncing());
+        QCOMPARE(settings.syncFooter(), QString());
+        Coro::waitFor(std::move(again));
         QCOMPARE(settings.syncFooter(), QString());
     }
 

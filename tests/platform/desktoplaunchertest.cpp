@@ -4,6 +4,7 @@
 #include "platform/urlopener.h"
 #include "testlib/fakeopenuriportal.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QFile>
 #include <QRegularExpression>
@@ -18,16 +19,19 @@ Q_DECLARE_METATYPE(FakeOpenUriService::Answer)
 
 namespace {
 
-// An opener program that records the URL it was given and ends with `status`.
+// An opener program that records the URL it was given and the process it was started from, then
+// goes on for a while as a browser does, chatting on stderr, and ends with `status`.
 QString writeOpener(const QTemporaryDir& dir, int status)
 {
     const QString path = dir.filePath(u"opener"_s);
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly))
         return {};
-    script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\nexit %2\n")
+    script.write(QStringLiteral("#!/bin/sh\necho $PPID > '%3'\nprintf '%s\\n' \"$1\" >> '%1'\n"
+                                "for i in 1 2 3; do echo 'still running' >&2; sleep 0.1; done\nexit %2\n")
                      .arg(dir.filePath(u"opened"_s))
                      .arg(status)
+                     .arg(dir.filePath(u"parent"_s))
                      .toUtf8());
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -72,7 +76,8 @@ private Q_SLOTS:
         QTest::newRow("portal finds no application") << true << A::Failed << 0 << true << false << true;
         QTest::newRow("portal refuses the call: program") << true << A::Refused << 0 << true << true << false;
         QTest::newRow("no portal: program") << false << A::Opened << 0 << false << true << false;
-        QTest::newRow("no portal, program fails") << false << A::Opened << 4 << false << true << true;
+        // The opener is often the browser: how it ends later says nothing about the link.
+        QTest::newRow("no portal, program ends badly later") << false << A::Opened << 4 << false << true << false;
         QTest::newRow("no portal, no program") << false << A::Opened << -1 << false << false << true;
     }
 
@@ -103,12 +108,17 @@ private Q_SLOTS:
         const QString sent = url.toString(QUrl::FullyEncoded);
         if (byPortal)
             QTRY_COMPARE(desktop->service().uris(), QStringList{sent});
-        if (byProgram)
+        if (byProgram) {
             QTRY_COMPARE(openedByProgram(dir), QStringList{sent});
+            // Detached: not a child this process would have to wait for.
+            QFile parent(dir.filePath(u"parent"_s));
+            QVERIFY(parent.open(QIODevice::ReadOnly));
+            QVERIFY(parent.readAll().trimmed().toLongLong() != QCoreApplication::applicationPid());
+        }
         if (failed)
             QTRY_COMPARE(failures.size(), 1);
-        // Whatever else was due has had its time.
-        QTest::qWait(200);
+        // Whatever else was due has had its time: the opener has ended.
+        QTest::qWait(600);
         QCOMPARE(failures.size(), failed ? 1 : 0);
         QCOMPARE(openedByProgram(dir).size(), byProgram ? 1 : 0);
         if (desktop)

@@ -135,8 +135,11 @@ private Q_SLOTS:
             QCOMPARE(tasks().size(), 0);
     }
 
-    // A sentence sent alone (as the command line sends it) is read for its dates and repeat in the
-    // server's own time zone, whatever the user's; what the app sent is kept as it came.
+    // A capture is read in the time zone the user's app reported, never the server machine's. A
+    // sentence the app did not read (the command line's) is read whole: its dates and repeat
+    // fill what was not sent, and their phrases leave the title. A capture the app read keeps
+    // its fields as sent, and the title loses only the phrases that gave them: a chip the user
+    // removed leaves its words in the title and its part out of the task.
     void captureReadsTheSentence_data()
     {
         QTest::addColumn<QByteArray>("zone");
@@ -147,15 +150,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("repeat");
 
         const QByteArray none = "null";
+        const QByteArray paris = "Europe/Paris";
         auto text = [](const char* sentence) {
             return QByteArray::fromStdString(Json{{"source", "shortcut"}, {"text", sentence}}.dump());
         };
-        // The clock: Monday 10 March 2025, 08:00 UTC; 04:00 in New York, 09:00 in Paris.
+        auto read = [](const char* source, const char* sentence, const Json& fields) {
+            Json body = fields.is_null() ? Json::object() : fields;
+            body["source"] = source;
+            body["text"] = sentence;
+            return QByteArray::fromStdString(body.dump());
+        };
+        const Json daily{{"freq", "daily"}, {"interval", 1}};
+        // The clock: Monday 10 March 2025, 08:00 UTC; 04:00 in New York, 09:00 in Paris, 17:00 on
+        // the server's machine in Tokyo.
         QTest::newRow("a reminder in New York")
             << QByteArray("America/New_York") << text("Call the dentist tomorrow at 9am") << u"Call the dentist"_s
             << QByteArray(R"("2025-03-11T13:00:00Z")") << none << none;
         QTest::newRow("the same sentence in Paris")
-            << QByteArray("Europe/Paris") << text("Call the dentist tomorrow at 9am") << u"Call the dentist"_s
+            << paris << text("Call the dentist tomorrow at 9am") << u"Call the dentist"_s
             << QByteArray(R"("2025-03-11T08:00:00Z")") << none << none;
         // 22:00 on Sunday in Honolulu: its tomorrow is Monday.
         QTest::newRow("a deadline is the zone's day")
@@ -165,19 +177,55 @@ private Q_SLOTS:
             << QByteArray("America/New_York") << text("Water the plants every day") << u"Water the plants"_s
             << QByteArray(R"("2025-03-10T13:00:00Z")") << none << QByteArray(R"({"freq": "daily", "interval": 1})");
         QTest::newRow("French without accents")
-            << QByteArray("Europe/Paris") << text("Relancer Quenlo apres-demain a 15h") << u"Relancer Quenlo"_s
+            << paris << text("Relancer Quenlo apres-demain a 15h") << u"Relancer Quenlo"_s
             << QByteArray(R"("2025-03-12T14:00:00Z")") << none << none;
-        QTest::newRow("what the app sent wins")
-            << QByteArray("Europe/Paris")
-            << QByteArray(R"({"source": "web", "text": "Pay rent every day tomorrow at 9am by Friday",
-                   "remindAt": "2025-03-20T10:00:00Z", "repeat": {"freq": "monthly", "interval": 1}})")
-            << u"Pay rent"_s << QByteArray(R"("2025-03-20T10:00:00Z")") << QByteArray(R"("2025-03-14")")
-            << QByteArray(R"({"freq": "monthly", "interval": 1})");
         QTest::newRow("a sentence of phrases only keeps its words")
-            << QByteArray("Europe/Paris") << text("tomorrow at 9am") << u"tomorrow at 9am"_s
-            << QByteArray(R"("2025-03-11T08:00:00Z")") << none << none;
-        QTest::newRow("nothing to read") << QByteArray("Europe/Paris") << text("  Buy   milk ") << u"Buy milk"_s << none
-                                         << none << none;
+            << paris << text("tomorrow at 9am") << u"tomorrow at 9am"_s << QByteArray(R"("2025-03-11T08:00:00Z")")
+            << none << none;
+        QTest::newRow("nothing to read") << paris << text("  Buy   milk ") << u"Buy milk"_s << none << none << none;
+
+        QTest::newRow("kept deadline") << paris << read("web", "Send the deck by Friday", {{"dueDate", "2025-03-14"}})
+                                       << u"Send the deck"_s << none << QByteArray(R"("2025-03-14")") << none;
+        QTest::newRow("removed deadline") << paris << read("web", "Send the deck by Friday", nullptr)
+                                          << u"Send the deck by Friday"_s << none << none << none;
+        QTest::newRow("kept reminder") << paris
+                                       << read("web", "Call the plumber tomorrow at 3pm",
+                                              {{"remindAt", "2025-03-11T14:00:00Z"}})
+                                       << u"Call the plumber"_s << QByteArray(R"("2025-03-11T14:00:00Z")") << none
+                                       << none;
+        QTest::newRow("removed reminder") << paris << read("web", "Call the plumber tomorrow at 3pm", nullptr)
+                                          << u"Call the plumber tomorrow at 3pm"_s << none << none << none;
+        // In Today a removed reminder is replaced by the next free slot, which the words do not give.
+        QTest::newRow("removed reminder in Today")
+            << paris << read("web", "Call the plumber tomorrow at 3pm", {{"remindAt", "2025-03-10T09:00:00Z"}})
+            << u"Call the plumber tomorrow at 3pm"_s << QByteArray(R"("2025-03-10T09:00:00Z")") << none << none;
+        QTest::newRow("kept reminder, removed deadline")
+            << paris << read("web", "Send the deck by Friday at 3pm", {{"remindAt", "2025-03-14T14:00:00Z"}})
+            << u"Send the deck by Friday"_s << QByteArray(R"("2025-03-14T14:00:00Z")") << none << none;
+        QTest::newRow("kept repeat, removed reminder")
+            << paris << read("web", "Water the plants every day at 6pm", {{"repeat", daily}})
+            << u"Water the plants at 6pm"_s << none << none << QByteArray(R"({"freq": "daily", "interval": 1})");
+        QTest::newRow("removed repeat") << paris
+                                        << read("web", "Water the plants every day",
+                                               {{"remindAt", "2025-03-11T08:00:00Z"}})
+                                        << u"Water the plants every day"_s << QByteArray(R"("2025-03-11T08:00:00Z")")
+                                        << none << none;
+        QTest::newRow("dictated, all kept")
+            << paris
+            << read("voice", "Appeler Quenlo demain à 9h avant vendredi",
+                   {{"remindAt", "2025-03-11T08:00:00Z"}, {"dueDate", "2025-03-14"}})
+            << u"Appeler Quenlo"_s << QByteArray(R"("2025-03-11T08:00:00Z")") << QByteArray(R"("2025-03-14")") << none;
+        QTest::newRow("values the words do not give keep the words")
+            << paris
+            << read("web", "Pay rent every day tomorrow at 9am by Friday",
+                   {{"remindAt", "2025-03-20T10:00:00Z"}, {"repeat", {{"freq", "monthly"}, {"interval", 1}}}})
+            << u"Pay rent every day tomorrow at 9am by Friday"_s << QByteArray(R"("2025-03-20T10:00:00Z")") << none
+            << QByteArray(R"({"freq": "monthly", "interval": 1})");
+        // 9am tomorrow in New York; in Tokyo, where the server runs, the words give another instant.
+        QTest::newRow("read in the user's zone")
+            << QByteArray("America/New_York")
+            << read("web", "Call the dentist tomorrow at 9am", {{"remindAt", "2025-03-11T13:00:00Z"}})
+            << u"Call the dentist"_s << QByteArray(R"("2025-03-11T13:00:00Z")") << none << none;
     }
 
     void captureReadsTheSentence()
@@ -191,13 +239,12 @@ private Q_SLOTS:
 
         ServerProcess server;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"TZ"_s, QString::fromLatin1(zone));
+        environment.insert(u"TZ"_s, u"Asia/Tokyo"_s);
         server.setProcessEnvironment(environment);
         QVERIFY2(server.launch(), qPrintable(server.errorText()));
         QVERIFY(server.setClock(start));
         const QString token = server.signIn(u"pia@example.com"_s);
-        // The user's own zone is another one: the stand-in reads in its own.
-        QCOMPARE(server.request("PATCH", u"api/me"_s, Json{{"timezone", "Asia/Tokyo"}}, token).status, 200);
+        QCOMPARE(server.request("PATCH", u"api/me"_s, Json{{"timezone", zone.toStdString()}}, token).status, 200);
 
         const auto reply = server.request("POST", u"api/capture"_s, body, token);
         QCOMPARE(reply.status, 200);
@@ -206,6 +253,20 @@ private Q_SLOTS:
         COMPARE_JSON(task.value("remindAt", Json()), JsonCodec::parse(remindAt));
         COMPARE_JSON(task.value("dueDate", Json()), JsonCodec::parse(dueDate));
         COMPARE_JSON(task.value("repeat", Json()), JsonCodec::parse(repeat));
+    }
+
+    // An account the app has not told its zone yet is read in the zone of the machine the
+    // stand-in runs on, beside its user.
+    void aNewAccountStartsInTheMachinesZone()
+    {
+        ServerProcess server;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"TZ"_s, u"America/New_York"_s);
+        server.setProcessEnvironment(environment);
+        QVERIFY2(server.launch(), qPrintable(server.errorText()));
+        QJsonObject me;
+        server.signIn(u"new@example.com"_s, &me);
+        QCOMPARE(me.value(u"timezone"_s).toString(), u"America/New_York"_s);
     }
 
     void screensAreWellFormedAndSteady_data()

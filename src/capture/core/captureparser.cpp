@@ -507,7 +507,7 @@ QDateTime CaptureParser::reminderOnToday(QTime time, const std::optional<RepeatR
     return WallTime::toInstant(local.date().addDays(1), local.time(), m_zone).value_or(*today);
 }
 
-CaptureParser::Result CaptureParser::parse(QStringView sentence, QString* remainder) const
+CaptureParser::Result CaptureParser::parse(QStringView sentence, QString* remainder, Parts taken) const
 {
     const Expressions& patterns = expressions();
     Result result;
@@ -592,11 +592,19 @@ CaptureParser::Result CaptureParser::parse(QStringView sentence, QString* remain
     }
 
     if (remainder) {
-        // The day and part-of-day words are taken out only now: "ce soir" is both, and each
-        // search had to see it.
-        QString rest = work.view().toString();
-        for (const QString& phrase : std::as_const(phrases))
-            rest = replacingWholeWords(rest, phrase, u" ");
+        // The cuts of the steps again, in their order, for the parts taken only. The day and
+        // part-of-day words go last: "ce soir" is both, and each search had to see it.
+        QString rest = sentence.toString();
+        if (taken.testFlag(Part::Repeat) && result.repeatPhrase)
+            rest = replacingWholeWords(rest, *result.repeatPhrase, u" ");
+        if (taken.testFlag(Part::Deadline) && result.duePhrase)
+            rest.replace(*result.duePhrase, u" "_s);
+        if (taken.testFlag(Part::Reminder)) {
+            if (!clockPhrase.isEmpty())
+                rest.replace(clockPhrase, u" "_s);
+            for (const QString& phrase : std::as_const(phrases))
+                rest = replacingWholeWords(rest, phrase, u" ");
+        }
         *remainder = rest.simplified();
     }
     return result;

@@ -58,13 +58,23 @@ public:
         friend bool operator==(const RepeatMatch&, const RepeatMatch&) = default;
     };
 
+    /// The parts of a result whose phrases a remainder leaves out.
+    enum class Part
+    {
+        Reminder = 0x1,
+        Deadline = 0x2,
+        Repeat = 0x4,
+    };
+    Q_DECLARE_FLAGS(Parts, Part)
+    static constexpr Parts everyPart{Part::Reminder, Part::Deadline, Part::Repeat};
+
     /// `now` is the reference instant (today is its day in `zone`); `zone` is the user's time zone.
     CaptureParser(QDateTime now, QTimeZone zone);
 
-    /// `remainder`, when given, receives what is left of the sentence once every phrase that gave
-    /// a field of the result is taken out, runs of white space made one space: the words that
+    /// `remainder`, when given, receives what is left of the sentence once the phrases that gave
+    /// the `taken` parts of the result are out, runs of white space made one space: the words that
     /// title the task ("Call the dentist" of "Call the dentist tomorrow at 9am").
-    Result parse(QStringView sentence, QString* remainder = nullptr) const;
+    Result parse(QStringView sentence, QString* remainder = nullptr, Parts taken = everyPart) const;
 
     /// The repeat phrase of a sentence: a list of weekdays after "every", "tous les"…, else the
     /// first of the preset phrase groups ("every day", "toutes les deux semaines"…).
@@ -107,3 +117,5 @@ private:
     QTimeZone m_zone;
     QDate m_today;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(CaptureParser::Parts)

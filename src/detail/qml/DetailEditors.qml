@@ -5,7 +5,8 @@ import Velnor
 
 // The title and notes of the task detail, the @mention strip of the notes and the links the
 // notes hold. The texts live in the controller as typed; Return in the title saves, and Tab
-// goes on to the notes (a title holds no tabs). The title is the owner's only.
+// goes on to the notes (a title holds no tabs). The title is the owner's only. Each editor shows
+// one page of its text, with the way to the other pages under it when the text is longer.
 ColumnLayout {
     id: editors
 
@@ -18,7 +19,7 @@ ColumnLayout {
 
         objectName: "titleField"
         Layout.fillWidth: true
-        text: editors.controller.title
+        text: editors.controller.titlePages.page
         placeholderText: qsTr("Title")
         placeholderTextColor: Theme.inkFaint
         enabled: editors.controller.isOwner
@@ -35,10 +36,15 @@ ColumnLayout {
         background: null
         Accessible.name: qsTr("Title")
 
-        onTextChanged: editors.controller.title = text
+        onTextChanged: editors.controller.titlePages.page = text
         Keys.onTabPressed: event => notesField.forceActiveFocus(Qt.TabFocusReason)
         Keys.onReturnPressed: event => editors.submitTitle(event)
         Keys.onEnterPressed: event => editors.submitTitle(event)
+    }
+    TextPageBar {
+        objectName: "titlePageBar"
+        Layout.fillWidth: true
+        pages: editors.controller.titlePages
     }
     ScrollView {
         Layout.fillWidth: true
@@ -51,7 +57,7 @@ ColumnLayout {
             id: notesField
 
             objectName: "notesField"
-            text: editors.controller.notes
+            text: editors.controller.notesPages.page
             placeholderText: qsTr("Add notes")
             placeholderTextColor: Theme.inkFaint
             textFormat: TextEdit.PlainText
@@ -65,7 +71,7 @@ ColumnLayout {
             background: null
             Accessible.name: qsTr("Notes")
 
-            onTextChanged: editors.controller.notes = text
+            onTextChanged: editors.controller.notesPages.page = text
             Keys.onBacktabPressed: event => {
                 if (titleField.enabled)
                     titleField.forceActiveFocus(Qt.BacktabFocusReason)
@@ -74,6 +80,11 @@ ColumnLayout {
             }
         }
     }
+    TextPageBar {
+        objectName: "notesPageBar"
+        Layout.fillWidth: true
+        pages: editors.controller.notesPages
+    }
     FontMetrics {
         id: notesMetrics
 
@@ -81,9 +92,9 @@ ColumnLayout {
     }
     MentionSuggestions {
         Layout.fillWidth: true
-        text: editors.controller.notes
+        text: editors.controller.notesPages.page
         onPicked: text => {
-            editors.controller.notes = text
+            editors.controller.notesPages.page = text
             notesField.cursorPosition = notesField.length
         }
     }

@@ -2,6 +2,7 @@
 
 #include "model/environment.h"
 #include "model/isodates.h"
+#include "model/layouttext.h"
 #include "model/relativetime.h"
 #include "notificationrules.h"
 
@@ -18,7 +19,7 @@ PanelRow dueRow(const TaskItem& task)
     row.id = task.id;
     row.taskId = task.id;
     row.symbol = dueRowSymbol(task);
-    row.title = task.title;
+    row.title = LayoutText::bounded(task.title);
     row.subtitle = dueRowSubtitle(task);
     row.late = task.isLate();
     return row;
@@ -37,7 +38,7 @@ PanelRow feedRow(const AppNotification& notification, const TaskMap& tasks, cons
         row.time = RelativeTime::format(*created, now, Environment::timeZone(), Environment::locale());
     const auto task = tasks.constFind(notification.taskId);
     const std::optional<QString> title = task == tasks.cend() ? std::nullopt : std::optional(task->title);
-    row.taskLine = title.value_or(QString());
+    row.taskLine = LayoutText::bounded(title.value_or(QString()));
     if (showsBodyLine(notification.body, title))
         row.body = notification.body;
     row.unread = !notification.readAt;

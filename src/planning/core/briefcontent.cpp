@@ -1,5 +1,7 @@
 #include "briefcontent.h"
 
+#include "model/layouttext.h"
+
 #include <QCoreApplication>
 #include <cmath>
 
@@ -30,7 +32,7 @@ Row line(const QString& text)
 {
     Row row;
     row.kind = Row::Kind::Line;
-    row.title = text;
+    row.title = LayoutText::bounded(text);
     return row;
 }
 
@@ -70,7 +72,7 @@ QString toneName(Tone tone)
 
 QString waitingTitle(const MorningBriefWaiting& waiting)
 {
-    return waiting.title + u" · "_s + waiting.who;
+    return LayoutText::bounded(waiting.title) + u" · "_s + waiting.who;
 }
 
 QString minutesText(qint64 minutes)
@@ -85,7 +87,8 @@ QList<Section> morningSections(const MorningBrief& brief)
     Section focus = section(u"focus"_s, tr("Focus"), u"scope"_s);
     focus.emptyText = tr("Nothing pressing. Pick something you’ve been putting off.");
     for (qsizetype i = 0; i < brief.focus.size(); ++i)
-        focus.rows.append(item(brief.focus[i].id, brief.focus[i].title, false, Tone::Accent, i + 1));
+        focus.rows.append(
+            item(brief.focus[i].id, LayoutText::bounded(brief.focus[i].title), false, Tone::Accent, i + 1));
     sections.append(focus);
 
     Section meetings = section(u"meetings"_s, tr("Meetings"), u"calendar"_s);
@@ -93,7 +96,7 @@ QList<Section> morningSections(const MorningBrief& brief)
     for (const MorningBriefMeeting& meeting : brief.meetings) {
         Row row;
         row.kind = Row::Kind::Meeting;
-        row.title = meeting.title;
+        row.title = LayoutText::bounded(meeting.title);
         row.time = meeting.time;
         row.length = minutesText(meeting.minutes);
         meetings.rows.append(row);
@@ -103,7 +106,7 @@ QList<Section> morningSections(const MorningBrief& brief)
     if (!brief.late.isEmpty()) {
         Section late = section(u"late"_s, tr("Late"), u"exclamationmark.circle"_s);
         for (const MorningBriefRef& ref : brief.late)
-            late.rows.append(item(ref.id, ref.title, true, Tone::Late));
+            late.rows.append(item(ref.id, LayoutText::bounded(ref.title), true, Tone::Late));
         sections.append(late);
     }
     if (!brief.waiting.isEmpty()) {
@@ -155,12 +158,13 @@ QList<Tile> reviewTiles(const PeriodReviewStats& stats, const QLocale& locale)
 
 QString slippingTitle(const PeriodReviewSlipping& slipping)
 {
-    return slipping.title + u" · "_s + QString::number(slipping.days) + u" d"_s;
+    return LayoutText::bounded(slipping.title) + u" · "_s + QString::number(slipping.days) + u" d"_s;
 }
 
 QString doneTitle(const PeriodReviewDone& done)
 {
-    return done.by ? done.title + u" · "_s + *done.by : done.title;
+    const QString title = LayoutText::bounded(done.title);
+    return done.by ? title + u" · "_s + *done.by : title;
 }
 
 QList<Section> reviewSections(const PeriodReview& review)
