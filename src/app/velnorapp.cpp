@@ -62,6 +62,11 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
             connect(m_store, &Store::signedIn, autostart, &Autostart::enable);
             connect(m_store, &Store::signedOut, autostart, &Autostart::disable);
         }
+        // A sign-out empties the reminder schedule a moment later, when the store's side effects run.
+        if (ReminderScheduler* reminders = m_services.reminders) {
+            connect(m_store, &Store::signedOut, this, [this] { m_clearingReminders = true; });
+            connect(reminders, &ReminderScheduler::rescheduled, this, [this] { m_clearingReminders = false; });
+        }
     }
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -227,11 +232,27 @@ void VelnorApp::phaseChanged()
     // with no window left.
     if (m_backgroundPoll && m_store && m_store->phase() == Store::Phase::SignedOut) {
         m_backgroundPoll.reset();
-        quit();
+        // Once the sign-out has been told to all (it follows the change of phase).
+        QMetaObject::invokeMethod(this, &VelnorApp::quit, Qt::QueuedConnection);
     }
 }
 
 void VelnorApp::quit()
+{
+    // Right after a sign-out, the user's reminders leave the schedule first, or the next start
+    // would show them; a schedule that does not answer soon does not hold the end.
+    if (m_clearingReminders) {
+        if (!std::exchange(m_endWaits, true)) {
+            connect(m_services.reminders, &ReminderScheduler::rescheduled, this, &VelnorApp::endEventLoop,
+                Qt::SingleShotConnection);
+            QTimer::singleShot(reminderClearingLimit, this, &VelnorApp::endEventLoop);
+        }
+        return;
+    }
+    endEventLoop();
+}
+
+void VelnorApp::endEventLoop()
 {
     // Asked before the event loop runs, it ends the loop as soon as it starts.
     if (QThread::currentThread()->loopLevel() == 0) {

@@ -73,6 +73,8 @@ public:
         OnceStarted,
     };
     static constexpr std::chrono::milliseconds startedShowLimit{500};
+    /// How long an end right after a sign-out waits for the user's reminders to leave the schedule.
+    static constexpr std::chrono::milliseconds reminderClearingLimit{5000};
 
     /// Opens a window and starts its start-up task and its polling loop, which end with it.
     QQuickWindow* openWindow(Showing showing = Showing::Now);
@@ -140,6 +142,7 @@ private:
     // With no window open: polls on its own while signed in, ends otherwise.
     void runWithoutWindow();
     void phaseChanged();
+    void endEventLoop();
 
     Services m_services;
     QPointer<Store> m_store;
@@ -151,6 +154,10 @@ private:
     QList<QPointer<QQuickWindow>> m_windows;
     // The application's own polling loop, while no window is open.
     std::unique_ptr<PollLoop> m_backgroundPoll;
+    // Between a sign-out and the end of the reminder schedule's next run.
+    bool m_clearingReminders = false;
+    // An end waits for that run.
+    bool m_endWaits = false;
     // Each open window's place: the lowest one free when it opened.
     QHash<const QQuickWindow*, int> m_places;
 };

@@ -104,6 +104,14 @@ class BackgroundTest : public QObject
 
     std::optional<NotifyCall> shown(const QString& summary) { return m_desktop->service().callShowing(summary); }
 
+    QStringList pendingReminders()
+    {
+        QStringList identifiers;
+        for (const NotificationCenter::Request& request : Coro::waitFor(m_center->pendingNotificationRequests()))
+            identifiers.append(request.identifier);
+        return identifiers;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -140,7 +148,8 @@ private Q_SLOTS:
     }
 
     // What closing the last window does: the application runs on (and polls) while a user is
-    // signed in, and ends otherwise; a sign-out with no window open ends it too.
+    // signed in, and ends otherwise; a sign-out with no window open ends it too, once the user's
+    // reminders have left the schedule.
     void lastWindowClosed_data()
     {
         QTest::addColumn<bool>("signedIn");
@@ -164,6 +173,14 @@ private Q_SLOTS:
         auto app = makeApp();
         QQuickWindow* window = app->openWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QString reminder;
+        if (signOutAfter) {
+            const QString id = store()->addTask(u"Renew the passport"_s);
+            store()->setReminder(id, QDateTime::currentDateTimeUtc().addSecs(3600));
+            reminder = u"task-"_s + id;
+            QTRY_VERIFY(pendingReminders().contains(reminder));
+        }
+        QSignalSpy rescheduled(m_reminders.get(), &ReminderScheduler::rescheduled);
 
         QTimer::singleShot(0, window, &QWindow::close);
         if (signOutAfter) {
@@ -172,10 +189,15 @@ private Q_SLOTS:
                 store()->signOut();
             });
         }
-        const Guard guard(2s, stillRunning);
+        const Guard guard(signOutAfter ? 10s : 2s, stillRunning);
         QCOMPARE(QCoreApplication::exec(), status);
         QVERIFY(app->windows().isEmpty());
         QCOMPARE(app->inBackground(), status == stillRunning);
+        if (signOutAfter) {
+            // Before the end, not after it.
+            QVERIFY(!rescheduled.isEmpty());
+            QVERIFY(!pendingReminders().contains(reminder));
+        }
     }
 
     // A reminder due a few seconds after the window closed reaches the notification service on
