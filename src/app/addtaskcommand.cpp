@@ -11,8 +11,6 @@
 #include "platform/singleinstance.h"
 
 #include <QCoreApplication>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QTextStream>
@@ -225,15 +223,9 @@ bool askRunningInstanceToSync(QDBusConnection bus)
 {
     // The command answers the user quickly: a busy application gets a short while, not the
     // forwarding wait of a second launch.
-    constexpr int answerWaitMs = 2000;
-    const QString service = SingleInstance::defaultServiceName.toString();
-    if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(service).value())
-        return false;
-    QDBusMessage message = QDBusMessage::createMethodCall(
-        service, SingleInstance::objectPath(service), SingleInstance::interfaceName.toString(), u"ActivateAction"_s);
-    message.setArguments({SingleInstance::syncAction.toString(), QVariantList(), QVariantMap()});
-    message.setAutoStartService(false);
-    return bus.call(message, QDBus::Block, answerWaitMs).type() == QDBusMessage::ReplyMessage;
+    constexpr std::chrono::milliseconds answerWait{2000};
+    SingleInstance running(SingleInstance::defaultServiceName.toString(), std::move(bus));
+    return running.isRunning() && running.forwardAction(SingleInstance::syncAction.toString(), {}, {}, answerWait);
 }
 
 QCoro::Task<Result> perform(QString text)

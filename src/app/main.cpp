@@ -1,10 +1,12 @@
 // velnor: the composition root. Builds the desktop services, the store and the router, makes this
-// launch the session's one instance (or hands it to the running one), and opens the first window.
+// launch the session's one instance (or hands it to the running one), and opens the first window
+// (none at a start at login).
 
 #include "account/notificationaccess.h"
 #include "account/onboardingcontroller.h"
 #include "app/addtaskcommand.h"
 #include "app/commandline.h"
+#include "app/quitcommand.h"
 #include "app/starttrace.h"
 #include "app/velnorapp.h"
 #include "design/desktopappearance.h"
@@ -12,6 +14,7 @@
 #include "design/theme.h"
 #include "navigation/router.h"
 #include "notifications/notificationhandler.h"
+#include "platform/autostart.h"
 #include "platform/desktoppushregistrar.h"
 #include "platform/notificationcenter.h"
 #include "platform/privatefiles.h"
@@ -41,18 +44,6 @@ namespace {
 
 // The executable's own initialisers run once every library is loaded and initialised.
 [[maybe_unused]] const bool s_loadedMark = (StartTrace::mark("loaded"), true);
-
-// The desktop actions of the launcher, as the URLs they stand for.
-struct DesktopAction
-{
-    QString name;
-    QString url;
-};
-
-QList<DesktopAction> desktopActions()
-{
-    return {{u"add-task"_s, u"velnor://new"_s}, {u"dictate-task"_s, u"velnor://voice"_s}};
-}
 
 bool hasArgument(int argc, char* argv[], const char* argument)
 {
@@ -120,6 +111,11 @@ int main(int argc, char* argv[])
     // run without a display.
     if (AddTaskCommand::isRequested(argc, argv))
         return AddTaskCommand::run(argc, argv);
+    // Asks the running instance over the session bus: needs no display either.
+    if (QuitCommand::isRequested(argc, argv))
+        return QuitCommand::run(argc, argv);
+    // What the launcher gave this launch to pass the focus on, read before the platform takes it.
+    const QVariantMap launchPlatformData = SingleInstance::launchPlatformData(QProcessEnvironment::systemEnvironment());
     if (const auto status = CommandLine::handleBeforeApplication(
             CommandLine::arguments(argc, argv), QProcessEnvironment::systemEnvironment()))
         return *status;
@@ -147,6 +143,11 @@ int main(int argc, char* argv[])
     parser.addOption(selfTestOption);
     parser.addOption(QCommandLineOption(AddTaskCommand::option.sliced(2).toString(),
         u"Add the task TEXT (asked for when missing) without opening the window."_s));
+    const QCommandLineOption backgroundOption(Autostart::backgroundOption.sliced(2).toString(),
+        u"Start without a window (as at login); later launches open one."_s);
+    parser.addOption(backgroundOption);
+    parser.addOption(QCommandLineOption(
+        QuitCommand::option.sliced(2).toString(), u"End the Velnor that is running, after it has saved."_s));
     parser.addPositionalArgument(u"urls"_s, u"velnor:// URLs to open."_s, u"[urls...]"_s);
     parser.process(app);
     if (selfTest)
@@ -154,16 +155,16 @@ int main(int argc, char* argv[])
     // Before anything writes them: window places and view choices are the user's alone.
     PrivateFiles::prepareApplicationSettings();
     const QStringList urls = parser.positionalArguments();
+    const bool background = parser.isSet(backgroundOption);
 
     SingleInstance instance;
-    QStringList actionNames;
-    for (const DesktopAction& action : desktopActions())
-        actionNames.append(action.name);
-    actionNames.append(SingleInstance::syncAction.toString());
-    instance.setActions(actionNames);
+    instance.setActions(VelnorApp::actionNames());
     switch (instance.claim()) {
     case SingleInstance::Role::Secondary:
-        if (!instance.forward(urls)) {
+        // A start at login finds Velnor running already: it has nothing to show.
+        if (background && urls.isEmpty())
+            return 0;
+        if (!instance.forward(urls, launchPlatformData)) {
             qCritical("Velnor is running but did not answer: %s", qPrintable(instance.errorText()));
             return 1;
         }
@@ -198,6 +199,8 @@ int main(int argc, char* argv[])
     OnboardingController::setDefaultServices(std::move(onboardingServices));
     NotificationAccess::setDefaults({&notifications, push});
 
+    // Velnor starts at login while a user is signed in, so that the reminders show after a restart.
+    Autostart autostart;
     VelnorApp::Services services;
     services.store = Store::shared();
     services.router = Router::shared();
@@ -205,30 +208,10 @@ int main(int argc, char* argv[])
     services.reminders = reminders.get();
     services.responder = NotificationHandler::shared();
     services.push = push;
+    services.autostart = &autostart;
     VelnorApp velnor(std::move(services));
     notifications.start();
-
-    QObject::connect(&instance, &SingleInstance::activateRequested, &velnor, [&velnor] { velnor.activate(); });
-    // A click on a reminder selects its task (the responder) and brings the window forward.
-    QObject::connect(&notifications, &NotificationCenter::activationRequested, &velnor, &VelnorApp::activate);
-    QObject::connect(&instance, &SingleInstance::openRequested, &velnor, [&velnor](const QStringList& uris) {
-        for (const QString& uri : uris)
-            velnor.openUrl(uri);
-        velnor.activate();
-    });
-    QObject::connect(&instance, &SingleInstance::actionRequested, &velnor, [&velnor](const QString& name) {
-        // A task added from outside: shown now rather than at the next poll, and the window stays
-        // where it is.
-        if (name == SingleInstance::syncAction) {
-            velnor.syncNow();
-            return;
-        }
-        for (const DesktopAction& action : desktopActions()) {
-            if (action.name == name)
-                velnor.openUrl(action.url);
-        }
-        velnor.activate();
-    });
+    velnor.answer(instance);
 
     // The snapshot is decoded on pool threads, each allocating in its own malloc arena; what the
     // decoding freed there stays resident until it is handed back. Once, a second after the load,
@@ -248,14 +231,22 @@ int main(int argc, char* argv[])
                 StartTrace::mark("main-view");
         });
     }
-    QQuickWindow* window = velnor.openWindow(VelnorApp::Showing::OnceStarted);
-    if (!window)
-        return 1;
-    StartTrace::watch(window);
-    for (const QString& url : urls)
-        velnor.openUrl(url);
+    if (background) {
+        // No window until one is asked for; URLs given anyway ask for one.
+        velnor.startInBackground();
+        if (!urls.isEmpty())
+            velnor.open(urls);
+    } else {
+        QQuickWindow* window = velnor.openWindow(VelnorApp::Showing::OnceStarted);
+        if (!window)
+            return 1;
+        StartTrace::watch(window);
+        for (const QString& url : urls)
+            velnor.openUrl(url);
+    }
 
-    // Logging out of the desktop ends the app as its own quit does, so the last edits are saved.
+    // Logging out of the desktop ends the app as its own quit does (and as Ctrl+Q, the launcher's
+    // "Quit" and `velnor --quit` do), so the last edits are saved.
     QuitSignals quitSignals;
     const int status = app.exec();
     // The last edits, those the windows still hold included, reach the snapshot file before the

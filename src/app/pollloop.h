@@ -25,12 +25,13 @@ public:
     static std::unique_ptr<PollTimer> create();
 };
 
-/// The polling task of one window: sleeps 20 s while the application is in the foreground (120 s
-/// otherwise, read afresh each cycle), advances the store's minute clock and syncs when the store
-/// is ready. While the ready store is offline it sleeps far less: 1 s after the first failure,
-/// doubling after each one up to the usual interval, and a change of the network's reachability
-/// wakes it at once. It lives as long as its window: destroying it cancels the loop, which ends
-/// after one last tick (and sync when ready).
+/// The polling task of one window, or of the application while none is open: sleeps 20 s while
+/// the application is in the foreground (120 s otherwise, read afresh each cycle), advances the
+/// store's minute clock and syncs when the store is ready. While the ready store is offline it
+/// sleeps far less: 1 s after the first failure, doubling after each one up to the usual interval,
+/// and a change of the network's reachability wakes it at once. It lives as long as its window (or
+/// the windowless stretch): destroying it cancels the loop, which ends after one last tick (and
+/// sync when ready).
 class PollLoop : public QObject
 {
     Q_OBJECT

@@ -7,9 +7,11 @@
 #include "app/windowplacement.h"
 #include "navigation/router.h"
 #include "navigation/windoworder.h"
+#include "platform/autostart.h"
 #include "platform/notificationcenter.h"
 #include "platform/notificationresponder.h"
 #include "platform/pushregistrar.h"
+#include "platform/singleinstance.h"
 #include "store/reminderscheduler.h"
 #include "store/store.h"
 
@@ -17,9 +19,27 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QThread>
 #include <QTimer>
+#include <array>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The desktop actions of the launcher, as the URLs they stand for.
+struct DesktopAction
+{
+    QStringView name;
+    QStringView url;
+};
+
+constexpr std::array desktopActions{
+    DesktopAction{u"add-task", u"velnor://new"},
+    DesktopAction{u"dictate-task", u"velnor://voice"},
+};
+
+} // namespace
 
 VelnorApp::VelnorApp(Services services, QObject* parent)
     : QObject(parent)
@@ -33,8 +53,26 @@ VelnorApp::VelnorApp(Services services, QObject* parent)
         m_services.notifications->setResponder(m_services.responder);
     if (m_services.reminders)
         m_services.reminders->registerReminderCategories();
+    // A click on a reminder selects its task (the responder) and brings a window forward.
+    if (m_services.notifications)
+        connect(m_services.notifications, &NotificationCenter::activationRequested, this, &VelnorApp::activate);
+    if (m_store) {
+        connect(m_store, &Store::phaseChanged, this, &VelnorApp::phaseChanged);
+        if (Autostart* autostart = m_services.autostart) {
+            connect(m_store, &Store::signedIn, autostart, &Autostart::enable);
+            connect(m_store, &Store::signedOut, autostart, &Autostart::disable);
+        }
+        // A sign-out empties the reminder schedule a moment later, when the store's side effects run.
+        if (ReminderScheduler* reminders = m_services.reminders) {
+            connect(m_store, &Store::signedOut, this, [this] { m_clearingReminders = true; });
+            connect(reminders, &ReminderScheduler::rescheduled, this, [this] { m_clearingReminders = false; });
+        }
+    }
 
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // The application decides when it ends: closing its last window leaves it running while a
+        // user is signed in.
+        app->setQuitOnLastWindowClosed(false);
         connect(app, &QGuiApplication::applicationStateChanged, this, &VelnorApp::applicationStateChanged);
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
             for (QQuickWindow* window : windows())
@@ -60,6 +98,7 @@ void VelnorApp::deleteWindows()
 
 void VelnorApp::shutDown()
 {
+    m_backgroundPoll.reset();
     deleteWindows();
     if (m_store)
         m_store->flushSnapshot();
@@ -106,14 +145,19 @@ QQuickWindow* VelnorApp::createWindow(Showing showing)
     WindowPlacement::restore(*window, place);
     m_windows.append(window);
     WindowOrder::shared()->add(window);
-    // A closed window goes away with its tasks; the application quits after the last one.
+    // A closed window goes away with its tasks; the application goes on without a window while a
+    // user is signed in, and ends otherwise.
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(saveClosingPlacement()));
     connect(window, SIGNAL(closing(QQuickCloseEvent*)), window, SLOT(deleteLater()));
     connect(window, &QObject::destroyed, this, [this, window] {
         m_places.remove(window);
-        m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); });
+        // None when the application deletes its windows itself, on its way out.
+        const auto closed = m_windows.removeIf([](const QPointer<QQuickWindow>& window) { return window.isNull(); });
+        if (closed > 0 && m_windows.isEmpty())
+            runWithoutWindow();
     });
     connect(window, SIGNAL(newWindowRequested()), this, SLOT(openWindowFromQml()));
+    connect(window, SIGNAL(quitRequested()), this, SLOT(quit()));
     if (showing == Showing::OnceStarted)
         showOnceStarted(window);
     return window;
@@ -155,7 +199,67 @@ QQuickWindow* VelnorApp::openWindow(Showing showing)
         return nullptr;
     auto* loop = new PollLoop(m_store, nullptr, window);
     loop->start();
+    // The window's loop takes over; the application's own ends after one last tick.
+    m_backgroundPoll.reset();
     return window;
+}
+
+void VelnorApp::startInBackground()
+{
+    startUp();
+    runWithoutWindow();
+}
+
+void VelnorApp::runWithoutWindow()
+{
+    // Nothing is left to do without a window when nobody is signed in. While the start-up has not
+    // decided yet, the change of phase decides.
+    if (!m_store || m_store->phase() == Store::Phase::SignedOut) {
+        quit();
+        return;
+    }
+    if (m_backgroundPoll)
+        return;
+    // No window, no active scene.
+    m_store->setInForeground(false);
+    m_backgroundPoll = std::make_unique<PollLoop>(m_store);
+    m_backgroundPoll->start();
+}
+
+void VelnorApp::phaseChanged()
+{
+    // Signed out (by the user in the last window, or by a server that no longer takes the token)
+    // with no window left.
+    if (m_backgroundPoll && m_store && m_store->phase() == Store::Phase::SignedOut) {
+        m_backgroundPoll.reset();
+        // Once the sign-out has been told to all (it follows the change of phase).
+        QMetaObject::invokeMethod(this, &VelnorApp::quit, Qt::QueuedConnection);
+    }
+}
+
+void VelnorApp::quit()
+{
+    // Right after a sign-out, the user's reminders leave the schedule first, or the next start
+    // would show them; a schedule that does not answer soon does not hold the end.
+    if (m_clearingReminders) {
+        if (!std::exchange(m_endWaits, true)) {
+            connect(m_services.reminders, &ReminderScheduler::rescheduled, this, &VelnorApp::endEventLoop,
+                Qt::SingleShotConnection);
+            QTimer::singleShot(reminderClearingLimit, this, &VelnorApp::endEventLoop);
+        }
+        return;
+    }
+    endEventLoop();
+}
+
+void VelnorApp::endEventLoop()
+{
+    // Asked before the event loop runs, it ends the loop as soon as it starts.
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    QCoreApplication::quit();
 }
 
 QList<QQuickWindow*> VelnorApp::windows() const
@@ -186,10 +290,64 @@ QQuickWindow* VelnorApp::frontWindow() const
 
 void VelnorApp::activate(const QString& activationToken)
 {
-    QQuickWindow* window = frontWindow();
-    if (!window)
-        window = openWindow();
+    if (QQuickWindow* window = frontWindow()) {
+        WindowActivation::activate(window, activationToken);
+        return;
+    }
+    // A new window acts only on the task requests made once it is there: the one that waits is
+    // made again for it.
+    const std::optional<QString> waiting = m_router ? m_router->openTaskId() : std::nullopt;
+    if (waiting)
+        m_router->setOpenTaskId(std::nullopt);
+    // Shown with the token, so that it may take the focus.
+    QQuickWindow* window = openWindow(Showing::Hidden);
     WindowActivation::activate(window, activationToken);
+    if (waiting && m_router)
+        m_router->setOpenTaskId(waiting);
+}
+
+void VelnorApp::open(const QStringList& urls, const QString& activationToken)
+{
+    // The window first: a window opened for the URLs sees what they ask for.
+    activate(activationToken);
+    for (const QString& url : urls)
+        openUrl(url);
+}
+
+QStringList VelnorApp::actionNames()
+{
+    QStringList names;
+    for (const DesktopAction& action : desktopActions)
+        names.append(action.name.toString());
+    names << SingleInstance::syncAction.toString() << SingleInstance::quitAction.toString();
+    return names;
+}
+
+void VelnorApp::answer(SingleInstance& instance)
+{
+    instance.setActions(actionNames());
+    connect(&instance, &SingleInstance::activateRequested, this, &VelnorApp::activate);
+    connect(&instance, &SingleInstance::openRequested, this, &VelnorApp::open);
+    connect(&instance, &SingleInstance::actionRequested, this,
+        [this](const QString& name, const QVariantList&, const QString& token) { performAction(name, token); });
+}
+
+void VelnorApp::performAction(const QString& name, const QString& activationToken)
+{
+    // A task added from outside: shown now rather than at the next poll, and the window stays
+    // where it is.
+    if (name == SingleInstance::syncAction) {
+        syncNow();
+        return;
+    }
+    if (name == SingleInstance::quitAction) {
+        quit();
+        return;
+    }
+    for (const DesktopAction& action : desktopActions) {
+        if (action.name == name)
+            open({action.url.toString()}, activationToken);
+    }
 }
 
 void VelnorApp::syncNow()

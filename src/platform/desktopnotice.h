@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktopnotification.h"
+
 #include <QDBusConnection>
 #include <QString>
 #include <QStringView>
@@ -9,7 +11,7 @@
 /// actions, no answer awaited beyond the call itself.
 namespace DesktopNotice {
 
-inline constexpr QStringView serviceName = u"org.freedesktop.Notifications";
+inline constexpr QStringView serviceName = DesktopNotification::serviceName;
 
 /// Shows `body` under `summary`. False when no notification service answered within a few seconds.
 bool show(const QString& summary, const QString& body, QDBusConnection bus = QDBusConnection::sessionBus(),

@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString notificationsPath = u"/org/freedesktop/Notifications"_s;
-const QString notificationsInterface = u"org.freedesktop.Notifications"_s;
+const QString notificationsPath = DesktopNotification::objectPath.toString();
+const QString notificationsInterface = DesktopNotification::interfaceName.toString();
 
 // The timer never waits longer than this, so a clock change or a wake from sleep is noticed soon.
 constexpr qint64 longestWaitMs = 60 * 1000;
@@ -330,29 +330,23 @@ QCoro::Task<> NotificationCenter::show(Request request)
     if (!self)
         co_return;
 
-    QStringList actions;
-    QString category = request.content.categoryIdentifier;
+    DesktopNotification notification;
+    notification.summary = request.content.title;
+    notification.body = bodyFor(request.content.body, capabilities);
+    const QString category = request.content.categoryIdentifier;
     for (const Category& c : std::as_const(m_categories)) {
         if (c.identifier != category)
             continue;
         for (const Action& action : c.actions)
-            actions << action.identifier << action.title;
+            notification.actions << action.identifier << action.title;
     }
     // A click on the notification itself.
-    actions << NotificationResponse::defaultActionIdentifier.toString() << QString();
+    notification.actions << NotificationResponse::defaultActionIdentifier.toString() << QString();
+    notification.urgency = DesktopNotification::Urgency::Normal;
+    notification.soundName = request.content.sound;
+    notification.thread = request.content.threadIdentifier;
 
-    QVariantMap hints;
-    hints.insert(u"desktop-entry"_s, u"velnor"_s);
-    hints.insert(u"urgency"_s, QVariant::fromValue<uchar>(1));
-    if (!request.content.sound.isEmpty())
-        hints.insert(u"sound-name"_s, request.content.sound);
-    if (!request.content.threadIdentifier.isEmpty())
-        hints.insert(u"x-velnor-thread"_s, request.content.threadIdentifier);
-
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        serviceName.toString(), notificationsPath, notificationsInterface, u"Notify"_s);
-    call << u"Velnor"_s << uint(0) << u"velnor"_s << request.content.title
-         << bodyFor(request.content.body, capabilities) << actions << hints << int(-1);
+    const QDBusMessage call = notification.notifyCall();
     QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     if (!self)
@@ -382,13 +376,11 @@ QCoro::Task<bool> NotificationCenter::showNow(QString title, QString body)
     const QStringList capabilities = co_await std::move(asking);
     if (!self)
         co_return false;
-    QVariantMap hints;
-    hints.insert(u"desktop-entry"_s, u"velnor"_s);
-    hints.insert(u"urgency"_s, QVariant::fromValue<uchar>(1));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        serviceName.toString(), notificationsPath, notificationsInterface, u"Notify"_s);
-    call << u"Velnor"_s << uint(0) << u"velnor"_s << title << bodyFor(body, capabilities) << QStringList() << hints
-         << int(-1);
+    DesktopNotification notification;
+    notification.summary = title;
+    notification.body = bodyFor(body, capabilities);
+    notification.urgency = DesktopNotification::Urgency::Normal;
+    const QDBusMessage call = notification.notifyCall();
     QDBusPendingCall pending = m_bus.asyncCall(call);
     const QDBusMessage reply = co_await pending;
     co_return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
@@ -429,8 +421,7 @@ QCoro::Task<QStringList> NotificationCenter::serverCapabilities()
         co_return *m_capabilities;
     QPointer<NotificationCenter> self(this);
     const QString owner = m_owner;
-    QDBusPendingCall pending = m_bus.asyncCall(QDBusMessage::createMethodCall(
-        serviceName.toString(), notificationsPath, notificationsInterface, u"GetCapabilities"_s));
+    QDBusPendingCall pending = m_bus.asyncCall(DesktopNotification::serviceCall(u"GetCapabilities"_s));
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         co_return QStringList();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/desktopnotification.h"
+
 #include <QCoroTask>
 #include <QDBusConnection>
 #include <QDate>
@@ -103,7 +105,7 @@ public:
     /// The most requests that may wait at once; an add beyond it fails. Above the 60 reminders, so
     /// that a few other notifications still fit beside a full schedule.
     static constexpr qsizetype maxPendingRequests = 64;
-    static constexpr QStringView serviceName = u"org.freedesktop.Notifications";
+    static constexpr QStringView serviceName = DesktopNotification::serviceName;
     static constexpr QStringView defaultSound = u"message-new-instant";
     /// The waits between attempts while the notification service fails: doubling from the first
     /// to the longest.

@@ -3,9 +3,18 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QVariantMap>
+#include <algorithm>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The keys of org.freedesktop.Application's platform data that carry a launch's token.
+const QString activationTokenKey = u"activation-token"_s;
+const QString startupIdKey = u"desktop-startup-id"_s;
+
+} // namespace
 
 // The exported object; its slots are the interface's methods.
 class ApplicationInterface : public QObject
@@ -21,22 +30,19 @@ public:
 public Q_SLOTS:
     void Activate(const QVariantMap& platformData, const QDBusMessage& message)
     {
-        Q_UNUSED(platformData);
         if (m_owner->acceptCaller(message))
-            Q_EMIT m_owner->activateRequested();
+            Q_EMIT m_owner->activateRequested(SingleInstance::activationToken(platformData));
     }
 
     void Open(const QStringList& uris, const QVariantMap& platformData, const QDBusMessage& message)
     {
-        Q_UNUSED(platformData);
         if (m_owner->acceptCaller(message))
-            Q_EMIT m_owner->openRequested(uris);
+            Q_EMIT m_owner->openRequested(uris, SingleInstance::activationToken(platformData));
     }
 
     void ActivateAction(const QString& action, const QVariantList& parameter, const QVariantMap& platformData,
         const QDBusMessage& message)
     {
-        Q_UNUSED(platformData);
         if (!m_owner->acceptCaller(message))
             return;
         if (!m_owner->m_actions.contains(action)) {
@@ -45,7 +51,7 @@ public Q_SLOTS:
                 u"org.freedesktop.DBus.Error.InvalidArgs"_s, u"Unknown action: %1"_s.arg(action)));
             return;
         }
-        Q_EMIT m_owner->actionRequested(action, parameter);
+        Q_EMIT m_owner->actionRequested(action, parameter, SingleInstance::activationToken(platformData));
     }
 
 private:
@@ -74,6 +80,32 @@ QString SingleInstance::objectPath(QStringView serviceName)
     path.replace(u'.', u'/');
     path.replace(u'-', u'_');
     return path;
+}
+
+QVariantMap SingleInstance::launchPlatformData(const QProcessEnvironment& environment)
+{
+    QVariantMap data;
+    if (const QString token = environment.value(u"XDG_ACTIVATION_TOKEN"_s); !token.isEmpty())
+        data.insert(activationTokenKey, token);
+    if (const QString id = environment.value(u"DESKTOP_STARTUP_ID"_s); !id.isEmpty())
+        data.insert(startupIdKey, id);
+    return data;
+}
+
+QString SingleInstance::activationToken(const QVariantMap& platformData)
+{
+    for (const QString& key : {activationTokenKey, startupIdKey}) {
+        const QVariant value = platformData.value(key);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        QString token = value.toString();
+        // It goes into the environment and a window property: nothing there may end or split it.
+        const bool clean
+            = std::none_of(token.cbegin(), token.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+        if (!token.isEmpty() && clean)
+            return token;
+    }
+    return {};
 }
 
 SingleInstance::Role SingleInstance::claim()
@@ -105,23 +137,32 @@ SingleInstance::Role SingleInstance::claim()
     return m_role = Role::Secondary;
 }
 
-bool SingleInstance::forward(const QStringList& uris)
+bool SingleInstance::isRunning() const
+{
+    return m_bus.isConnected() && m_bus.interface() && m_bus.interface()->isServiceRegistered(m_serviceName).value();
+}
+
+bool SingleInstance::forward(const QStringList& uris, const QVariantMap& platformData)
 {
     if (uris.isEmpty())
-        return call(u"Activate"_s, {QVariantMap()});
-    return call(u"Open"_s, {uris, QVariantMap()});
+        return call(u"Activate"_s, {platformData});
+    return call(u"Open"_s, {uris, platformData});
 }
 
-bool SingleInstance::forwardAction(const QString& action, const QVariantList& parameter)
+bool SingleInstance::forwardAction(const QString& action, const QVariantList& parameter,
+    const QVariantMap& platformData, std::chrono::milliseconds timeout)
 {
-    return call(u"ActivateAction"_s, {action, parameter, QVariantMap()});
+    return call(u"ActivateAction"_s, {action, parameter, platformData}, timeout);
 }
 
-bool SingleInstance::call(const QString& method, const QVariantList& arguments)
+bool SingleInstance::call(const QString& method, const QVariantList& arguments, std::chrono::milliseconds timeout)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(m_serviceName, m_path, interfaceName.toString(), method);
     message.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(forwardTimeout.count()));
+    // Only the instance that runs is asked: a call that started one would hand it a request
+    // meant for another.
+    message.setAutoStartService(false);
+    const QDBusMessage reply = m_bus.call(message, QDBus::Block, int(timeout.count()));
     if (reply.type() == QDBusMessage::ReplyMessage)
         return true;
     m_error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();

@@ -528,6 +528,7 @@ QCoro::Task<bool> Store::didSignIn(QString token, Me me)
     setCursor(parked ? parked->cursor : 0);
     setQueue(parked ? parked->queue : QList<Mutation>());
     setPhase(Phase::Ready);
+    Q_EMIT signedIn();
     const auto push = m_options.push;
     QMetaObject::invokeMethod(
         this, [push] { push->registerForPushIfAuthorized(); }, Qt::QueuedConnection);
@@ -644,6 +645,7 @@ void Store::endSession([[maybe_unused]] SignOutCause cause)
     emptyUserData();
     m_movedTasks.clear();
     setPhase(Phase::SignedOut);
+    Q_EMIT signedOut();
     scheduleSideEffects();
 }
 

@@ -399,6 +399,10 @@ Q_SIGNALS:
     void dueItemsChanged();
     /// A capture begun with `startCapture` has settled: `id` is where the task lives now.
     void captureFinished(const QString& localId, const QString& id, const QString& message);
+    /// A user has just signed in here (the token is stored), not a start that found one.
+    void signedIn();
+    /// The session has just ended, whatever its cause.
+    void signedOut();
 
 private:
     // The ids of the queued mutations.

@@ -59,7 +59,7 @@ private Q_SLOTS:
     }
 
     // "Add a Task" runs the command that asks for the sentence and posts it without the window;
-    // "Dictate a Task" opens a URL that the router acts on.
+    // "Dictate a Task" opens a URL that the router acts on; "Quit" asks the running instance to end.
     void actions_data()
     {
         QTest::addColumn<QString>("id");
@@ -70,6 +70,7 @@ private Q_SLOTS:
         QTest::newRow("add") << u"add-task"_s << u"Add a Task"_s << u"--add-task"_s << QByteArray();
         QTest::newRow("dictate") << u"dictate-task"_s << u"Dictate a Task"_s << u"velnor://voice"_s
                                  << QByteArray("showVoice");
+        QTest::newRow("quit") << u"quit"_s << u"Quit"_s << u"--quit"_s << QByteArray();
     }
 
     void actions()

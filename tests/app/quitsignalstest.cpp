@@ -3,6 +3,8 @@
 // The application itself, ended by the signals a desktop session sends (log-out, a closed
 // terminal, Ctrl-C), quits as it does on its own: it exits normally, after its last snapshot write,
 // instead of dying by the signal.
+#include "testlib/velnorprogram.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString velnorBinary()
-{
-    return QFileInfo(QCoreApplication::applicationDirPath() + u"/../src/velnor"_s).absoluteFilePath();
-}
 
 // Whether the process has a handler of its own for `signal` (its caught-signals mask in /proc).
 bool catches(qint64 pid, int signal)

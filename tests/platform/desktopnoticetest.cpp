@@ -1,12 +1,13 @@
 // test-labels: dbus
 #include "platform/desktopnotice.h"
 
+#include "testlib/servicethread.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QTest>
-#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -59,9 +60,9 @@ class DesktopNoticeTest : public QObject
 {
     Q_OBJECT
 
-    QThread m_thread;
-    FakeNotices* m_service = nullptr;
     QString m_name;
+    std::unique_ptr<ServiceThread<FakeNotices>> m_notices;
+    FakeNotices* m_service = nullptr;
 
 private Q_SLOTS:
     void initTestCase()
@@ -69,21 +70,13 @@ private Q_SLOTS:
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus: run through the test command");
         m_name = u"org.velnor.test.Notices%1"_s.arg(QCoreApplication::applicationPid());
-        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, u"fake-notices"_s);
-        m_service = new FakeNotices;
-        m_service->moveToThread(&m_thread);
-        connect(&m_thread, &QThread::finished, m_service, &QObject::deleteLater);
-        m_thread.start();
-        QVERIFY(bus.registerObject(u"/org/freedesktop/Notifications"_s, m_service, QDBusConnection::ExportAllSlots));
-        QVERIFY(bus.registerService(m_name));
+        m_notices = std::make_unique<ServiceThread<FakeNotices>>(
+            u"fake-notices"_s, m_name, u"/org/freedesktop/Notifications"_s);
+        QVERIFY(m_notices->isRunning());
+        m_service = &m_notices->service();
     }
 
-    void cleanupTestCase()
-    {
-        QDBusConnection::disconnectFromBus(u"fake-notices"_s);
-        m_thread.quit();
-        m_thread.wait();
-    }
+    void cleanupTestCase() { m_notices.reset(); }
 
     void shows()
     {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "testlib/servicethread.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDateTime>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
 #include <QVariantMap>
+#include <optional>
 
 /// One call of Notify as the service received it.
 struct NotifyCall
@@ -17,6 +20,8 @@ struct NotifyCall
     QString body;
     QStringList actions;
     QVariantMap hints;
+    /// When the call arrived.
+    QDateTime received;
 };
 
 /// The notification service of the desktop, reduced to what the application uses. It lives on its own
@@ -31,6 +36,16 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_calls;
+    }
+    /// The first call that showed `summary`, if any.
+    std::optional<NotifyCall> callShowing(const QString& summary)
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const NotifyCall& call : std::as_const(m_calls)) {
+            if (call.summary == summary)
+                return call;
+        }
+        return std::nullopt;
     }
     void setCapabilities(const QStringList& capabilities)
     {
@@ -47,7 +62,7 @@ public Q_SLOTS:
         Q_UNUSED(expireTimeout);
         QMutexLocker lock(&m_mutex);
         const uint id = uint(m_calls.size()) + 100;
-        m_calls.append({id, appName, summary, body, actions, hints});
+        m_calls.append({id, appName, summary, body, actions, hints, QDateTime::currentDateTimeUtc()});
         return id;
     }
     QStringList GetCapabilities()
@@ -72,49 +87,21 @@ private:
 
 /// Runs a `FakeNotificationService` on its own thread and bus connection under the standard name,
 /// for as long as it lives.
-class FakeNotificationDesktop
+class FakeNotificationDesktop : public ServiceThread<FakeNotificationService>
 {
 public:
     static constexpr QStringView serviceName = u"org.freedesktop.Notifications";
     static constexpr QStringView objectPath = u"/org/freedesktop/Notifications";
 
     FakeNotificationDesktop()
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName()))
-    {
-        m_service = new FakeNotificationService;
-        m_service->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_service, &QObject::deleteLater);
-        m_thread.start();
-        m_registered = m_bus.registerObject(objectPath.toString(), m_service, QDBusConnection::ExportAllSlots)
-            && m_bus.registerService(serviceName.toString());
-    }
-    ~FakeNotificationDesktop()
-    {
-        m_bus.unregisterService(serviceName.toString());
-        QDBusConnection::disconnectFromBus(connectionName());
-        m_thread.quit();
-        m_thread.wait();
-    }
-    FakeNotificationDesktop(const FakeNotificationDesktop&) = delete;
-    FakeNotificationDesktop& operator=(const FakeNotificationDesktop&) = delete;
-
-    /// The service owns its name on the session bus.
-    bool isRunning() const { return m_registered; }
-    FakeNotificationService& service() { return *m_service; }
+        : ServiceThread(QStringLiteral("fake-notification-desktop"), serviceName.toString(), objectPath.toString())
+    { }
 
     /// Emits one of the service's signals (ActionInvoked, NotificationClosed) from its own connection.
     bool emitSignal(const QString& name, const QVariantList& arguments)
     {
         QDBusMessage message = QDBusMessage::createSignal(objectPath.toString(), serviceName.toString(), name);
         message.setArguments(arguments);
-        return m_bus.send(message);
+        return bus().send(message);
     }
-
-private:
-    static QString connectionName() { return QStringLiteral("fake-notification-desktop"); }
-
-    QThread m_thread;
-    QDBusConnection m_bus;
-    FakeNotificationService* m_service = nullptr;
-    bool m_registered = false;
 };

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "testlib/portalrequest.h"
+#include "testlib/servicethread.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
-#include <QThread>
-#include <QTimer>
 #include <QVariantMap>
 
 /// The OpenURI part of the desktop portal, reduced to what the application uses. It lives on its own
@@ -56,19 +57,9 @@ public Q_SLOTS:
                 message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("no")));
             return {};
         }
-        QString sender = message.service().mid(1);
-        sender.replace(u'.', u'_');
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/'
-            + options.value(QStringLiteral("handle_token")).toString();
-        const uint code = m_answer == Answer::Opened ? 0 : 2;
-        // The answer follows the reply, as the portal's does.
-        QTimer::singleShot(0, this, [this, path, code] {
-            QDBusMessage response = QDBusMessage::createSignal(
-                path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-            response << code << QVariantMap();
-            m_bus.send(response);
-        });
-        return QDBusObjectPath(path);
+        const QDBusObjectPath request = PortalRequest::path(message, options);
+        PortalRequest::answerLater(this, m_bus, request, m_answer == Answer::Opened ? 0 : 2);
+        return request;
     }
 
 private:
@@ -80,38 +71,11 @@ private:
 
 /// Runs a `FakeOpenUriService` on its own thread and bus connection under the portal's name, for as
 /// long as it lives.
-class FakeOpenUriPortal
+class FakeOpenUriPortal : public ServiceThread<FakeOpenUriService>
 {
 public:
     FakeOpenUriPortal()
-        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName()))
-    {
-        m_service = new FakeOpenUriService(m_bus);
-        m_service->moveToThread(&m_thread);
-        QObject::connect(&m_thread, &QThread::finished, m_service, &QObject::deleteLater);
-        m_thread.start();
-        m_registered = m_bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), m_service,
-                           QDBusConnection::ExportAllSlots)
-            && m_bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
-    }
-    ~FakeOpenUriPortal()
-    {
-        m_bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        QDBusConnection::disconnectFromBus(connectionName());
-        m_thread.quit();
-        m_thread.wait();
-    }
-    FakeOpenUriPortal(const FakeOpenUriPortal&) = delete;
-    FakeOpenUriPortal& operator=(const FakeOpenUriPortal&) = delete;
-
-    bool isRunning() const { return m_registered; }
-    FakeOpenUriService& service() { return *m_service; }
-
-private:
-    static QString connectionName() { return QStringLiteral("fake-openuri-portal"); }
-
-    QThread m_thread;
-    QDBusConnection m_bus;
-    FakeOpenUriService* m_service = nullptr;
-    bool m_registered = false;
+        : ServiceThread(QStringLiteral("fake-openuri-portal"), QStringLiteral("org.freedesktop.portal.Desktop"),
+            QStringLiteral("/org/freedesktop/portal/desktop"))
+    { }
 };

@@ -17,6 +17,8 @@ ApplicationWindow {
 
     /// The user asked for another window.
     signal newWindowRequested
+    /// The user asked to end the application, not only this window.
+    signal quitRequested
 
     width: 1100
     height: 720
@@ -49,5 +51,12 @@ ApplicationWindow {
         objectName: "newWindowShortcut"
         sequence: StandardKey.New
         onActivated: window.newWindowRequested()
+    }
+
+    // "Quit": closing the window leaves the application running while a user is signed in.
+    Shortcut {
+        objectName: "quitShortcut"
+        sequence: "Ctrl+Q"
+        onActivated: window.quitRequested()
     }
 }
