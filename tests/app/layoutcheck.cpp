@@ -333,6 +333,10 @@ private:
         }
         if (page == u"DetailAssistant")
             signInAssistant();
+        if (page == u"StartWaitingForServer")
+            stageStartWaitingForServer();
+        if (page == u"SettingsSignOutDiskFull")
+            stageUnsavedChanges();
         return pinned;
     }
 

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -235,6 +236,13 @@ int main(int argc, char* argv[])
         Store::shared()->setSaveProblem(Store::SaveProblem::DiskFull);
     if (parser.value(page) == u"MainWindowDamagedData")
         Store::shared()->setLocalDataDamaged(true);
+    if (parser.value(page) == u"SettingsSignOutDiskFull")
+        stageUnsavedChanges();
+    if (parser.value(page) == u"StartWaitingForServer") {
+        // The first-run flow counts as done in a settings file of the gallery's own.
+        QStandardPaths::setTestModeEnabled(true);
+        stageStartWaitingForServer();
+    }
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 
