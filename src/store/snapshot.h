@@ -84,8 +84,8 @@ public:
     {
         /// The snapshot, whole or as salvaged from a damaged file.
         std::optional<StoreSnapshot> snapshot;
-        /// The file was there but did not decode, or it was missing (or older) while a damaged
-        /// copy set aside by an earlier start was not: `snapshot` is what could be salvaged.
+        /// The file was there but did not decode, or it was missing while a damaged copy set aside
+        /// by an earlier start had not been salvaged: `snapshot` is what could be salvaged.
         bool damaged = false;
         /// The salvage is in the snapshot's place on disk. Until then the damaged file stays there,
         /// so a start that ends early finds it again.
@@ -96,8 +96,9 @@ public:
     /// `load`, except for a damaged file: it is kept aside in the same folder under a dated name
     /// ("store.damaged-<UTC time>.json"), what still decodes of it is salvaged and written in its
     /// place (with the generation the damaged file had), and only then does the damaged file leave
-    /// the snapshot's place. A missing file, or one older than the newest copy set aside, is
-    /// salvaged from that copy in the same way. Never throws.
+    /// the snapshot's place. In place of a missing file, the newest copy set aside whose salvage
+    /// never landed is salvaged the same way. A copy dealt with is renamed
+    /// "store.damaged-<UTC time>.salvaged.json", and later starts leave it alone. Never throws.
     static Reading read(const QString& containerDir);
 
     /// Encodes and writes the snapshot on a background thread, creating the folder when needed.

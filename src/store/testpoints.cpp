@@ -27,8 +27,8 @@ struct Armed
 
     Armed()
     {
-        const QString spec = qEnvironmentVariable("VELNOR_TEST_POINTS");
-        for (const QString& entry : spec.split(u',', Qt::SkipEmptyParts)) {
+        const QString setting = qEnvironmentVariable("VELNOR_TEST_POINTS");
+        for (const QString& entry : setting.split(u',', Qt::SkipEmptyParts)) {
             const QString name = entry.section(u'=', 0, 0).trimmed();
             const QString what = entry.section(u'=', 1).trimmed();
             if (what == u"kill"_s)
