@@ -3,8 +3,8 @@ import Velnor
 
 // The root of every window: the first-run flow until it has been finished once, then the view of
 // the store's phase — a progress indicator while loading (with a line saying what a long start
-// waits for), the sign-in screen while signed out, the main window when ready. Each phase view is made afresh when the phase changes. The view shown
-// has the keyboard focus.
+// waits for), the sign-in screen while signed out, the main window when ready. Each phase view is
+// made afresh when the phase changes. The view shown has the keyboard focus.
 FocusScope {
     id: root
 
