@@ -3,6 +3,8 @@
 #include "model/environment.h"
 #include "model/isodates.h"
 
+#include <QMutexLocker>
+#include <QStringList>
 #include <chrono>
 #include <httplib.h>
 #include <thread>
@@ -71,7 +73,8 @@ void HttpFrontend::serve(const httplib::Request& httpRequest, httplib::Response&
         response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
 
-    if (m_options.testHooks && (request.path == u"test/faults" || request.path == u"test/clock")) {
+    if (m_options.testHooks
+        && (request.path == u"test/faults" || request.path == u"test/clock" || request.path == u"test/received")) {
         send(testHook(request));
         return;
     }
@@ -94,6 +97,8 @@ void HttpFrontend::serve(const httplib::Request& httpRequest, httplib::Response&
         }
     }
     ApiReply reply = m_service.handle(request);
+    if (m_options.testHooks)
+        countReceived(request, reply);
     if (fault && fault->body) {
         reply.body = *fault->body;
         reply.contentType = QByteArrayLiteral("text/plain; charset=utf-8");
@@ -101,8 +106,40 @@ void HttpFrontend::serve(const httplib::Request& httpRequest, httplib::Response&
     send(reply);
 }
 
+void HttpFrontend::countReceived(const ApiRequest& request, const ApiReply& reply)
+{
+    if (request.method != "POST" || reply.status < 200 || reply.status >= 300)
+        return;
+    QStringList ids;
+    try {
+        const Json body = JsonCodec::parse(request.body);
+        if (request.path == u"api/capture") {
+            ids.append(JsonCodec::required<QString>(body, "id"));
+        } else if (request.path == u"api/sync") {
+            for (const Json& mutation : body.at("mutations")) {
+                if (mutation.value("entity", "") == "task" && mutation.value("op", "") == "upsert")
+                    ids.append(JsonCodec::required<QString>(mutation, "id"));
+            }
+        }
+    } catch (const std::exception&) {
+        return;
+    }
+    const QMutexLocker lock(&m_receivedMutex);
+    for (const QString& id : std::as_const(ids))
+        ++m_received[id];
+}
+
 ApiReply HttpFrontend::testHook(const ApiRequest& request)
 {
+    if (request.path == u"test/received") {
+        if (request.method != "GET")
+            return ApiReply::error(405, u"method not allowed"_s);
+        Json counts = Json::object();
+        const QMutexLocker lock(&m_receivedMutex);
+        for (auto it = m_received.cbegin(); it != m_received.cend(); ++it)
+            counts[it.key().toStdString()] = it.value();
+        return ApiReply::json(Json{{"tasks", counts}});
+    }
     const bool faults = request.path == u"test/faults";
     if (request.method == "DELETE") {
         if (faults)

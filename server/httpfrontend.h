@@ -3,6 +3,9 @@
 #include "apiservice.h"
 #include "faultinjector.h"
 
+#include <QHash>
+#include <QMutex>
+#include <QString>
 #include <memory>
 
 namespace httplib {
@@ -13,8 +16,10 @@ class Server;
 
 /// Serves an `ApiService` over HTTP on the loopback interface only. Each connection runs on a
 /// worker thread, so an injected delay holds up only the request it applies to. With test
-/// hooks on, "test/faults" arms and clears faults and "test/clock" pins the server's clock;
-/// without them those paths do not exist.
+/// hooks on, "test/faults" arms and clears faults, "test/clock" pins the server's clock and
+/// "test/received" tells how many times each task was taken in (an upsert of an accepted push, an
+/// accepted capture), so a test sees an edit that arrived twice; without them those paths do not
+/// exist.
 class HttpFrontend
 {
 public:
@@ -39,9 +44,12 @@ public:
 private:
     void serve(const httplib::Request& request, httplib::Response& response);
     ApiReply testHook(const ApiRequest& request);
+    void countReceived(const ApiRequest& request, const ApiReply& reply);
 
     ApiService& m_service;
     Options m_options;
     FaultInjector m_faults;
+    QMutex m_receivedMutex;
+    QHash<QString, int> m_received;
     std::unique_ptr<httplib::Server> m_server;
 };

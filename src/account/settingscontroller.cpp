@@ -94,10 +94,22 @@ QString SettingsController::syncFooter(bool syncing, bool failed)
     return {};
 }
 
-QString SettingsController::signOutFooter(qsizetype waiting)
+QString SettingsController::signOutFooter(qsizetype waiting, bool saved)
 {
     if (waiting <= 0)
         return {};
+    // The disk does not take the changes: signing out keeps them in memory only, until it does.
+    if (!saved && waiting == 1) {
+        return QCoreApplication::translate("SettingsController",
+            "1 change hasn’t reached the server yet and can’t be saved on this computer for now. Velnor "
+            "keeps it while it’s open, and saves it for your next sign-in as soon as it can.");
+    }
+    if (!saved) {
+        return QCoreApplication::translate("SettingsController",
+            "%1 changes haven’t reached the server yet and can’t be saved on this computer for now. Velnor "
+            "keeps them while it’s open, and saves them for your next sign-in as soon as it can.")
+            .arg(waiting);
+    }
     if (waiting == 1) {
         return QCoreApplication::translate("SettingsController",
             "1 change hasn’t reached the server yet. It’s kept for your next sign-in on this computer.");
@@ -141,6 +153,7 @@ void SettingsController::watchStore()
                 Q_EMIT syncFooterChanged();
             }),
         connect(store(), &Store::queueChanged, this, &SettingsController::queueChanged),
+        connect(store(), &Store::saveProblemChanged, this, &SettingsController::queueChanged),
     };
 }
 
@@ -209,7 +222,8 @@ bool SettingsController::syncing() const
 
 QString SettingsController::signOutFooter() const
 {
-    return signOutFooter(store()->me() ? store()->queue().size() : 0);
+    return signOutFooter(
+        store()->me() ? store()->queue().size() : 0, store()->saveProblem() == Store::SaveProblem::None);
 }
 
 void SettingsController::appeared()

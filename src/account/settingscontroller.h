@@ -53,7 +53,7 @@ class SettingsController : public QObject
     /// failure until a later sync (the poll's too) succeeds, else empty.
     Q_PROPERTY(QString syncFooter READ syncFooter NOTIFY syncFooterChanged)
     /// Under "Sign out": how many changes have not reached the server and wait for the next
-    /// sign-in, or empty when none wait.
+    /// sign-in, and whether the disk takes them; empty when none wait.
     Q_PROPERTY(QString signOutFooter READ signOutFooter NOTIFY queueChanged)
 
 public:
@@ -95,7 +95,8 @@ public:
     static QString syncStatusSymbol(bool online);
     /// What the Sync section says after "Sync now": while it runs, and once it has failed.
     static QString syncFooter(bool syncing, bool failed);
-    static QString signOutFooter(qsizetype waiting);
+    /// `saved`: the latest writes to the disk landed, so a sign-out keeps the changes on disk.
+    static QString signOutFooter(qsizetype waiting, bool saved = true);
     /// The stored dictation language, "fr" or "en"; without one, French when the user's first
     /// preferred language is French, else English.
     static QString savedVoiceLanguage();

@@ -1,5 +1,7 @@
 #include "pollloop.h"
 
+#include "platform/networkreachability.h"
+#include "store/backoff.h"
 #include "store/completion.h"
 #include "store/store.h"
 
@@ -124,8 +126,8 @@ struct PollLoop::State
     bool cancelled = false;
     bool finished = false;
     int cycles = 0;
-    // The next wait while the server cannot be reached.
-    std::chrono::milliseconds retry = Store::offlineRetryFirst;
+    // The waits while the server cannot be reached.
+    Backoff retry;
 
     // Resumes the sleeping coroutine from the event loop, never from inside the timer's own
     // callback or the loop object's destructor.
@@ -149,28 +151,12 @@ PollLoop::~PollLoop()
     cancel();
 }
 
-namespace {
-
-// The system's view of the network, when a backend for it is installed; none otherwise, and the
-// loop then only counts on its waits.
-QNetworkInformation* networkInformation()
-{
-    static QNetworkInformation* const information = [] {
-        if (!QNetworkInformation::instance())
-            QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
-        return QNetworkInformation::instance();
-    }();
-    return information;
-}
-
-} // namespace
-
 void PollLoop::start()
 {
     if (m_state->started)
         return;
     m_state->started = true;
-    if (QNetworkInformation* information = networkInformation()) {
+    if (QNetworkInformation* information = NetworkReachability::information()) {
         connect(information, &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {
                 if (reachability != QNetworkInformation::Reachability::Disconnected)
@@ -182,7 +168,7 @@ void PollLoop::start()
 
 void PollLoop::wakeNow()
 {
-    m_state->retry = Store::offlineRetryFirst;
+    m_state->retry.reset();
     if (m_state->cancelled)
         return;
     if (const auto sleep = m_state->sleep) {
@@ -220,10 +206,10 @@ QCoro::Task<> PollLoop::run(std::shared_ptr<State> state)
         // Back online should show within seconds, not at the next poll: while the server cannot
         // be reached it is asked again soon, then less and less often.
         if (state->store->phase() == Store::Phase::Ready && !state->store->online()) {
-            interval = std::min(state->retry, usual);
-            state->retry = std::min(state->retry * 2, std::chrono::milliseconds(usual));
+            state->retry.setLongest(usual);
+            interval = state->retry.next();
         } else {
-            state->retry = Store::offlineRetryFirst;
+            state->retry.reset();
         }
         const auto sleep = std::make_shared<Completion>();
         state->sleep = sleep;

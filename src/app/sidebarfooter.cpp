@@ -21,9 +21,9 @@ QString SidebarFooter::saveProblemText(int problem)
 {
     switch (Store::SaveProblem(problem)) {
     case Store::SaveProblem::DiskFull:
-        return tr("Can't save changes: the disk is full");
+        return tr("Can't save changes: the disk is full. They're kept while Velnor is open.");
     case Store::SaveProblem::WriteFailed:
-        return tr("Can't save changes to the disk");
+        return tr("Can't save changes to the disk. They're kept while Velnor is open.");
     case Store::SaveProblem::None:
         break;
     }

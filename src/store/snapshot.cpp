@@ -3,6 +3,7 @@
 #include "model/jsonstream.h"
 #include "model/taskbatches.h"
 #include "platform/privatefiles.h"
+#include "store/testpoints.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +79,15 @@ template <typename Record> typename MapOf<Record>::Type decodeMap(const Json& js
     } catch (const DecodeError& error) {
         throw error.prefixed(key);
     }
+}
+
+// The file's generation: optional, never negative.
+qint64 decodeGeneration(const Json& json)
+{
+    const qint64 generation = JsonCodec::optional<qint64>(json, "generation").value_or(0);
+    if (generation < 0)
+        throw DecodeError(QStringLiteral("must not be negative"), QStringLiteral("generation"));
+    return generation;
 }
 
 template <typename Map> Json encodeMap(const Map& map)
@@ -160,6 +171,11 @@ private:
 void encode(const StoreSnapshot& snapshot, Writer& writer)
 {
     writer.raw('{');
+    if (snapshot.generation > 0) {
+        writer.field("generation");
+        writer.json(snapshot.generation);
+        writer.raw(',');
+    }
     if (snapshot.me) {
         writer.field("me");
         writer.json(snapshot.me->toJson());
@@ -197,7 +213,8 @@ class SnapshotReader
 public:
     SnapshotReader()
     {
-        for (const char* kept : {"me", "cursor", "tasks", "comments", "members", "notifications", "queue"})
+        for (const char* kept :
+            {"generation", "me", "cursor", "tasks", "comments", "members", "notifications", "queue"})
             m_document.keep(kept);
         mapSection(m_tasks, "tasks");
         mapSection(m_comments, "comments");
@@ -241,6 +258,7 @@ public:
         } else {
             snapshot.queue = JsonCodec::required<QList<Mutation>>(values, "queue");
         }
+        snapshot.generation = decodeGeneration(values);
         return snapshot;
     }
 
@@ -354,6 +372,7 @@ public:
     Json members = Json::object();
     Json notifications = Json::object();
     std::vector<Json> queue;
+    qint64 generation = 0;
 
     bool null() override { return scalar(Json()); }
     bool boolean(bool value) override { return scalar(value); }
@@ -383,6 +402,7 @@ private:
     enum class Section
     {
         Other,
+        Generation,
         Me,
         Tasks,
         Comments,
@@ -393,6 +413,8 @@ private:
 
     static Section sectionNamed(std::string_view name)
     {
+        if (name == "generation")
+            return Section::Generation;
         if (name == "me")
             return Section::Me;
         if (name == "tasks")
@@ -443,6 +465,8 @@ private:
                 m_record.add(std::move(value));
         } else if (m_depth == 1 && m_section == Section::Me && value.is_null()) {
             me.reset();
+        } else if (m_depth == 1 && m_section == Section::Generation && value.is_number_integer()) {
+            generation = std::max<qint64>(value.get<qint64>(), 0);
         }
         return true;
     }
@@ -549,6 +573,8 @@ struct WriteQueue
     QThreadPool pool;
     QMutex mutex;
     QHash<QString, FolderWrites> folders;
+    // The largest generation written or read by this process.
+    qint64 generation = 0;
 };
 
 WriteQueue& writeQueue()
@@ -560,6 +586,34 @@ WriteQueue& writeQueue()
 QString folderKey(const QString& containerDir)
 {
     return QDir(containerDir).absolutePath();
+}
+
+Ticket takeTicket(const QString& containerDir)
+{
+    WriteQueue& queue = writeQueue();
+    Ticket ticket{folderKey(containerDir)};
+    const QMutexLocker lock(&queue.mutex);
+    FolderWrites& writes = queue.folders[ticket.folder];
+    ticket.number = ++writes.asked;
+    ticket.removals = writes.removals;
+    return ticket;
+}
+
+// Later than every generation this process has seen, and than the clock's, so that a new process
+// also counts on from where the last one ended even when it has read none of its files yet.
+qint64 nextGeneration()
+{
+    WriteQueue& queue = writeQueue();
+    const QMutexLocker lock(&queue.mutex);
+    queue.generation = std::max(queue.generation + 1, QDateTime::currentMSecsSinceEpoch());
+    return queue.generation;
+}
+
+void noteGeneration(qint64 generation)
+{
+    WriteQueue& queue = writeQueue();
+    const QMutexLocker lock(&queue.mutex);
+    queue.generation = std::max(queue.generation, generation);
 }
 
 enum class Standing
@@ -627,6 +681,7 @@ SnapshotFile::Outcome writeNow(const Ticket& ticket, const StoreSnapshot& snapsh
     }
     // Reach the disk before taking the lock, so a removal on the main thread never waits for it.
     // Space the file system only finds missing now is as much a failure as a short write.
+    TestPoints::reach("snapshot-fsync");
     if (::fsync(file.handle()) != 0) {
         const int error = errno;
         file.cancelWriting();
@@ -659,6 +714,7 @@ StoreSnapshot StoreSnapshot::fromJson(const Json& json)
         snapshot.notifications = decodeMap<AppNotification>(json, "notifications");
     snapshot.cursor = JsonCodec::required<qint64>(json, "cursor");
     snapshot.queue = JsonCodec::required<QList<Mutation>>(json, "queue");
+    snapshot.generation = decodeGeneration(json);
     return snapshot;
 }
 
@@ -673,6 +729,8 @@ Json StoreSnapshot::toJson() const
         json["notifications"] = encodeMap(*notifications);
     JsonCodec::put(json, "cursor", cursor);
     JsonCodec::put(json, "queue", queue);
+    if (generation > 0)
+        JsonCodec::put(json, "generation", generation);
     return json;
 }
 
@@ -721,6 +779,7 @@ std::optional<StoreSnapshot> StoreSnapshot::salvage(QByteArrayView text)
     snapshot.members = salvageMap<Member>(reader.members);
     snapshot.notifications = salvageMap<AppNotification>(reader.notifications);
     snapshot.cursor = 0;
+    snapshot.generation = reader.generation;
     return snapshot;
 }
 
@@ -734,48 +793,150 @@ std::optional<StoreSnapshot> SnapshotFile::load(const QString& containerDir)
     QFile file(path(containerDir));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
+    TestPoints::reach("snapshot-load");
     try {
         // Read in chunks: the file's text is never held whole beside the records made from it.
-        return StoreSnapshot::decode(file);
+        StoreSnapshot snapshot = StoreSnapshot::decode(file);
+        noteGeneration(snapshot.generation);
+        return snapshot;
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
+namespace {
+
+// A damaged file kept aside is named "store.damaged-<UTC time>.json" until its salvage is in the
+// snapshot's place, then "store.damaged-<UTC time>.salvaged.json".
+const QString setAsidePattern = u"store.damaged-*.json"_s;
+const QString salvagedSuffix = u".salvaged.json"_s;
+
+// The copies set aside whose salvage may not have landed, newest first.
+QFileInfoList unsalvaged(const QString& containerDir)
+{
+    QFileInfoList found = QDir(containerDir).entryInfoList({setAsidePattern}, QDir::Files, QDir::Time);
+    found.removeIf([](const QFileInfo& file) { return file.fileName().endsWith(salvagedSuffix); });
+    return found;
+}
+
+// The copy's name once marked (its old name when the mark failed).
+QString markSalvaged(const QString& aside)
+{
+    if (aside.endsWith(salvagedSuffix))
+        return aside;
+    const QString marked = aside.chopped(5) + salvagedSuffix;
+    return QFile::rename(aside, marked) ? marked : aside;
+}
+
+// Marks the copies set aside before `written`: the file written then holds what they could give.
+void markSalvagedUpTo(const QString& containerDir, const QDateTime& written)
+{
+    for (const QFileInfo& aside : unsalvaged(containerDir)) {
+        if (aside.lastModified() <= written)
+            markSalvaged(aside.filePath());
+    }
+}
+
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat first = {};
+    struct stat second = {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
+}
+
+// Keeps the damaged file aside under a dated name without taking it from its place: a second name
+// for the same file needs no room on the disk, a copy is the fallback. A start that ended before
+// its salvage was written has kept it aside already. Empty when no copy could be made.
+QString keepAside(const QString& containerDir, const QString& filePath)
+{
+    for (const QFileInfo& earlier : unsalvaged(containerDir)) {
+        if (sameFile(earlier.filePath(), filePath))
+            return earlier.filePath();
+    }
+    const QByteArray from = QFile::encodeName(filePath);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString suffix = attempt ? u"-%1"_s.arg(attempt) : QString();
+        const QString target = containerDir + u"/store.damaged-"_s + stamp + suffix + u".json"_s;
+        if (QFileInfo::exists(target) || QFileInfo::exists(target.chopped(5) + salvagedSuffix))
+            continue;
+        if (::link(from.constData(), QFile::encodeName(target).constData()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            if (!QFile::copy(filePath, target))
+                return {};
+        }
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return target;
+    }
+    return {};
+}
+
+} // namespace
+
 SnapshotFile::Reading SnapshotFile::read(const QString& containerDir)
 {
     Reading reading;
     const QString filePath = path(containerDir);
-    QFile file(filePath);
-    if (!QFileInfo(filePath).isFile() || !file.open(QIODevice::ReadOnly))
-        return reading;
-    try {
-        reading.snapshot = StoreSnapshot::decode(file);
-        return reading;
-    } catch (const std::exception&) { }
-    reading.damaged = true;
-    file.seek(0);
-    const QByteArray text = file.readAll();
-    file.close();
+    const QFileInfo fileInfo(filePath);
+    QString damagedPath = filePath;
+    if (fileInfo.isFile()) {
+        QFile file(filePath);
+        if (!file.open(QIODevice::ReadOnly))
+            return reading;
+        try {
+            reading.snapshot = StoreSnapshot::decode(file);
+            noteGeneration(reading.snapshot->generation);
+            markSalvagedUpTo(containerDir, fileInfo.lastModified());
+            return reading;
+        } catch (const std::exception&) { }
+    } else {
+        // With no file, a damaged copy set aside by a start that ended before its salvage landed
+        // is the newest state there is.
+        const QFileInfoList asides = unsalvaged(containerDir);
+        if (asides.isEmpty())
+            return reading;
+        damagedPath = asides.first().filePath();
+        reading.setAside = damagedPath;
+    }
+
+    QFile damaged(damagedPath);
+    const QDateTime damagedWritten = QFileInfo(damagedPath).lastModified();
+    const QByteArray text = damaged.open(QIODevice::ReadOnly) ? damaged.readAll() : QByteArray();
+    damaged.close();
     try {
         reading.snapshot = StoreSnapshot::salvage(text);
     } catch (const std::exception&) {
         reading.snapshot.reset();
     }
-
-    // Under the writes' lock, so that no write lands between the reading and the move: the file
-    // moved is the one that was read.
-    WriteQueue& queue = writeQueue();
-    const QMutexLocker lock(&queue.mutex);
-    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd-HHmmss"_s);
-    for (int attempt = 0; attempt < 100 && reading.setAside.isEmpty(); ++attempt) {
-        const QString suffix = attempt ? u"-%1"_s.arg(attempt) : QString();
-        const QString target = containerDir + u"/store.damaged-"_s + stamp + suffix + u".json"_s;
-        if (QFileInfo::exists(target) || !QFile::rename(filePath, target))
-            continue;
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        reading.setAside = target;
+    if (damagedPath != filePath && !reading.snapshot) {
+        // Nothing to recover from the copy: it is not read again.
+        markSalvaged(damagedPath);
+        return Reading{};
     }
+    reading.damaged = true;
+    if (reading.snapshot)
+        noteGeneration(reading.snapshot->generation);
+    if (reading.setAside.isEmpty())
+        reading.setAside = keepAside(containerDir, filePath);
+    TestPoints::reach("damaged-set-aside");
+
+    if (!reading.snapshot) {
+        // Nothing takes its place: the damaged file only leaves it, now that a copy is aside.
+        if (!reading.setAside.isEmpty())
+            QFile::remove(filePath);
+    } else {
+        // The salvage keeps the damaged file's generation: a copy kept aside for the user since
+        // then is still the newer.
+        reading.salvageWritten = writeNow(takeTicket(containerDir), *reading.snapshot) == Outcome::Written;
+        if (!reading.salvageWritten)
+            return reading;
+    }
+    if (!reading.setAside.isEmpty())
+        reading.setAside = markSalvaged(reading.setAside);
+    markSalvagedUpTo(containerDir, damagedWritten);
     return reading;
 }
 
@@ -787,13 +948,8 @@ QFuture<bool> SnapshotFile::write(const QString& containerDir, StoreSnapshot sna
 QFuture<SnapshotFile::Outcome> SnapshotFile::save(const QString& containerDir, StoreSnapshot snapshot)
 {
     WriteQueue& queue = writeQueue();
-    Ticket ticket{folderKey(containerDir)};
-    {
-        const QMutexLocker lock(&queue.mutex);
-        FolderWrites& writes = queue.folders[ticket.folder];
-        ticket.number = ++writes.asked;
-        ticket.removals = writes.removals;
-    }
+    Ticket ticket = takeTicket(containerDir);
+    snapshot.generation = nextGeneration();
     return QtConcurrent::run(&queue.pool,
         [ticket = std::move(ticket), snapshot = std::move(snapshot)] { return writeNow(ticket, snapshot); });
 }

@@ -34,9 +34,13 @@ struct StoreSnapshot
     qint64 cursor = 0;
     /// Oldest first.
     QList<Mutation> queue;
+    /// Which write of the files of this computer this is: a later write has a larger number, so of
+    /// two files kept for the same user the newer can be told. 0 when unknown (a file of an earlier
+    /// version). A mark of the file, not of the state: equality leaves it out.
+    qint64 generation = 0;
 
-    /// Reads the seven keys in any order and ignores others; "me" and "notifications" may be
-    /// missing or null. Any bad value at any depth throws `DecodeError`.
+    /// Reads the eight keys in any order and ignores others; "me", "notifications" and
+    /// "generation" may be missing or null. Any bad value at any depth throws `DecodeError`.
     static StoreSnapshot fromJson(const Json& json);
     /// Reads the file's text as `fromJson` reads its document, record by record without building
     /// the whole document. Malformed text throws `DecodeError` as well.
@@ -49,12 +53,16 @@ struct StoreSnapshot
     /// are never sent under someone's account.
     static std::optional<StoreSnapshot> salvage(QByteArrayView text);
     Json toJson() const;
-    /// The file's bytes: one compact JSON object, "me" left out when absent, the queue next and
-    /// then the other keys in declaration order. The unsent edits come early, so a file cut short
-    /// still holds them.
+    /// The file's bytes: one compact JSON object, the generation first when known, "me" left out
+    /// when absent, the queue next and then the other keys in declaration order. The unsent edits
+    /// come early, so a file cut short still holds them.
     QByteArray encoded() const;
 
-    friend bool operator==(const StoreSnapshot&, const StoreSnapshot&) = default;
+    friend bool operator==(const StoreSnapshot& a, const StoreSnapshot& b)
+    {
+        return a.me == b.me && a.tasks == b.tasks && a.comments == b.comments && a.members == b.members
+            && a.notifications == b.notifications && a.cursor == b.cursor && a.queue == b.queue;
+    }
 };
 
 /// "store.json" in the shared container. Writes replace the file atomically, off the calling
@@ -76,16 +84,21 @@ public:
     {
         /// The snapshot, whole or as salvaged from a damaged file.
         std::optional<StoreSnapshot> snapshot;
-        /// The file was there but did not decode. It no longer stands in the folder's snapshot
-        /// place, so no write can overwrite the evidence.
+        /// The file was there but did not decode, or it was missing while a damaged copy set aside
+        /// by an earlier start had not been salvaged: `snapshot` is what could be salvaged.
         bool damaged = false;
-        /// Where the damaged file was moved; empty when it could not be moved (then it is left
-        /// where it was).
+        /// The salvage is in the snapshot's place on disk. Until then the damaged file stays there,
+        /// so a start that ends early finds it again.
+        bool salvageWritten = false;
+        /// The damaged copy kept aside, the owner's alone; empty when none could be made.
         QString setAside;
     };
-    /// `load`, except that a file that does not decode is moved aside in the same folder under a
-    /// dated name ("store.damaged-<UTC time>.json", the owner's alone) and what still decodes of it
-    /// is salvaged. Never throws.
+    /// `load`, except for a damaged file: it is kept aside in the same folder under a dated name
+    /// ("store.damaged-<UTC time>.json"), what still decodes of it is salvaged and written in its
+    /// place (with the generation the damaged file had), and only then does the damaged file leave
+    /// the snapshot's place. In place of a missing file, the newest copy set aside whose salvage
+    /// never landed is salvaged the same way. A copy dealt with is renamed
+    /// "store.damaged-<UTC time>.salvaged.json", and later starts leave it alone. Never throws.
     static Reading read(const QString& containerDir);
 
     /// Encodes and writes the snapshot on a background thread, creating the folder when needed.
@@ -107,7 +120,7 @@ public:
         /// Any other failure; the previous file stays.
         Failed,
     };
-    /// `write`, telling why a write did not land.
+    /// `write`, telling why a write did not land. The file gets the next generation.
     static QFuture<Outcome> save(const QString& containerDir, StoreSnapshot snapshot);
 
     /// Deletes the file; a missing file is fine. Writes asked for before this call never land.

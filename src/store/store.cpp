@@ -2,17 +2,20 @@
 
 #include "lists/core/taskkeys.h"
 #include "model/environment.h"
+#include "platform/networkreachability.h"
 #include "platform/pushregistrar.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
 #include "store/parkedsession.h"
 #include "store/retire.h"
 #include "store/startmarks.h"
+#include "store/testpoints.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QHashSeed>
+#include <QNetworkInformation>
 #include <QPointer>
 #include <QTimer>
 
@@ -74,8 +77,22 @@ Store::Store(Options options, QObject* parent)
     connect(m_persistTimer, &QTimer::timeout, this, &Store::persist);
     connect(m_persistMaxTimer, &QTimer::timeout, this, &Store::persist);
     connect(m_sideEffectsTimer, &QTimer::timeout, this, [this] { runSideEffects(); });
-    m_saveRetryTimer = makeTimer(offlineRetryFirst);
+    m_saveRetryTimer = makeTimer(Backoff::firstWait);
     connect(m_saveRetryTimer, &QTimer::timeout, this, &Store::persist);
+    m_parkRetryTimer = makeTimer(Backoff::firstWait);
+    connect(m_parkRetryTimer, &QTimer::timeout, this, &Store::retryParkings);
+    // The queue sent: parked work this session took in is on the server now.
+    connect(this, &Store::lastSyncedAtChanged, this, [this] {
+        if (m_parkedToDiscard)
+            ParkedSession::discard(AppGroup::containerURL(), *std::exchange(m_parkedToDiscard, std::nullopt));
+    });
+    if (QNetworkInformation* information = NetworkReachability::information()) {
+        connect(information, &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (reachability != QNetworkInformation::Reachability::Disconnected)
+                    networkChanged();
+            });
+    }
 }
 
 Store::~Store()
@@ -230,6 +247,11 @@ void Store::setLocalDataDamaged(bool damaged)
     writeObserved(m_localDataDamaged, damaged, &Store::localDataDamagedChanged);
 }
 
+void Store::setWaitingForServer(bool waiting)
+{
+    writeObserved(m_waitingForServer, waiting, &Store::waitingForServerChanged);
+}
+
 // Writes of single entries, and the caches and key that follow them
 
 void Store::tasksWritten()
@@ -313,17 +335,24 @@ qint64 Store::sideEffectsKey() const
 void Store::emptyUserData()
 {
     setMe(std::nullopt);
-    setTasks({});
-    setComments({});
-    setMembers({});
-    setNotifications({});
-    setCursor(0);
-    setQueue({});
+    setUserData(nullptr);
+}
+
+void Store::setUserData(const StoreSnapshot* snapshot)
+{
+    setTasks(snapshot ? snapshot->tasks : TaskMap());
+    setComments(snapshot ? snapshot->comments : QHash<QString, Comment>());
+    setMembers(snapshot ? snapshot->members : QHash<QString, Member>());
+    setNotifications(snapshot ? snapshot->notifications.value_or(QHash<QString, AppNotification>())
+                              : QHash<QString, AppNotification>());
+    setCursor(snapshot ? snapshot->cursor : 0);
+    setQueue(snapshot ? snapshot->queue : QList<Mutation>());
 }
 
 void Store::beginSession()
 {
     ++m_session;
+    m_parkedToDiscard.reset();
     endPersistedWaits();
     // The run keeps going to its end but changes nothing any more; the new session starts its own.
     if (m_syncRun) {
@@ -427,33 +456,12 @@ QCoro::Task<> Store::runStart()
     if (m_session != loaded)
         co_return;
 
-    std::optional<Me> fetched;
-    bool unauthorized = false;
-    // A damaged snapshot that named no user leaves only the server to say who holds the stored
-    // token: the start waits for it, asking again and again less often, rather than show the
-    // sign-in screen while a sign-in is stored.
-    const bool onlyTheServerKnowsTheUser = m_localDataDamaged && !m_me;
-    std::chrono::milliseconds retry = offlineRetryFirst;
-    for (;;) {
-        try {
-            auto fetching = client(stored.token).sendFetchMe();
-            fetched = co_await std::move(fetching);
-        } catch (const APIError& error) {
-            unauthorized = error.kind() == APIError::Kind::Unauthorized;
-        } catch (...) { }
-        if (!self || self->m_session != loaded)
-            co_return;
-        if (fetched || unauthorized || !onlyTheServerKnowsTheUser)
-            break;
-        setOnline(false);
-        co_await QCoro::sleepFor(retry);
-        if (!self || self->m_session != loaded)
-            co_return;
-        retry = std::min(retry * 2, offlineRetryLongest);
-    }
-
-    if (!fetched) {
-        if (unauthorized) {
+    auto fetching = fetchStartUser(*stored.token);
+    const std::optional<FetchedUser> answer = co_await std::move(fetching);
+    if (!answer || !self || self->m_session != loaded)
+        co_return;
+    if (!answer->me) {
+        if (answer->unauthorized) {
             endSession(SignOutCause::Refused);
         } else {
             setOnline(false);
@@ -461,13 +469,24 @@ QCoro::Task<> Store::runStart()
         }
         co_return;
     }
+    const Me& fetched = *answer->me;
 
-    if (m_me && m_me->id != fetched->id) {
+    if (m_me && m_me->id != fetched.id) {
         // The snapshot belongs to another account: none of it may reach this one. Its unsent
         // edits wait for their owner's next sign-in, as after an expired token.
-        parkUnsentWork();
+        parkSession();
         emptyUserData();
         beginSession();
+    }
+    if (!m_me) {
+        // However this session began, what was kept for the user comes back: the unsent edits of
+        // a sign-out that ended before the token went, or of another account's start.
+        const quint64 taken = m_session;
+        auto taking = takeParked(fetched.id, std::nullopt);
+        const std::optional<StoreSnapshot> parked = co_await std::move(taking);
+        if (!self || self->m_session != taken)
+            co_return;
+        takeInParked(fetched.id, parked);
     }
     const quint64 signedIn = m_session;
     setMe(fetched);
@@ -497,6 +516,55 @@ QCoro::Task<> Store::runStart()
     co_await std::move(syncing);
 }
 
+QCoro::Task<std::optional<Store::FetchedUser>> Store::fetchStartUser(QString token)
+{
+    QPointer<Store> self(this);
+    const quint64 session = m_session;
+    // With no user to show, only the server can say who holds the stored token: the start waits
+    // for it rather than show the sign-in screen while a sign-in is stored, and asks again sooner
+    // when the network changes.
+    const bool onlyTheServerKnowsTheUser = !m_me;
+    Backoff retry;
+    FetchedUser answer;
+    for (;;) {
+        try {
+            auto fetching = client(token).sendFetchMe();
+            answer.me = co_await std::move(fetching);
+        } catch (const APIError& error) {
+            answer.unauthorized = error.kind() == APIError::Kind::Unauthorized;
+        } catch (...) { }
+        if (!self || self->m_session != session)
+            co_return std::nullopt;
+        if (answer.me || answer.unauthorized || !onlyTheServerKnowsTheUser)
+            break;
+        setOnline(false);
+        setWaitingForServer(true);
+        auto waiting = waitToRetry(retry.next());
+        co_await std::move(waiting);
+        if (!self || self->m_session != session)
+            co_return std::nullopt;
+    }
+    setWaitingForServer(false);
+    co_return answer;
+}
+
+QCoro::Task<> Store::waitToRetry(std::chrono::milliseconds wait)
+{
+    QPointer<Store> self(this);
+    const auto woken = std::make_shared<Completion>();
+    m_retryWait = woken;
+    QTimer::singleShot(wait, this, [woken] { woken->finish(); });
+    co_await Completion::wait(woken);
+    if (self && self->m_retryWait == woken)
+        self->m_retryWait.reset();
+}
+
+void Store::networkChanged()
+{
+    if (const auto waiting = std::exchange(m_retryWait, nullptr))
+        waiting->finish();
+}
+
 QCoro::Task<bool> Store::didSignIn(QString token, Me me)
 {
     QPointer<Store> self(this);
@@ -517,32 +585,31 @@ QCoro::Task<bool> Store::didSignIn(QString token, Me me)
     if (self->m_session != session)
         co_return true;
 
-    const QString container = AppGroup::containerURL();
-    const std::optional<StoreSnapshot> parked = ParkedSession::find(container, me.id);
+    // A session that ended without finishing its sign-out (a kill) left its unsent edits in the
+    // snapshot file: they are this user's to take, or go aside for their own user.
+    auto reading = readLeftSession();
+    std::optional<StoreSnapshot> left = co_await std::move(reading);
+    if (!self || self->m_session != session)
+        co_return true;
+    if (left && left->me->id != me.id) {
+        const QString owner = left->me->id;
+        keepParked(owner, *std::exchange(left, std::nullopt), true);
+    }
+    // What was kept for this user comes back; the file and the parked copy go once the queue is
+    // written again or sent.
+    auto taking = takeParked(me.id, std::move(left));
+    const std::optional<StoreSnapshot> parked = co_await std::move(taking);
+    if (!self || self->m_session != session)
+        co_return true;
     setMe(me);
-    setTasks(parked ? parked->tasks : TaskMap());
-    setComments(parked ? parked->comments : QHash<QString, Comment>());
-    setMembers(parked ? parked->members : QHash<QString, Member>());
-    setNotifications(
-        parked ? parked->notifications.value_or(QHash<QString, AppNotification>()) : QHash<QString, AppNotification>());
-    setCursor(parked ? parked->cursor : 0);
-    setQueue(parked ? parked->queue : QList<Mutation>());
+    takeInParked(me.id, parked);
     setPhase(Phase::Ready);
     Q_EMIT signedIn();
     const auto push = m_options.push;
     QMetaObject::invokeMethod(
         this, [push] { push->registerForPushIfAuthorized(); }, Qt::QueuedConnection);
-
-    if (parked) {
-        // The queue is back in the snapshot file before the copy kept aside goes.
+    if (m_parkedToDiscard)
         persist();
-        QFuture<SnapshotFile::Outcome> writing = m_write;
-        const bool written = co_await writing == SnapshotFile::Outcome::Written;
-        if (written)
-            ParkedSession::discard(container, me.id);
-        if (!self || self->m_session != session)
-            co_return true;
-    }
     auto claiming = AppGroup::claimCaptures(me.id);
     co_await std::move(claiming);
     if (!self || self->m_session != session)
@@ -620,33 +687,23 @@ void Store::signOut()
     endSession(SignOutCause::User);
 }
 
-bool Store::parkUnsentWork()
-{
-    if (!m_me || m_queue.isEmpty())
-        return true;
-    const QString container = AppGroup::containerURL();
-    if (ParkedSession::park(container, takeSnapshot()))
-        return true;
-    // The last snapshot written is the best that is left of the queue.
-    flushSnapshot();
-    return ParkedSession::parkFile(container, m_me->id);
-}
-
 void Store::endSession([[maybe_unused]] SignOutCause cause)
 {
     // What a sign-out keeps of the user's work, whatever its cause (the user asked, offline or
     // not, or the server no longer takes the token): the waiting captures stay in the outbox,
     // each naming the user it waits for, and the unsent queue is kept aside with its snapshot, for
-    // the same user's next sign-in; nobody else's sign-in sees it.
-    parkUnsentWork();
+    // the same user's next sign-in; nobody else's sign-in sees it. A kill at any point leaves
+    // it where the user's next session finds it: in the snapshot file until the parked copy has
+    // landed, then in the parked copy.
+    parkSession();
     beginSession();
     writeToken(std::nullopt);
-    removeSnapshotFile();
     emptyUserData();
     m_movedTasks.clear();
     setPhase(Phase::SignedOut);
     Q_EMIT signedOut();
     scheduleSideEffects();
+    TestPoints::reach("signed-out");
 }
 
 // Views

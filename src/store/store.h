@@ -13,6 +13,7 @@
 #include "model/repeatrule.h"
 #include "model/syncpage.h"
 #include "model/taskitem.h"
+#include "store/backoff.h"
 #include "store/captureoutcome.h"
 #include "store/completion.h"
 #include "store/duerule.h"
@@ -102,8 +103,12 @@ class Store : public QObject
     /// The start found the local data damaged and kept what it could: the window says so once,
     /// until `dismissLocalDataNotice()`.
     Q_PROPERTY(bool localDataDamaged READ localDataDamaged NOTIFY localDataDamagedChanged)
-    /// Why the latest snapshot write did not land, until one does. The store keeps trying.
+    /// Why the latest snapshot write, or the keeping aside of a signed-out user's unsent edits, did
+    /// not land, until one does. The store keeps trying.
     Q_PROPERTY(SaveProblem saveProblem READ saveProblem NOTIFY saveProblemChanged)
+    /// The start has a stored sign-in but no user to show and the server does not answer: it keeps
+    /// asking, and the loading screen says so.
+    Q_PROPERTY(bool waitingForServer READ waitingForServer NOTIFY waitingForServerChanged)
 
     // Feed, due items and assistants, computed afresh at each read
     /// The feed: `AppNotification`s whose task is present, newest first.
@@ -144,10 +149,6 @@ public:
 
     /// At most this many mutations travel in one push request.
     static constexpr qsizetype pushBatchSize = 200;
-    /// While the server cannot be reached it is asked again after this wait, doubled after each
-    /// failure up to `offlineRetryLongest` (the foreground poll interval).
-    static constexpr std::chrono::milliseconds offlineRetryFirst{1000};
-    static constexpr std::chrono::milliseconds offlineRetryLongest{20000};
 
     explicit Store(Options options = {}, QObject* parent = nullptr);
     /// Writes a snapshot that is still waiting for its debounce, so a quit keeps the last edits.
@@ -180,6 +181,7 @@ public:
     QDateTime clock() const { return m_clock; }
     bool localDataDamaged() const { return m_localDataDamaged; }
     SaveProblem saveProblem() const { return m_saveProblem; }
+    bool waitingForServer() const { return m_waitingForServer; }
 
     // Writes of the observed fields, used by the operations below (and by tests). Each notifies
     // only on a real change and empties the field's caches on every call.
@@ -200,6 +202,7 @@ public:
     void setClock(const QDateTime& clock);
     void setLocalDataDamaged(bool damaged);
     void setSaveProblem(SaveProblem problem);
+    void setWaitingForServer(bool waiting);
     /// The user has seen that some local data could not be read.
     Q_INVOKABLE void dismissLocalDataNotice() { setLocalDataDamaged(false); }
     /// In-place change of one notification: notifies on every use.
@@ -227,6 +230,8 @@ public:
     QCoro::Task<bool> didSignIn(QString token, Me me);
     /// Advances the minute clock; a new minute empties the list cache.
     Q_INVOKABLE void tick();
+    /// The network changed: a start waiting for the server asks it again now.
+    void networkChanged();
     /// Reloads the connected accounts; a failure keeps the previous ones.
     QCoro::Task<> loadConnections();
     /// `loadConnections` on behalf of a view: an answer that arrives after `view` has gone
@@ -280,8 +285,11 @@ public:
     /// Marks the notifications read now, queueing one mutation per notification still unread.
     void markNotificationsRead(const QStringList& ids);
 
-    /// Forgets the token, the snapshot and all of the user's data. The waiting captures stay: each
-    /// is sent once the user it was made for is signed in again.
+    /// Forgets the token and all of the user's data at once. The unsent edits are kept aside for the
+    /// same user's next sign-in, written off the main thread; until they are on disk the snapshot
+    /// file stays, and while the disk does not take them they are held in memory and written again
+    /// and again. The waiting captures stay: each is sent once the user it was made for is signed
+    /// in again.
     Q_INVOKABLE void signOut();
 
     // Queue, sync and persistence
@@ -302,7 +310,8 @@ public:
     PageBasis pageBasis() const;
     /// Writes the snapshot after the persist delay, with the state at the end of the wait.
     void schedulePersist();
-    /// Writes a snapshot still waiting for its delay now and waits for it; used when quitting.
+    /// Writes a snapshot still waiting for its delay now, and the unsent edits of signed-out sessions
+    /// not yet on disk, and waits for both; used when quitting.
     void flushSnapshot();
     /// Returns once a snapshot holding every change made before the call is on disk, writing at
     /// once what waits for its delay: true then. A failed write does not end the wait, the next
@@ -388,6 +397,7 @@ Q_SIGNALS:
     void clockChanged();
     void localDataDamagedChanged();
     void saveProblemChanged();
+    void waitingForServerChanged();
     /// The writes behind a change of the tasks, for readers that follow them instead of reading
     /// every task again: the records before and after of each task written, in order; when the
     /// whole collection was replaced, no changes and `replaced`. Comes no later than the
@@ -443,9 +453,59 @@ private:
     };
     void endSession(SignOutCause cause);
     // Keeps the signed-in user's unsent queue, with its snapshot, aside for that user's next
-    // sign-in, and waits until it is on disk. The one rule for every session that ends or gives
-    // way to another account. True when there was nothing to keep or it was kept.
-    bool parkUnsentWork();
+    // sign-in. The one rule for every session that ends or gives way to another account.
+    void parkSession();
+
+    // Unsent work of a session that ended, on its way to its user's parked file: written off the
+    // main thread, and held here (and written again) while the disk does not take it.
+    struct Parking
+    {
+        StoreSnapshot snapshot;
+        // `snapshot` holds only edits to add to what is kept for the user already (captures that
+        // failed after their session ended), not the whole session.
+        bool additions = false;
+        // The snapshot file still holds this user's work: it goes once the park has landed, and
+        // no write of another session replaces it before.
+        bool holdsFile = false;
+        // Counts the changes of `snapshot`.
+        quint64 version = 0;
+        // The write under way, finished when it has ended.
+        std::shared_ptr<Completion> writing;
+        QFuture<SnapshotFile::Outcome> write;
+        // The version `write` holds, and how many queued edits.
+        quint64 writeVersion = 0;
+        qsizetype writeEdits = 0;
+    };
+    QHash<QString, Parking> m_parkings;
+    QTimer* m_parkRetryTimer = nullptr;
+    Backoff m_parkRetry;
+    SaveProblem m_parkProblem = SaveProblem::None;
+    SaveProblem m_writeProblem = SaveProblem::None;
+    // The user whose parked work this session took in: it is forgotten once the session's own state
+    // is safe (a snapshot written, or the queue sent).
+    std::optional<QString> m_parkedToDiscard;
+    // A snapshot write waits for a parking that holds the file.
+    bool m_persistAfterParking = false;
+    bool parkingHoldsFile() const;
+    void keepParked(const QString& userId, StoreSnapshot snapshot, bool holdsFile);
+    void addToParked(const Me& me, const TaskItem& task, const Mutation& mutation);
+    QCoro::Task<> writeParked(QString userId);
+    void retryParkings();
+    void parkingsChanged();
+    // The newest of what is kept for the user (held here, parked on disk, or `left` in the
+    // snapshot file by a session that ended unfinished), taken out of keeping; none when nothing is.
+    QCoro::Task<std::optional<StoreSnapshot>> takeParked(QString userId, std::optional<StoreSnapshot> left);
+    // What a session that ended without finishing its sign-out left in the snapshot file, when it
+    // has unsent edits and is not held here already.
+    QCoro::Task<std::optional<StoreSnapshot>> readLeftSession();
+    // Sets the user's collections, cursor and queue from `snapshot`, or empties them.
+    void setUserData(const StoreSnapshot* snapshot);
+    // Starts the user's session from what was kept for the user (none: from nothing).
+    void takeInParked(const QString& userId, std::optional<StoreSnapshot> parked);
+    void updateSaveProblem();
+    // Waits `wait`, or less when the network changes meanwhile.
+    QCoro::Task<> waitToRetry(std::chrono::milliseconds wait);
+    std::shared_ptr<Completion> m_retryWait;
     // The id under which a task the views may still know by its first id lives now.
     QString currentTaskId(const QString& id) const;
     // The task now lives under another id: its queued mutations and comments follow it.
@@ -455,6 +515,14 @@ private:
     void beginSession();
 
     QCoro::Task<> runStart();
+    // Asks the server who holds the token: once when there is a user to show meanwhile, else
+    // again and again, less and less often, until it answers.
+    struct FetchedUser
+    {
+        std::optional<Me> me;
+        bool unauthorized = false;
+    };
+    QCoro::Task<std::optional<FetchedUser>> fetchStartUser(QString token);
     QCoro::Task<AppGroup::TokenRead> readToken();
     QCoro::Task<Keychain::WriteResult> writeToken(std::optional<QString> token);
     APIClient client(const std::optional<QString>& token) const;
@@ -519,6 +587,7 @@ private:
     QDateTime m_clock;
     bool m_localDataDamaged = false;
     SaveProblem m_saveProblem = SaveProblem::None;
+    bool m_waitingForServer = false;
 
     // The exclusive or of the hashes of every task entry, kept with each write of `tasks`.
     size_t m_tasksHash = 0;
@@ -547,7 +616,7 @@ private:
     QFuture<SnapshotFile::Outcome> m_write;
     // Writes again after a write that did not land, waiting longer after each failure.
     QTimer* m_saveRetryTimer = nullptr;
-    std::chrono::milliseconds m_saveRetryDelay = offlineRetryFirst;
+    Backoff m_saveRetry;
     // What the latest write holds, sharing the store's collections until the store writes one of
     // them: while all are still shared, the file holds the state and a write would change nothing.
     // None when the file's content is not known (nothing written yet, a failed write, sign-out).
@@ -569,6 +638,8 @@ private:
     {
         QString id;
         QString source;
+        // Who captured it: a capture that fails after the session ended is kept for this user.
+        Me me;
         // The optimistic task as made, to tell later edits apart.
         TaskItem made;
         // The fields set on the optimistic task, also the core of the offline mutation.
@@ -584,6 +655,9 @@ private:
     QCoro::Task<> reportCapture(CaptureRequest request);
     void settleCapture(const CaptureRequest& request, const TaskItem& made);
     void queueOfflineCapture(const CaptureRequest& request);
+    // The upsert that sends the capture as it was made.
+    static Mutation captureMutation(const CaptureRequest& request, const JSONObject& patch);
+    void keepLateCapture(const CaptureRequest& request);
 
     QVariantList qmlInbox() const;
     QVariantList qmlDueItems() const;

@@ -111,6 +111,7 @@ std::optional<Store::CaptureRequest> Store::beginCapture(const QString& text, co
     CaptureRequest request;
     request.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     request.source = source;
+    request.me = me;
     request.session = m_session;
 
     // The deadline's day is worked out once, so the task and the server get the same one.
@@ -194,9 +195,15 @@ QCoro::Task<CaptureOutcome> Store::finishCapture(CaptureRequest request)
     }
 
     CaptureOutcome outcome{request.id, request.id, result ? result->message : offlineNotice()};
-    // After a sign-in or sign-out the task and its queue belong to another session.
-    if (!self || self->m_session != request.session)
+    if (!self)
         co_return outcome;
+    // After a sign-in or sign-out the task and its queue belong to another session; a capture the
+    // server did not take is still its user's.
+    if (self->m_session != request.session) {
+        if (!result)
+            self->keepLateCapture(request);
+        co_return outcome;
+    }
 
     if (result) {
         settleCapture(request, result->task);
@@ -256,6 +263,27 @@ void Store::queueOfflineCapture(const CaptureRequest& request)
         u"dueDate"_s, current->dueDate != made.dueDate, current->dueDate ? JSONValue(*current->dueDate) : JSONValue());
     refresh(u"repeat"_s, current->repeat != made.repeat, current->repeat ? current->repeat->jsonValue() : JSONValue());
     patch.insert(u"title"_s, current->title.toString());
-    patch.insert(u"source"_s, request.source);
-    enqueue(Mutation{u"task"_s, request.id, u"upsert"_s, patch});
+    enqueue(captureMutation(request, patch));
+}
+
+Mutation Store::captureMutation(const CaptureRequest& request, const JSONObject& patch)
+{
+    JSONObject fields = patch;
+    if (!fields.contains(u"title"_s))
+        fields.insert(u"title"_s, request.made.title.toString());
+    fields.insert(u"source"_s, request.source);
+    return Mutation{u"task"_s, request.id, u"upsert"_s, fields};
+}
+
+void Store::keepLateCapture(const CaptureRequest& request)
+{
+    // The same user signed in again meanwhile: the capture joins the new session's queue.
+    if (m_me && m_me->id == request.me.id) {
+        if (m_tasks.contains(request.id))
+            queueOfflineCapture(request);
+        else
+            enqueue(captureMutation(request, request.localPatch));
+        return;
+    }
+    addToParked(request.me, request.made, captureMutation(request, request.localPatch));
 }

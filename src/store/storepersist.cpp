@@ -5,6 +5,7 @@
 #include "store.h"
 #include "store/duerule.h"
 #include "store/listmembership.h"
+#include "store/parkedsession.h"
 #include "store/retire.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
@@ -24,9 +25,13 @@ using namespace Qt::StringLiterals;
 struct Store::SnapshotRead
 {
     std::optional<StoreSnapshot> snapshot;
-    // The file did not decode: `snapshot` is what could be salvaged of it, and the file was
-    // moved aside.
+    // The file did not decode: `snapshot` is what could be salvaged of it, and a copy of the file
+    // was kept aside.
     bool damaged = false;
+    // The file holds `snapshot`: a salvage that could not be written is not on disk yet.
+    bool onDisk = true;
+    // `snapshot` is the user's parked work, newer than the file: a session ended unfinished.
+    bool fromParked = false;
     std::shared_ptr<const ListMembership> index;
     // The list keys of every task, for the first lists cut.
     std::shared_ptr<const PreparedKeys> keys;
@@ -47,8 +52,20 @@ QFuture<std::shared_ptr<Store::SnapshotRead>> Store::readSnapshot(const QDateTim
         SnapshotFile::Reading reading = ahead ? ahead->takeResult() : SnapshotFile::read(folder);
         read->snapshot = std::move(reading.snapshot);
         read->damaged = reading.damaged;
+        read->onDisk = !reading.damaged || reading.salvageWritten;
         if (!read->snapshot || !read->snapshot->me)
             return read;
+        // A sign-out ended before its snapshot file went: the user's parked copy is the newer
+        // (it wins a tie, being written after the file), and an older one is outdated.
+        const QString userId = read->snapshot->me->id;
+        if (std::optional<StoreSnapshot> parked = ParkedSession::find(folder, userId)) {
+            if (parked->generation >= read->snapshot->generation) {
+                read->snapshot = std::move(parked);
+                read->fromParked = true;
+            } else {
+                ParkedSession::discard(folder, userId);
+            }
+        }
         // What the first lists and the bell read of every task, made side by side on the pool
         // while the main thread builds the window.
         const StoreSnapshot& snapshot = *read->snapshot;
@@ -96,9 +113,11 @@ QCoro::Task<bool> Store::loadSnapshot(QFuture<std::shared_ptr<SnapshotRead>> rea
     setNotifications(snapshot->notifications.value_or(QHash<QString, AppNotification>()));
     setCursor(snapshot->cursor);
     setQueue(snapshot->queue);
-    if (read->damaged) {
-        // The file was moved aside: what was salvaged is written afresh, so that the unsent edits
-        // are on disk again before anything else happens.
+    if (read->fromParked)
+        m_parkedToDiscard = snapshot->me->id;
+    if (read->fromParked || !read->onDisk) {
+        // The file does not hold this state: it is written as soon as it can be, and again until
+        // it lands.
         m_lastWritten.reset();
         schedulePersist();
     } else {
@@ -161,6 +180,12 @@ void Store::persist()
 {
     m_persistTimer->stop();
     m_persistMaxTimer->stop();
+    // The file still holds a signed-out user's unsent work on its way aside: it stays until that
+    // has landed.
+    if (parkingHoldsFile()) {
+        m_persistAfterParking = true;
+        return;
+    }
     // A sync or a start-up that changed nothing leaves the file as it is: rewriting the whole
     // state every poll would write it again and again while the user does nothing.
     if (persistedStateUnchanged())
@@ -171,18 +196,22 @@ void Store::persist()
     // The previous state may now be the last holder of the tasks a sync replaced.
     retireOnWorker(std::exchange(m_lastWritten, snapshot));
     const quint64 write = ++m_writes;
+    const quint64 session = m_session;
     m_saveRetryTimer->stop();
     m_write = SnapshotFile::save(AppGroup::containerURL(), *snapshot);
-    m_write.then(this, [this, write](SnapshotFile::Outcome outcome) {
+    m_write.then(this, [this, write, session](SnapshotFile::Outcome outcome) {
         // Only the latest write tells the state of the file: an earlier one may have been
         // overtaken and dropped.
         if (m_writes != write || outcome == SnapshotFile::Outcome::Dropped)
             return;
         if (outcome == SnapshotFile::Outcome::Written) {
-            m_saveRetryDelay = offlineRetryFirst;
-            setSaveProblem(SaveProblem::None);
+            m_saveRetry.reset();
+            m_writeProblem = SaveProblem::None;
+            updateSaveProblem();
             // The file now holds every change asked for so far.
             m_landedWrite = write;
+            if (session == m_session && m_parkedToDiscard)
+                ParkedSession::discard(AppGroup::containerURL(), *std::exchange(m_parkedToDiscard, std::nullopt));
             if (const auto landing = std::exchange(m_nextLanding, nullptr))
                 landing->finish();
             return;
@@ -191,12 +220,16 @@ void Store::persist()
         // last one that did exist only here: say so, and write again until one lands, without
         // waiting for the next edit. The disk may stay full for long: the attempts space out.
         m_lastWritten.reset();
-        setSaveProblem(outcome == SnapshotFile::Outcome::NoSpace ? SaveProblem::DiskFull : SaveProblem::WriteFailed);
-        if (!m_saveRetryTimer->isActive()) {
-            m_saveRetryTimer->start(m_saveRetryDelay);
-            m_saveRetryDelay = std::min(m_saveRetryDelay * 2, offlineRetryLongest);
-        }
+        m_writeProblem = outcome == SnapshotFile::Outcome::NoSpace ? SaveProblem::DiskFull : SaveProblem::WriteFailed;
+        updateSaveProblem();
+        if (!m_saveRetryTimer->isActive())
+            m_saveRetryTimer->start(m_saveRetry.next());
     });
+}
+
+void Store::updateSaveProblem()
+{
+    setSaveProblem(m_writeProblem != SaveProblem::None ? m_writeProblem : m_parkProblem);
 }
 
 QCoro::Task<bool> Store::persisted()
@@ -205,12 +238,19 @@ QCoro::Task<bool> Store::persisted()
     const quint64 session = m_session;
     persist();
     // The latest write holds the state now: the one just started, or the one whose state nothing
-    // has changed since (none at all when the file was read and nothing changed).
-    const quint64 needed = m_writes;
-    while (self && self->m_session == session && self->m_landedWrite < needed) {
+    // has changed since (none at all when the file was read and nothing changed). A write held
+    // back for a parking is asked for once that has landed.
+    bool held = m_persistAfterParking;
+    quint64 needed = m_writes;
+    while (self && self->m_session == session && (held || self->m_landedWrite < needed)) {
         if (!self->m_nextLanding)
             self->m_nextLanding = std::make_shared<Completion>();
         co_await Completion::wait(self->m_nextLanding);
+        if (self && held && !self->m_persistAfterParking) {
+            held = false;
+            self->persist();
+            needed = self->m_writes;
+        }
     }
     co_return self && self->m_session == session;
 }
@@ -224,6 +264,35 @@ void Store::endPersistedWaits()
 
 void Store::flushSnapshot()
 {
+    // The last chance for the unsent work of signed-out sessions: what is not on disk yet is
+    // written now, and the snapshot file then follows.
+    const QString container = AppGroup::containerURL();
+    for (auto it = m_parkings.begin(); it != m_parkings.end();) {
+        // A write under way ends first; its own ending, should it still come, finds it done.
+        it->write.waitForFinished();
+        const bool landed = it->write.isValid() && it->write.result() == SnapshotFile::Outcome::Written;
+        it->write = {};
+        it->writing.reset();
+        if (landed && it->additions)
+            it->snapshot.queue.remove(0, std::min(it->writeEdits, it->snapshot.queue.size()));
+        const bool done = it->additions ? it->snapshot.queue.isEmpty() : landed && it->writeVersion == it->version;
+        if (!done) {
+            const StoreSnapshot snapshot = it->additions
+                ? ParkedSession::withAdditions(ParkedSession::find(container, it.key()), it->snapshot)
+                : it->snapshot;
+            if (ParkedSession::save(container, snapshot).result() != SnapshotFile::Outcome::Written) {
+                ++it;
+                continue;
+            }
+        }
+        if (it->holdsFile)
+            SnapshotFile::remove(container);
+        it = m_parkings.erase(it);
+    }
+    if (m_persistAfterParking && !parkingHoldsFile()) {
+        m_persistAfterParking = false;
+        persist();
+    }
     if (m_persistTimer->isActive() || m_persistMaxTimer->isActive())
         persist();
     m_write.waitForFinished();

@@ -308,6 +308,14 @@ private Q_SLOTS:
         owner->store.addTask(u"Three"_s);
         QVERIFY(settings.signOutFooter().startsWith(u"3 changes haven’t reached the server yet."_s));
         QCOMPARE(changed.count(), 3);
+        // While the disk does not take them, a sign-out could not keep them on it: no promise.
+        owner->store.setSaveProblem(Store::SaveProblem::DiskFull);
+        QCOMPARE(changed.count(), 4);
+        QCOMPARE(settings.signOutFooter(),
+            u"3 changes haven’t reached the server yet and can’t be saved on this computer for now. Velnor keeps "
+            u"them while it’s open, and saves them for your next sign-in as soon as it can."_s);
+        owner->store.setSaveProblem(Store::SaveProblem::None);
+        QVERIFY(settings.signOutFooter().endsWith(u"They’re kept for your next sign-in on this computer."_s));
         Coro::waitFor(owner->store.sync());
         QCOMPARE(settings.signOutFooter(), QString());
     }

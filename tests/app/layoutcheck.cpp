@@ -337,6 +337,10 @@ private:
         if (page == u"DetailAssistant")
             signInAssistant();
         stageFooter(page);
+        if (page == u"StartWaitingForServer")
+            stageStartWaitingForServer();
+        if (page == u"SettingsSignOutDiskFull")
+            stageUnsavedChanges();
         return pinned;
     }
 

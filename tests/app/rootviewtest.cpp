@@ -119,6 +119,29 @@ private Q_SLOTS:
         VERIFY_NO_QML_WARNINGS();
     }
 
+    // A start that waits for the server says so under the spinner, and why when the local data
+    // was damaged.
+    void loadingSaysWhatItWaitsFor()
+    {
+        RootSettings::instance()->setOnboarded(true);
+        QQuickItem* root = createRootView();
+        QVERIFY(root);
+        QQuickItem* note = child(root, "loadingNote");
+        QVERIFY(note);
+        QVERIFY(!note->isVisible());
+
+        store()->setWaitingForServer(true);
+        QVERIFY(note->isVisible());
+        QVERIFY(note->property("text").toString().startsWith(u"Can't reach the server."_s));
+        store()->setLocalDataDamaged(true);
+        QVERIFY(note->property("text").toString().startsWith(u"Some local data could not be read."_s));
+
+        store()->setWaitingForServer(false);
+        store()->setLocalDataDamaged(false);
+        QVERIFY(!note->isVisible());
+        VERIFY_NO_QML_WARNINGS();
+    }
+
     void phaseViews()
     {
         RootSettings::instance()->setOnboarded(true);

@@ -294,7 +294,8 @@ private Q_SLOTS:
         // A failing write shows for as long as it lasts; the damaged-data notice until dismissed.
         QCOMPARE(footer.saveProblemText(), QString());
         store.setSaveProblem(Store::SaveProblem::DiskFull);
-        QCOMPARE(footer.saveProblemText(), u"Can't save changes: the disk is full"_s);
+        QCOMPARE(
+            footer.saveProblemText(), u"Can't save changes: the disk is full. They're kept while Velnor is open."_s);
         store.setSaveProblem(Store::SaveProblem::None);
         QCOMPARE(footer.saveProblemText(), QString());
         QCOMPARE(footer.noticeText(), QString());

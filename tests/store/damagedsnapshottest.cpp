@@ -219,6 +219,8 @@ private Q_SLOTS:
         QVERIFY(store.localDataDamaged());
         QVERIFY(!store.online());
         QCOMPARE(store.queue().size(), sent);
+        // With no user to show, the loading screen says what it waits for.
+        QCOMPARE(store.waitingForServer(), store.phase() == Store::Phase::Loading);
 
         // The server answers again.
         network.refuse = nullptr;

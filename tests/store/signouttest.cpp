@@ -4,6 +4,8 @@
 // the server ended the session): the waiting captures, each for the user it was made for, and the
 // unsent queue, which comes back when the same user signs in again and never reaches anyone else.
 #include "model/environment.h"
+#include "store/parkedsession.h"
+#include "store/testpoints.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
 
@@ -122,10 +124,12 @@ private Q_SLOTS:
 
         RecordingNetwork network;
         const Account back = again(account);
-        auto signingIn = store->didSignIn(back.token, back.me);
+        // The kept queue comes back before the sync sends it.
+        qsizetype restored = 0;
+        connect(store.get(), &Store::queueChanged, this, [&] { restored = std::max(restored, store->queue().size()); });
+        QVERIFY(Coro::waitFor(store->didSignIn(back.token, back.me)));
         if (kept)
-            QVERIFY(!store->queue().isEmpty());
-        QVERIFY(Coro::waitFor(std::move(signingIn)));
+            QVERIFY(restored > 0);
 
         QVERIFY(store->queue().isEmpty());
         const QStringList onServer = titles(serverTasks(m_server, back.token));
@@ -205,6 +209,39 @@ private Q_SLOTS:
         const Account adaAgain = again(ada);
         QVERIFY(Coro::waitFor(store.didSignIn(adaAgain.token, adaAgain.me)));
         QCOMPARE(titles(serverTasks(m_server, adaAgain.token)), QStringList{u"Ada's unsent edit"_s});
+    }
+
+    // A slow disk never holds the window: the sign-out is done before its parked copy is written,
+    // and the sign-in that takes the copy back reads it off the main thread.
+    void slowDiskHoldsNoWindow()
+    {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        Effects effects;
+        Store store(effects.options());
+        QVERIFY(Coro::waitFor(store.didSignIn(account.token, account.me)));
+        store.addTask(u"Call the bank"_s);
+        store.addTask(u"Pay rent"_s);
+        QVERIFY(Coro::waitFor(store.persisted()));
+        TestPoints::armStall(u"snapshot-fsync"_s, std::chrono::milliseconds(500));
+        auto parked = [&] { return ParkedSession::find(container.dir.path(), account.me.id); };
+
+        store.signOut();
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(!parked());
+        QVERIFY(QFile::exists(container.snapshotPath()));
+        QTRY_VERIFY(parked() && parked()->queue.size() == 2);
+        QTRY_VERIFY(!QFile::exists(container.snapshotPath()));
+
+        TestPoints::armStall(u"snapshot-load"_s, std::chrono::milliseconds(500));
+        const Account back = again(account);
+        auto signingIn = store.didSignIn(back.token, back.me);
+        QCOMPARE(store.phase(), Store::Phase::SignedOut);
+        QVERIFY(Coro::waitFor(std::move(signingIn)));
+        TestPoints::disarm();
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(titles(serverTasks(m_server, back.token)), (QStringList{u"Call the bank"_s, u"Pay rent"_s}));
     }
 
     // Captures wait for the user they were made for; one made for nobody goes to whoever signs in next.

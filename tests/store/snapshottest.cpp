@@ -66,6 +66,16 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The file's text without the generation a write puts first, and that generation.
+std::pair<QByteArray, qint64> withoutGeneration(const QByteArray& bytes)
+{
+    static const QByteArray key = "{\"generation\":";
+    if (!bytes.startsWith(key))
+        return {bytes, 0};
+    const qsizetype end = bytes.indexOf(',', key.size());
+    return {'{' + bytes.mid(end + 1), bytes.mid(key.size(), end - key.size()).toLongLong()};
+}
+
 std::optional<QString> decodeFailure(const Json& json)
 {
     try {
@@ -577,11 +587,15 @@ private Q_SLOTS:
 
         QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
 
-        const std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
+        std::optional<StoreSnapshot> loaded = SnapshotFile::load(folder.path());
         QVERIFY(loaded);
-        QCOMPARE(text(loaded->toJson()), text(snapshot.toJson()));
+        QVERIFY(loaded->generation > 0);
         QVERIFY(*loaded == snapshot);
-        QCOMPARE(text(JsonCodec::parse(readFile(SnapshotFile::path(folder.path())))), text(snapshot.toJson()));
+        const auto [bytes, generation] = withoutGeneration(readFile(SnapshotFile::path(folder.path())));
+        QCOMPARE(generation, loaded->generation);
+        loaded->generation = 0;
+        QCOMPARE(text(loaded->toJson()), text(snapshot.toJson()));
+        QCOMPARE(text(JsonCodec::parse(bytes)), text(snapshot.toJson()));
     }
 
     void fileForm_data()
@@ -618,7 +632,114 @@ private Q_SLOTS:
         QTemporaryDir folder;
 
         QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
-        QCOMPARE(readFile(SnapshotFile::path(folder.path())), bytes);
+        const auto [written, generation] = withoutGeneration(readFile(SnapshotFile::path(folder.path())));
+        QCOMPARE(written, bytes);
+        QVERIFY(generation > 0);
+    }
+
+    // Each write is later than the ones before, also across a restart: a new process counts on
+    // from the generations it reads and from the clock. A salvage keeps the damaged file's.
+    void generationsOnlyGrow()
+    {
+        QTemporaryDir folder;
+        StoreSnapshot snapshot = StoreSnapshot::fromJson(fixture());
+        snapshot.generation = std::numeric_limits<qint64>::max() / 2;
+        QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
+        const qint64 first = SnapshotFile::load(folder.path())->generation;
+        QVERIFY(first > 0);
+        QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
+        const qint64 second = SnapshotFile::load(folder.path())->generation;
+        QVERIFY(second > first);
+
+        // A file of a later generation than this process has written is read: the next is later.
+        StoreSnapshot ahead = snapshot;
+        ahead.generation = second + 1000;
+        writeFile(SnapshotFile::path(folder.path()), ahead.encoded());
+        QCOMPARE(SnapshotFile::load(folder.path())->generation, second + 1000);
+        QVERIFY(SnapshotFile::write(folder.path(), snapshot).result());
+        QVERIFY(SnapshotFile::load(folder.path())->generation > second + 1000);
+
+        const QByteArray bytes = readFile(SnapshotFile::path(folder.path()));
+        const auto salvaged = StoreSnapshot::salvage(bytes.left(bytes.size() / 2));
+        QVERIFY(salvaged);
+        QCOMPARE(salvaged->generation, SnapshotFile::load(folder.path())->generation);
+    }
+
+    // What the start's read does with a damaged file, and with a damaged copy set aside by an
+    // earlier start: the salvage takes the file's place before the damaged file leaves it, and a
+    // copy is salvaged once, only when no newer file stands.
+    void damagedFileRead_data()
+    {
+        // "cut", "zeros" or "sound", or empty for no file.
+        QTest::addColumn<QString>("file");
+        // The same for a copy set aside before the file was last written.
+        QTest::addColumn<QString>("aside");
+        QTest::addColumn<bool>("damaged");
+        // Whether the read gives a snapshot, and the file holds it afterwards.
+        QTest::addColumn<bool>("salvaged");
+
+        QTest::newRow("cut short") << u"cut"_s << QString() << true << true;
+        QTest::newRow("overwritten with zeros") << u"zeros"_s << QString() << true << false;
+        QTest::newRow("no file, a copy set aside") << QString() << u"cut"_s << true << true;
+        QTest::newRow("no file, a copy with nothing to salvage") << QString() << u"zeros"_s << false << false;
+        QTest::newRow("a sound file written after the copy") << u"sound"_s << u"cut"_s << false << true;
+        QTest::newRow("cut short, an older copy aside") << u"cut"_s << u"cut"_s << true << true;
+    }
+
+    void damagedFileRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, aside);
+        QFETCH(bool, damaged);
+        QFETCH(bool, salvaged);
+        QTemporaryDir folder;
+        const StoreSnapshot sound = StoreSnapshot::fromJson(fixture());
+        QVERIFY(SnapshotFile::write(folder.path(), sound).result());
+        const QString path = SnapshotFile::path(folder.path());
+        const QByteArray soundBytes = readFile(path);
+        auto bytesOf = [&](const QString& kind) {
+            if (kind == u"cut"_s)
+                return soundBytes.left(soundBytes.size() / 2);
+            if (kind == u"zeros"_s)
+                return QByteArray(soundBytes.size(), '\0');
+            return soundBytes;
+        };
+        const QString asidePath = folder.filePath(u"store.damaged-20240612-080000.json"_s);
+        if (!aside.isEmpty()) {
+            writeFile(asidePath, bytesOf(aside));
+            QFile copy(asidePath);
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(
+                copy.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        if (file.isEmpty())
+            QVERIFY(QFile::remove(path));
+        else
+            writeFile(path, bytesOf(file));
+        const QByteArray damagedBytes = file.isEmpty() ? bytesOf(aside) : bytesOf(file);
+
+        const SnapshotFile::Reading reading = SnapshotFile::read(folder.path());
+
+        QCOMPARE(reading.damaged, damaged);
+        QCOMPARE(reading.snapshot.has_value(), salvaged);
+        QCOMPARE(SnapshotFile::load(folder.path()).has_value(), salvaged);
+        if (salvaged) {
+            QCOMPARE(reading.snapshot->me, sound.me);
+            QCOMPARE(*SnapshotFile::load(folder.path()), *reading.snapshot);
+        }
+        QCOMPARE(reading.salvageWritten, damaged && salvaged);
+        // Every copy is marked as dealt with, so a later start leaves it alone; the evidence stays.
+        const QStringList copies = QDir(folder.path()).entryList({u"store.damaged-*"_s}, QDir::Files);
+        for (const QString& copy : copies)
+            QVERIFY2(copy.endsWith(u".salvaged.json"_s), qPrintable(copy));
+        if (damaged) {
+            QCOMPARE(reading.setAside, folder.filePath(reading.setAside.section(u'/', -1)));
+            QCOMPARE(readFile(reading.setAside), damagedBytes);
+        }
+        QCOMPARE(copies.size(), qsizetype(aside.isEmpty() ? 0 : 1) + (damaged && !file.isEmpty() ? 1 : 0));
+        const SnapshotFile::Reading again = SnapshotFile::read(folder.path());
+        QVERIFY(!again.damaged);
+        QCOMPARE(again.snapshot.has_value(), salvaged);
     }
 
     void writeCreatesTheFolderAndReplacesTheFile()

@@ -12,10 +12,13 @@
 #include "testlib/memorykeychain.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -29,13 +32,108 @@ namespace StoreHolding {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+// The file-size limit of this process: 1 byte (no file may grow, as on a full disk) or none.
+inline void limitFileSize(bool limited)
+{
+    static const rlim_t hard = [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        return limit.rlim_max;
+    }();
+    rlimit limit{};
+    limit.rlim_cur = limited ? 1 : hard;
+    limit.rlim_max = hard;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The "commands" mode: a store driven line by line from the input, each step answered on the
+// output. The keyring holds VELNOR_HOLD_TOKEN (else "tok"), and removes it only after an hour when
+// VELNOR_HOLD_STALL_REMOVAL is set.
+//   start            starts the store: "started ready|signed-out|loading"
+//   edit N           N new tasks, each announced "edit ID"
+//   persisted        "persisted" once a snapshot holding every edit so far is on disk
+//   limit, unlimit   no file may grow (as on a full disk), or they may again
+//   signout          signs out: "signed-out"
+// Whatever the store says of its writes: "full", "failed", "saved".
+inline QCoro::Task<> runCommand(Store* store, QString line)
+{
+    auto say = [](const QByteArray& text) {
+        std::printf("%s\n", text.constData());
+        std::fflush(stdout);
+    };
+    const QString command = line.section(u' ', 0, 0);
+    const QString argument = line.section(u' ', 1);
+    if (command == u"start"_s) {
+        co_await store->start();
+        say(store->phase() == Store::Phase::Ready           ? "started ready"
+                : store->phase() == Store::Phase::SignedOut ? "started signed-out"
+                                                            : "started loading");
+    } else if (command == u"edit"_s) {
+        const int count = argument.toInt();
+        for (int i = 0; i < count; ++i)
+            say("edit " + store->addTask(u"Edit %1"_s.arg(store->queue().size() + 1)).toLatin1());
+    } else if (command == u"persisted"_s) {
+        co_await store->persisted();
+        say("persisted");
+    } else if (command == u"limit"_s || command == u"unlimit"_s) {
+        limitFileSize(command == u"limit"_s);
+        say(command.toLatin1());
+    } else if (command == u"signout"_s) {
+        store->signOut();
+        say("signed-out");
+    }
+}
+
+inline int runCommands(const QString& container)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    AppGroup::setContainerOverride(container);
+    auto keychain = std::make_shared<MemoryKeychain>();
+    keychain->entries.insert(u"token"_s, qEnvironmentVariable("VELNOR_HOLD_TOKEN", u"tok"_s));
+    if (qEnvironmentVariableIsSet("VELNOR_HOLD_STALL_REMOVAL"))
+        keychain->removalDelay = std::chrono::hours(1);
+    AppGroup::setKeychainOverride(keychain);
+    AppGroup::setServerURL(QUrl(u"http://127.0.0.1:1/"_s));
+    Store::setSharedOptions({});
+    Store* store = Store::shared();
+    QuitSignals quitSignals;
+    QObject::connect(store, &Store::saveProblemChanged, store, [store] {
+        std::printf("%s\n",
+            store->saveProblem() == Store::SaveProblem::DiskFull   ? "full"
+                : store->saveProblem() == Store::SaveProblem::None ? "saved"
+                                                                   : "failed");
+        std::fflush(stdout);
+    });
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, store, [store, &pending, &input] {
+        char buffer[512];
+        const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (read <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, read);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end)).trimmed();
+            pending.remove(0, end + 1);
+            runCommand(store, line);
+        }
+    });
+    return QCoreApplication::exec();
+}
+
 // Child mode. "burst": an edit every 100 ms until killed, each announced once made. "quiet": five
 // edits whose snapshot is only written when the process quits, then "ready". "signout": three
 // edits, a sign-out, then "ready". "full": no file may grow (as on a full disk) while five edits
 // are made; "full" once the store says so, and when "free" comes on the input the files may grow
-// again; "saved" once the store says a write landed.
+// again; "saved" once the store says a write landed. "commands": see `runCommand`.
 inline int holdStore(const QString& container, const QString& mode)
 {
+    if (mode == u"commands"_s)
+        return runCommands(container);
     QStandardPaths::setTestModeEnabled(true);
     AppGroup::setContainerOverride(container);
     auto keychain = std::make_shared<MemoryKeychain>();
@@ -69,25 +167,17 @@ inline int holdStore(const QString& container, const QString& mode)
     QTimer burst;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     if (mode == u"full"_s) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        const rlim_t hard = limit.rlim_max;
-        limit.rlim_cur = 1;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        limitFileSize(true);
         QObject::connect(store, &Store::saveProblemChanged, store, [&] {
             say(store->saveProblem() == Store::SaveProblem::DiskFull   ? "full"
                     : store->saveProblem() == Store::SaveProblem::None ? "saved"
                                                                        : "failed");
         });
-        QObject::connect(&input, &QSocketNotifier::activated, store, [hard] {
+        QObject::connect(&input, &QSocketNotifier::activated, store, [] {
             char buffer[64];
             if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
                 return;
-            rlimit free{};
-            free.rlim_cur = hard;
-            free.rlim_max = hard;
-            ::setrlimit(RLIMIT_FSIZE, &free);
+            limitFileSize(false);
         });
         for (int i = 0; i < 5; ++i)
             edit();
@@ -130,8 +220,13 @@ inline QStringList savedEdits(const QString& container)
 class StoreHolder : public QProcess
 {
 public:
-    StoreHolder(const QString& container, const QString& mode)
+    /// `environment`: added to the child's, such as VELNOR_TEST_POINTS or the "commands" mode's.
+    StoreHolder(const QString& container, const QString& mode, const QStringList& environment = {})
     {
+        QProcessEnvironment childEnvironment = QProcessEnvironment::systemEnvironment();
+        for (const QString& entry : environment)
+            childEnvironment.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+        setProcessEnvironment(childEnvironment);
         setProcessChannelMode(QProcess::ForwardedErrorChannel);
         connect(this, &QProcess::readyReadStandardOutput, this, [this] {
             m_output += readAllStandardOutput();
@@ -173,6 +268,36 @@ public:
         }
         return {announced, due};
     }
+    /// Sends one line to a child in the "commands" mode and waits up to `timeout` for an answer
+    /// that starts with `answer` (the command's own name when empty). False when none came.
+    bool command(const QString& line, const QString& answer = {}, int timeout = 20000)
+    {
+        const QString expected = answer.isEmpty() ? line.section(u' ', 0, 0) : answer;
+        const qsizetype before = said.size();
+        const qsizetype editsBefore = edits.size();
+        write(line.toUtf8() + '\n');
+        return QTest::qWaitFor(
+                   [&] {
+                       if (expected == u"edit"_s && edits.size() > editsBefore)
+                           return true;
+                       for (qsizetype i = before; i < said.size(); ++i) {
+                           if (said.at(i).startsWith(expected))
+                               return true;
+                       }
+                       return state() == QProcess::NotRunning;
+                   },
+                   timeout)
+            && state() == QProcess::Running;
+    }
+    /// The ids the child announced, in order.
+    QStringList editIds() const
+    {
+        QStringList ids;
+        for (const Edit& edit : edits)
+            ids.append(edit.id);
+        return ids;
+    }
+
     QList<Edit> edits;
     bool ready = false;
     /// Every other line, in order.

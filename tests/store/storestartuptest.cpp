@@ -2,6 +2,7 @@
 #include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/duerule.h"
+#include "store/parkedsession.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
 #include "store/tasklist.h"
@@ -129,19 +130,75 @@ private Q_SLOTS:
         QCOMPARE(container.token(), std::optional(u"token"_s));
     }
 
-    void start_withoutStoredUserWhileTheServerIsUnreachable()
+    // A stored sign-in with no user to show: the start never shows the sign-in screen for it. It
+    // says that it waits for the server, asks again and again, and at once when the network changes.
+    void start_withoutStoredUserWaitsForTheServer()
     {
+        Container container;
+        AppGroup::setServerURL(m_server.baseUrl());
+        const Account account = newAccount();
+        container.setToken(account.token);
+        Effects effects;
+        RecordingNetwork network;
+        network.refuse = [](const RecordingNetwork::Exchange&) { return true; };
+        Store store(effects.options());
+        QSignalSpy phase(&store, &Store::phaseChanged);
+
+        auto starting = store.start();
+        QTRY_VERIFY(store.waitingForServer());
+        QVERIFY(!store.online());
+        QTRY_COMPARE_WITH_TIMEOUT(network.matching("GET", u"api/me"_s).size(), 2, 5000);
+        QCOMPARE(store.phase(), Store::Phase::Loading);
+        QVERIFY(phase.isEmpty());
+        QCOMPARE(container.token(), std::optional(account.token));
+
+        // The network comes back: the server is asked at once, not after the wait.
+        network.refuse = nullptr;
+        store.networkChanged();
+        QCOMPARE(network.matching("GET", u"api/me"_s).size(), 3);
+        Coro::waitFor(std::move(starting));
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(store.me()->id, account.me.id);
+        QVERIFY(!store.waitingForServer());
+        QVERIFY(store.online());
+    }
+
+    // A sign-out that ended before its snapshot file went leaves the file and the user's parked
+    // copy: the start shows the newer of the two, and the other goes once the state is written.
+    void start_takesTheNewerOfFileAndParkedCopy_data()
+    {
+        QTest::addColumn<bool>("parkedNewer");
+        QTest::newRow("parked copy written last") << true;
+        QTest::newRow("file written last") << false;
+    }
+
+    void start_takesTheNewerOfFileAndParkedCopy()
+    {
+        QFETCH(bool, parkedNewer);
         Container container;
         container.setToken(u"token"_s);
         AppGroup::setServerURL(deadServer);
+        const Me me = makeMe(u"u-1"_s);
+        const StoreSnapshot older = snapshotOf(me, u"11111111-1111-4111-8111-111111111111"_s);
+        StoreSnapshot newer = snapshotOf(me, u"22222222-2222-4222-8222-222222222222"_s);
+        newer.queue.prepend(older.queue.first());
+        const QString folder = container.dir.path();
+        if (parkedNewer) {
+            writeSnapshot(container, older);
+            QVERIFY(ParkedSession::park(folder, newer));
+        } else {
+            QVERIFY(ParkedSession::park(folder, older));
+            writeSnapshot(container, newer);
+        }
         Effects effects;
         Store store(effects.options());
 
         Coro::waitFor(store.start());
 
-        QCOMPARE(store.phase(), Store::Phase::SignedOut);
-        QVERIFY(!store.online());
-        QCOMPARE(container.token(), std::optional(u"token"_s));
+        QCOMPARE(store.phase(), Store::Phase::Ready);
+        QCOMPARE(store.queue(), newer.queue);
+        QTRY_VERIFY(!ParkedSession::find(folder, me.id));
+        QTRY_COMPARE(SnapshotFile::load(folder)->queue, newer.queue);
     }
 
     void start_refusedTokenSignsOut()
@@ -149,7 +206,8 @@ private Q_SLOTS:
         Container container;
         container.setToken(u"not-a-token"_s);
         AppGroup::setServerURL(m_server.baseUrl());
-        writeSnapshot(container, snapshotOf(makeMe(u"u-1"_s)));
+        const StoreSnapshot stored = snapshotOf(makeMe(u"u-1"_s));
+        writeSnapshot(container, stored);
         Effects effects;
         Store store(effects.options());
 
@@ -160,7 +218,11 @@ private Q_SLOTS:
         QVERIFY(store.tasks().isEmpty());
         QVERIFY(store.queue().isEmpty());
         QVERIFY(!container.token());
-        QVERIFY(!QFile::exists(container.snapshotPath()));
+        // The unsent edit goes aside for the user's next sign-in, then the file goes.
+        QTRY_VERIFY(!QFile::exists(container.snapshotPath()));
+        const auto parked = ParkedSession::find(container.dir.path(), u"u-1"_s);
+        QVERIFY(parked);
+        QCOMPARE(parked->queue, stored.queue);
     }
 
     void start_fetchesTheUserLoadsConnectionsAndSyncs()

@@ -1,5 +1,7 @@
 #include "memorykeychain.h"
 
+#include <QCoroTimer>
+
 using namespace Qt::StringLiterals;
 
 MemoryKeychain::MemoryKeychain()
@@ -28,6 +30,8 @@ QCoro::Task<Keychain::WriteResult> MemoryKeychain::write(QString key, QString se
 QCoro::Task<Keychain::WriteResult> MemoryKeychain::remove(QString key)
 {
     ++removals;
+    if (removalDelay)
+        co_await QCoro::sleepFor(*removalDelay);
     if (writeFailure)
         co_return WriteResult{*writeFailure, u"the keyring failed"_s};
     entries.remove(key);

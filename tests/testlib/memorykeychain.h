@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 /// A keyring in memory for tests: holds entries by key, counts the calls, and can be made to fail
@@ -23,6 +24,8 @@ public:
     std::optional<Status> readFailure;
     /// When set, writes and removals fail with it.
     std::optional<Status> writeFailure;
+    /// When set, a removal answers (and removes) only after this long, as a stalled keyring does.
+    std::optional<std::chrono::milliseconds> removalDelay;
     int reads = 0;
     int writes = 0;
     int removals = 0;

@@ -103,6 +103,16 @@ bool ServerProcess::clearFaults()
     return request("DELETE", u"test/faults"_s).status == 200;
 }
 
+QHash<QString, int> ServerProcess::received() const
+{
+    QHash<QString, int> counts;
+    const Reply reply = request("GET", u"test/received"_s);
+    const Json tasks = reply.status == 200 ? reply.document().value("tasks", Json::object()) : Json::object();
+    for (auto it = tasks.begin(); it != tasks.end(); ++it)
+        counts.insert(QString::fromStdString(it.key()), it.value().get<int>());
+    return counts;
+}
+
 bool ServerProcess::setClock(const QDateTime& now)
 {
     if (!now.isValid())

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
@@ -54,6 +55,9 @@ public:
     bool clearFaults();
     /// Pins the server's clock to `now`; an invalid date lets it run from the system clock again.
     bool setClock(const QDateTime& now);
+    /// How many times the server took in each task, by id: upserts of accepted pushes and accepted
+    /// captures, since it started.
+    QHash<QString, int> received() const;
 
     /// Requests a code for `email` and exchanges it for a token. Returns the token, or an empty
     /// text on failure; `me`, when given, receives the signed-in user.

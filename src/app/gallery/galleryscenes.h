@@ -6,6 +6,7 @@
 
 #include "account/notificationaccess.h"
 #include "api/appgroup.h"
+#include "app/rootsettings.h"
 #include "model/environment.h"
 #include "platform/remindersstore.h"
 #include "store/store.h"
@@ -36,6 +37,27 @@ inline void stageFooter(const QString& page)
     Store* store = Store::shared();
     store->setSaveProblem(page == u"MainWindowDiskFull" ? Store::SaveProblem::DiskFull : Store::SaveProblem::None);
     store->setLocalDataDamaged(page == u"MainWindowDamagedData");
+}
+
+/// The loading screen of a start that has a stored sign-in, no user to show and no server: what
+/// the window shows once the first-run flow is done.
+inline void stageStartWaitingForServer()
+{
+    RootSettings::instance()->setOnboarded(true);
+    Store::shared()->setPhase(Store::Phase::Loading);
+    Store::shared()->setWaitingForServer(true);
+}
+
+/// Three changes that have not reached the server, on a disk that takes none of them: what the
+/// sign-out row says then.
+inline void stageUnsavedChanges()
+{
+    Store* store = Store::shared();
+    QList<Mutation> queue;
+    for (const QString& id : {u"t-unsaved-1"_s, u"t-unsaved-2"_s, u"t-unsaved-3"_s})
+        queue.append(Mutation{u"task"_s, id, u"upsert"_s, {{u"title"_s, u"Unsaved"_s}}});
+    store->setQueue(queue);
+    store->setSaveProblem(Store::SaveProblem::DiskFull);
 }
 
 /// Signs in the fixture owner's assistant Tobias in the owner's place.

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -230,6 +231,13 @@ int main(int argc, char* argv[])
     if (parser.value(page) == u"DetailAssistant")
         signInAssistant();
     stageFooter(parser.value(page));
+    if (parser.value(page) == u"SettingsSignOutDiskFull")
+        stageUnsavedChanges();
+    if (parser.value(page) == u"StartWaitingForServer") {
+        // The first-run flow counts as done in a settings file of the gallery's own.
+        QStandardPaths::setTestModeEnabled(true);
+        stageStartWaitingForServer();
+    }
     if (parser.value(page) == u"ImportReminders")
         RemindersStore::setSharedOverride(std::make_shared<SampleReminders>());
 

@@ -2,9 +2,9 @@ import QtQuick
 import Velnor
 
 // The root of every window: the first-run flow until it has been finished once, then the view of
-// the store's phase — a progress indicator while loading, the sign-in screen while signed out, the
-// main window when ready. Each phase view is made afresh when the phase changes. The view shown
-// has the keyboard focus.
+// the store's phase — a progress indicator while loading (with a line saying what a long start
+// waits for), the sign-in screen while signed out, the main window when ready. Each phase view is
+// made afresh when the phase changes. The view shown has the keyboard focus.
 FocusScope {
     id: root
 
@@ -66,10 +66,31 @@ FocusScope {
             anchors.fill: parent
             visible: Store.phase === Store.Loading
 
+            LoadingNote {
+                id: loadingNote
+
+                store: Store
+            }
             Spinner {
+                id: spinner
+
                 anchors.centerIn: parent
                 width: 28
                 height: 28
+            }
+            Text {
+                objectName: "loadingNote"
+                anchors.top: spinner.bottom
+                anchors.topMargin: 16
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.min(parent.width - 48, 420)
+                visible: text.length > 0
+                text: loadingNote.text
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 13
+                color: Theme.inkTertiary
             }
         }
 
