@@ -16,6 +16,7 @@
 // each turn until the rows are shown): median and max of each, and of all of them.
 
 #include "api/appgroup.h"
+#include "forwardingmodel.h"
 #include "lists/shownlistmodel.h"
 #include "model/environment.h"
 #include "model/syncpage.h"
@@ -23,7 +24,6 @@
 #include "store/preparedpage.h"
 #include "store/store.h"
 
-#include <QAbstractListModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -40,45 +40,6 @@
 Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
 namespace {
-
-// Passes a model through, except that a layout change reaches the view as a reset.
-class ResettingModel : public QAbstractListModel
-{
-public:
-    explicit ResettingModel(QAbstractItemModel* source)
-        : m_source(source)
-    {
-        using M = QAbstractItemModel;
-        connect(source, &M::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-        connect(source, &M::rowsInserted, this, [this] { endInsertRows(); });
-        connect(source, &M::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
-        connect(source, &M::rowsRemoved, this, [this] { endRemoveRows(); });
-        connect(source, &M::rowsAboutToBeMoved, this,
-            [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
-                beginMoveRows({}, first, last, {}, to);
-            });
-        connect(source, &M::rowsMoved, this, [this] { endMoveRows(); });
-        connect(source, &M::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(source, &M::modelReset, this, [this] { endResetModel(); });
-        connect(source, &M::layoutAboutToBeChanged, this, [this] { beginResetModel(); });
-        connect(source, &M::layoutChanged, this, [this] { endResetModel(); });
-        connect(source, &M::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                Q_EMIT dataChanged(index(from.row()), index(to.row()), roles);
-            });
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_source->rowCount(); }
-    QVariant data(const QModelIndex& at, int role) const override
-    {
-        return m_source->data(m_source->index(at.row(), 0), role);
-    }
-    QHash<int, QByteArray> roleNames() const override { return m_source->roleNames(); }
-
-private:
-    QAbstractItemModel* m_source;
-};
 
 void waitFrames(QQuickView& view, int frames)
 {
@@ -131,7 +92,7 @@ int main(int argc, char** argv)
     waitFrames(view, 10);
 
     auto* shown = pane->property("model").value<QAbstractItemModel*>();
-    ResettingModel resetting(shown);
+    ForwardingModel resetting(shown, ForwardingModel::Layout::AsReset);
     const int keyRole = shown->roleNames().key("key");
     const auto topKey = [&] {
         int row = -1;

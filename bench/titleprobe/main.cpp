@@ -11,13 +11,13 @@
 // Arguments: task count (1000), title size in MB (10), runs per side (3), seconds a side may take
 // before it is stopped and its undrawn step reported as such (120).
 
+#include "forwardingmodel.h"
 #include "lists/shownlistmodel.h"
 #include "model/syncpage.h"
 #include "panewindow.h"
 #include "store/preparedpage.h"
 #include "store/store.h"
 
-#include <QAbstractListModel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -39,51 +39,21 @@ Q_IMPORT_QML_PLUGIN(VelnorPlugin)
 
 namespace {
 
-// Passes the list's model through, but hands every row the task's whole title, as the title role
-// used to.
-class WholeTitleModel : public QAbstractListModel
+// Hands every row the task's whole title, as the title role used to.
+class WholeTitleModel : public ForwardingModel
 {
 public:
-    explicit WholeTitleModel(QAbstractItemModel* source)
-        : m_source(source)
-    {
-        using M = QAbstractItemModel;
-        connect(source, &M::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-        connect(source, &M::rowsInserted, this, [this] { endInsertRows(); });
-        connect(source, &M::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
-        connect(source, &M::rowsRemoved, this, [this] { endRemoveRows(); });
-        connect(source, &M::rowsAboutToBeMoved, this,
-            [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
-                beginMoveRows({}, first, last, {}, to);
-            });
-        connect(source, &M::rowsMoved, this, [this] { endMoveRows(); });
-        connect(source, &M::modelAboutToBeReset, this, [this] { beginResetModel(); });
-        connect(source, &M::modelReset, this, [this] { endResetModel(); });
-        connect(source, &M::layoutAboutToBeChanged, this, [this] { Q_EMIT layoutAboutToBeChanged(); });
-        connect(source, &M::layoutChanged, this, [this] { Q_EMIT layoutChanged(); });
-        connect(source, &M::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
-                Q_EMIT dataChanged(index(from.row()), index(to.row()), roles);
-            });
-    }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_source->rowCount(); }
+    using ForwardingModel::ForwardingModel;
     QVariant data(const QModelIndex& at, int role) const override
     {
-        const QModelIndex source = m_source->index(at.row(), 0);
         if (role == ShownListModel::TitleRole) {
-            const QString id = m_source->data(source, ShownListModel::TaskIdRole).toString();
+            const QString id = sourceData(at.row(), ShownListModel::TaskIdRole).toString();
             const auto task = Store::shared()->tasks().constFind(id);
             if (task != Store::shared()->tasks().cend())
                 return task->title.toString();
         }
-        return m_source->data(source, role);
+        return ForwardingModel::data(at, role);
     }
-    QHash<int, QByteArray> roleNames() const override { return m_source->roleNames(); }
-
-private:
-    QAbstractItemModel* m_source;
 };
 
 // The detail's editors as they were: the whole title and the whole notes bound to their fields.
