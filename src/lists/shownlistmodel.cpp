@@ -1,5 +1,6 @@
 #include "shownlistmodel.h"
 
+#include "lists/core/refinedtasks.h"
 #include "lists/core/taskdrag.h"
 #include "lists/rowchips.h"
 #include "model/environment.h"
@@ -188,7 +189,7 @@ void ShownListModel::rebuild(Cause cause)
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
     if (m_refine.isActive())
-        m_refined = m_refine.apply(needle.isEmpty() ? m_keyed : m_searched, comments, m_keys);
+        m_refined = RefinedTasks::apply(m_refine, needle.isEmpty() ? m_keyed : m_searched, comments, m_keys);
     else
         m_refined.clear();
 

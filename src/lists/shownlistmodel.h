@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lists/core/listrefine.h"
 #include "lists/core/shownlist.h"
 #include "store/keyedrowsmodel.h"
+#include "store/listrefine.h"
 #include "store/tasklist.h"
 #include "store/taskmap.h"
 

@@ -1,7 +1,7 @@
 #include "preparedpage.h"
 
-#include "lists/core/taskkeys.h"
 #include "store/listmembership.h"
+#include "store/taskkeys.h"
 
 PreparedPage PreparedPage::prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId)
 {

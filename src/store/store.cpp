@@ -1,6 +1,5 @@
 #include "store.h"
 
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "platform/pushregistrar.h"
 #include "platform/reminderscheduling.h"
@@ -8,6 +7,7 @@
 #include "store/parkedsession.h"
 #include "store/retire.h"
 #include "store/startmarks.h"
+#include "store/taskkeys.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

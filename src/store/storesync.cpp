@@ -1,7 +1,7 @@
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store.h"
 #include "store/retire.h"
+#include "store/taskkeys.h"
 
 #include <QCoroFuture>
 #include <QPointer>

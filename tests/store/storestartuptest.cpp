@@ -1,9 +1,9 @@
 // test-labels: integration
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/duerule.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
+#include "store/taskkeys.h"
 #include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"

@@ -1,7 +1,7 @@
 // test-labels: integration
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/snapshot.h"
+#include "store/taskkeys.h"
 #include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"

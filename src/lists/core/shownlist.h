@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lists/core/listrefine.h"
-#include "lists/core/taskkeys.h"
 #include "model/taskitem.h"
 #include "store/listfilter.h"
+#include "store/listrefine.h"
+#include "store/taskkeys.h"
 
 #include <QDateTime>
 #include <QSet>

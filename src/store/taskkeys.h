@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lists/core/addressindex.h"
-#include "lists/core/foldedtext.h"
 #include "model/taskitem.h"
+#include "store/addressindex.h"
+#include "store/foldedtext.h"
 #include "store/taskmap.h"
 
 #include <QCollator>
