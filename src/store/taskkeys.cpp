@@ -394,6 +394,12 @@ void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
     }
 }
 
+void TaskKeys::clear()
+{
+    clearKept();
+    m_passing.clear();
+}
+
 void TaskKeys::clearKept()
 {
     m_byTitle.clear();

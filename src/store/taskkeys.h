@@ -132,6 +132,9 @@ public:
     /// Makes `Keys::text` of the rows that have none yet, spread over the pool when there are many.
     static void foldTexts(std::span<const Keyed> rows);
 
+    /// Lets go of every key kept, and of the records they hold.
+    void clear();
+
     /// The tasks whose keys are kept; for tests and measurements.
     qsizetype size() const { return qsizetype(m_kept.size()); }
     /// How many kept keys were taken from prepared ones rather than made; for tests.
