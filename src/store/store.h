@@ -144,6 +144,9 @@ public:
 
     /// At most this many mutations travel in one push request.
     static constexpr qsizetype pushBatchSize = 200;
+    /// Pages of the server's changes read in one sync are merged together, as one change of the
+    /// store, up to this many tasks.
+    static constexpr qsizetype pageBatchTasks = 16384;
     /// While the server cannot be reached it is asked again after this wait, doubled after each
     /// failure up to `offlineRetryLongest` (the foreground poll interval).
     static constexpr std::chrono::milliseconds offlineRetryFirst{1000};

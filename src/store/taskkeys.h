@@ -92,12 +92,13 @@ public:
     {
     public:
         explicit Handover(std::shared_ptr<const PreparedKeys> prepared);
+        explicit Handover(std::vector<std::shared_ptr<const PreparedKeys>> prepared);
         ~Handover();
         Handover(const Handover&) = delete;
         Handover& operator=(const Handover&) = delete;
 
     private:
-        std::shared_ptr<const PreparedKeys> m_prepared;
+        std::vector<std::shared_ptr<const PreparedKeys>> m_prepared;
     };
 
     TaskKeys();
