@@ -412,21 +412,23 @@ const QStringList& ShownListModel::orderedIds() const
 
 void ShownListModel::touchRoles(const QList<int>& roles, bool datedOnly)
 {
-    // One signal over the task rows; views read only the rows they show.
-    qsizetype first = -1;
-    for (qsizetype row = 0; row <= qsizetype(m_rows.size()); ++row) {
-        bool touched = false;
-        if (row < qsizetype(m_rows.size()) && m_rows[size_t(row)].kind == RowKind::Task) {
-            const TaskItem& task = *m_rows[size_t(row)].task;
-            touched = !datedOnly || task.dueDate || task.remindAt || task.origin;
-        }
-        if (touched && first < 0)
-            first = row;
-        if (!touched && first >= 0) {
-            Q_EMIT dataChanged(index(int(first)), index(int(row - 1)), roles);
-            first = -1;
-        }
-    }
+    // One signal from the first touched row to the last: views read only the rows they show, and
+    // a signal for each run of dated rows cost a minute's tick milliseconds at 50,000 tasks.
+    const auto touched = [this, datedOnly](size_t row) {
+        if (m_rows[row].kind != RowKind::Task)
+            return false;
+        const TaskItem& task = *m_rows[row].task;
+        return !datedOnly || task.dueDate || task.remindAt || task.origin;
+    };
+    size_t first = 0;
+    while (first < m_rows.size() && !touched(first))
+        ++first;
+    if (first == m_rows.size())
+        return;
+    size_t last = m_rows.size() - 1;
+    while (!touched(last))
+        --last;
+    Q_EMIT dataChanged(index(int(first)), index(int(last)), roles);
 }
 
 void ShownListModel::selectionChanged()

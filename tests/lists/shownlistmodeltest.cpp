@@ -496,6 +496,27 @@ private Q_SLOTS:
         QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::SelectedRole).toBool());
     }
 
+    // The rows whose chips show a time are told at a new minute, in one signal; the others are not.
+    void aNewMinuteTellsTheDatedRowsTheirChips()
+    {
+        const auto backInTime = qScopeGuard([this] { m_pin.setNow(pinnedNow); });
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, R"({"dueDate": "2025-04-01"})"), task(u"c"_s, 3),
+            task(u"d"_s, 4, R"({"remindAt": "2025-04-02T09:00:00.000Z"})"), task(u"e"_s, 5)});
+        const QStringList shown = keys(fixture.model);
+        QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+        m_pin.setNow(pinnedNow.addSecs(60));
+        fixture.store.tick();
+
+        QList<std::pair<int, int>> chipSpans;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            if (signal.at(2).value<QList<int>>().contains(ShownListModel::ChipsRole))
+                chipSpans.append({signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row()});
+        }
+        const int b = int(shown.indexOf(u"b"_s));
+        const int d = int(shown.indexOf(u"d"_s));
+        QCOMPARE(chipSpans, (QList<std::pair<int, int>>{{std::min(b, d), std::max(b, d)}}));
+    }
+
     // A view makes a row's chips again whenever it is told they changed: a rename must not tell it.
     void anEditNamesTheChipsOnlyWhenTheyMayChange_data()
     {
