@@ -4,7 +4,7 @@
 #include "api/outbox.h"
 #include "platform/privatefiles.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
 #include <sys/stat.h>
@@ -54,15 +54,22 @@ QString outboxFolder()
 
 // The shared settings for reading. Opening them as `sharedSettings()` does makes sure the folder
 // and the file exist and opens the file read-write to see that it can be written: three writes'
-// worth of work on every poll, for a file that only needs to be read. The file is read again only
-// when it changed since the last read.
+// worth of work on every poll, for a file that only needs to be read. A file and folder that are
+// there and private already are only read, and the file again only when it changed since the
+// last read; anything else goes the long way, which puts a mode changed behind the app's back
+// right.
 std::unique_ptr<QSettings> readableSettings()
 {
     const QString container = AppGroup::containerURL();
     if (!container.isEmpty()) {
         const QString path = container + u'/' + AppGroup::identifier + ".ini"_L1;
-        const QFileInfo file(path);
-        if (file.isFile() && file.isReadable())
+        struct stat folder = {};
+        struct stat file = {};
+        const bool privateFolder = ::lstat(QFile::encodeName(container).constData(), &folder) == 0
+            && S_ISDIR(folder.st_mode) && (folder.st_mode & 07777) == S_IRWXU;
+        const bool privateFile = ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)
+            && (file.st_mode & 07777) == (S_IRUSR | S_IWUSR);
+        if (privateFolder && privateFile)
             return std::make_unique<QSettings>(path, QSettings::IniFormat);
     }
     return AppGroup::sharedSettings();
