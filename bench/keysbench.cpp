@@ -1,9 +1,9 @@
 #include "api/appgroup.h"
 #include "benchtasks.h"
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/duerule.h"
 #include "store/store.h"
+#include "store/taskkeys.h"
 #include "store/tasklist.h"
 
 #include <QStandardPaths>

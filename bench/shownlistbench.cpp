@@ -1,6 +1,5 @@
 #include "api/appgroup.h"
 #include "benchtasks.h"
-#include "lists/core/taskkeys.h"
 #include "lists/shownlistmodel.h"
 #include "model/environment.h"
 #include "model/isodates.h"
@@ -8,6 +7,7 @@
 #include "navigation/splitrootstate.h"
 #include "store/store.h"
 #include "store/storelists.h"
+#include "store/taskkeys.h"
 #include "store/tasklistmodel.h"
 
 #include <QCollator>

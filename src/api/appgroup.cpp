@@ -4,8 +4,10 @@
 #include "api/outbox.h"
 #include "platform/privatefiles.h"
 
+#include <QFile>
 #include <QStandardPaths>
 #include <mutex>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,6 +52,86 @@ QString outboxFolder()
     return AppGroup::containerURL() + "/Outbox"_L1;
 }
 
+// The shared settings for reading. Opening them as `sharedSettings()` does makes sure the folder
+// and the file exist and opens the file read-write to see that it can be written: three writes'
+// worth of work on every poll, for a file that only needs to be read. A file and folder that are
+// there and private already are only read, and the file again only when it changed since the
+// last read; anything else goes the long way, which puts a mode changed behind the app's back
+// right.
+std::unique_ptr<QSettings> readableSettings()
+{
+    const QString container = AppGroup::containerURL();
+    if (!container.isEmpty()) {
+        const QString path = container + u'/' + AppGroup::identifier + ".ini"_L1;
+        struct stat folder = {};
+        struct stat file = {};
+        const bool privateFolder = ::lstat(QFile::encodeName(container).constData(), &folder) == 0
+            && S_ISDIR(folder.st_mode) && (folder.st_mode & 07777) == S_IRWXU;
+        const bool privateFile = ::lstat(QFile::encodeName(path).constData(), &file) == 0 && S_ISREG(file.st_mode)
+            && (file.st_mode & 07777) == (S_IRUSR | S_IWUSR);
+        if (privateFolder && privateFile)
+            return std::make_unique<QSettings>(path, QSettings::IniFormat);
+    }
+    return AppGroup::sharedSettings();
+}
+
+// What the outbox folder looked like when a drain last found it empty, so that an idle poll does
+// not list it again: captures only arrive by being written into it, which changes its time stamp.
+struct QuietOutbox
+{
+    std::mutex mutex;
+    QString folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified = {};
+};
+
+QuietOutbox& quietOutbox()
+{
+    static QuietOutbox instance;
+    return instance;
+}
+
+std::optional<struct stat> folderStatus(const QString& folder)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return info;
+}
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool knownQuiet(const QString& folder, const struct stat& info)
+{
+    auto& quiet = quietOutbox();
+    std::lock_guard lock(quiet.mutex);
+    return quiet.folder == folder && quiet.device == info.st_dev && quiet.inode == info.st_ino
+        && sameTime(quiet.modified, info.st_mtim);
+}
+
+// Remembers the folder as empty at `info`, the look taken before the listing that found nothing.
+// A time stamp younger than two seconds is not trusted: the file system's clock is coarse, and a
+// capture written in the same tick as the look would leave the same stamp and never be listed.
+void noteQuiet(const QString& folder, const struct stat& info)
+{
+    auto& quiet = quietOutbox();
+    std::lock_guard lock(quiet.mutex);
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - info.st_mtim.tv_sec < 2) {
+        quiet.folder.clear();
+        return;
+    }
+    quiet.folder = folder;
+    quiet.device = info.st_dev;
+    quiet.inode = info.st_ino;
+    quiet.modified = info.st_mtim;
+}
+
 } // namespace
 
 namespace AppGroup {
@@ -61,7 +143,7 @@ QUrl defaultServerURL()
 
 QUrl serverURL()
 {
-    const QVariant stored = sharedSettings()->value(serverURLKey);
+    const QVariant stored = readableSettings()->value(serverURLKey);
     if (!stored.isValid())
         return defaultServerURL();
     const QUrl url(stored.toString(), QUrl::StrictMode);
@@ -75,7 +157,7 @@ void setServerURL(const QUrl& url)
 
 std::optional<PendingAction> pendingAction()
 {
-    const QString stored = sharedSettings()->value(pendingActionKey).toString();
+    const QString stored = readableSettings()->value(pendingActionKey).toString();
     if (stored == "voice"_L1)
         return PendingAction::Voice;
     if (stored == "newTask"_L1)
@@ -124,7 +206,7 @@ QCoro::Task<TokenRead> token()
 {
     const auto store = keychain();
     const QString account = tokenAccount;
-    if (sharedSettings()->value(tokenRemovalPendingKey).toBool()) {
+    if (readableSettings()->value(tokenRemovalPendingKey).toBool()) {
         // Tasks are kept in locals: g++ 12 mishandles temporaries inside co_await expressions.
         auto removing = store->remove(account);
         const Keychain::WriteResult removed = co_await std::move(removing);
@@ -143,7 +225,7 @@ QCoro::Task<TokenRead> token()
         co_return result;
     }
 
-    const QVariant legacy = sharedSettings()->value(legacyTokenKey);
+    const QVariant legacy = readableSettings()->value(legacyTokenKey);
     if (!legacy.isValid())
         co_return result;
     result.token = legacy.toString();
@@ -178,10 +260,17 @@ bool enqueue(const PendingCapture& capture)
 
 QCoro::Task<void> drainOutbox(APIClient client, QString userId)
 {
-    const Outbox outbox(outboxFolder());
+    const QString folder = outboxFolder();
+    // Looked at before listing: a capture written after this look changes what a later look sees.
+    const std::optional<struct stat> before = folderStatus(folder);
+    if (!before || knownQuiet(folder, *before))
+        co_return;
+    const Outbox outbox(folder);
     Outbox::Poster post = [client](JSONObject body) { return Outbox::postCapture(client, std::move(body)); };
     auto draining = outbox.drain(std::move(post), std::move(userId));
-    co_await std::move(draining);
+    const bool empty = co_await std::move(draining);
+    if (empty)
+        noteQuiet(folder, *before);
 }
 
 QCoro::Task<void> claimCaptures(QString userId)

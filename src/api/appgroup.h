@@ -14,8 +14,9 @@ class APIClient;
 
 /// What the application shares with the other programs of its group (the shortcuts and the quick
 /// capture tools): the shared settings, the sign-in token, and the shared container folder with
-/// the snapshot file and the capture outbox. Nothing is cached: every call reads afresh, so the
-/// programs see each other's writes. Settings and folder calls may be made from any thread.
+/// the snapshot file and the capture outbox. Every call sees the other programs' writes: a read
+/// looks whether the settings file changed and reads it again only then. Settings and folder calls
+/// may be made from any thread.
 namespace AppGroup {
 
 /// Names the shared settings file and the keyring service of the token.
@@ -78,7 +79,8 @@ QCoro::Task<Keychain::WriteResult> setToken(std::optional<QString> token);
 /// not be written, so that the caller does not tell the user it was kept.
 bool enqueue(const PendingCapture& capture);
 /// Sends `userId`'s waiting captures (and those made for nobody) with the client and removes the
-/// ones that are done. Never fails.
+/// ones that are done. An outbox folder that is missing, or unchanged since a drain found it
+/// empty, is not listed. Never fails.
 QCoro::Task<void> drainOutbox(APIClient client, QString userId);
 /// Gives the waiting captures made for nobody to `userId`, who is signing in.
 QCoro::Task<void> claimCaptures(QString userId);

@@ -153,10 +153,10 @@ bool Outbox::enqueue(const AppGroup::PendingCapture& capture) const
     return writeCapture(m_folder + u'/' + name, written);
 }
 
-QCoro::Task<void> Outbox::drain(Poster post, QString userId) const
+QCoro::Task<bool> Outbox::drain(Poster post, QString userId) const
 {
     if (userId.isEmpty())
-        co_return;
+        co_return false;
     const QString folder = m_folder;
     // One listing: a file that arrives while this drain runs waits for the next one.
     QFuture<QStringList> listing = QtConcurrent::run(&captureFiles, folder);
@@ -195,9 +195,10 @@ QCoro::Task<void> Outbox::drain(Poster post, QString userId) const
             moveAside(path, name);
             break;
         case PostOutcome::Failed:
-            co_return;
+            co_return false;
         }
     }
+    co_return names.isEmpty();
 }
 
 QCoro::Task<void> Outbox::claim(QString userId) const

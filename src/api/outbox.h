@@ -50,8 +50,9 @@ public:
     /// ones aside, and stops at the first failure, leaving that file and the rest for the next
     /// drain. Captures of other users, files without the "json" extension and anything that is not
     /// a regular file (links are not followed) are left alone. A capture that names no user, or
-    /// has no id, is given both before it is sent. Files are read off the calling thread. Never fails.
-    QCoro::Task<void> drain(Poster post, QString userId) const;
+    /// has no id, is given both before it is sent. Files are read off the calling thread. Never
+    /// fails; true when it found no capture file at all.
+    QCoro::Task<bool> drain(Poster post, QString userId) const;
 
     /// Gives every waiting capture that names no user to `userId`. Runs off the calling thread.
     QCoro::Task<void> claim(QString userId) const;

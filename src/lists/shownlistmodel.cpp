@@ -1,5 +1,6 @@
 #include "shownlistmodel.h"
 
+#include "lists/core/refinedtasks.h"
 #include "lists/core/taskdrag.h"
 #include "lists/rowchips.h"
 #include "model/environment.h"
@@ -195,20 +196,29 @@ void ShownListModel::rebuild(Cause cause)
     Store* store = this->store();
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
-    TaskList previous = std::exchange(m_list, store ? StoreLists::listTasks(*store, filter) : TaskList());
+    StoreLists::ListRead read = store ? StoreLists::readList(*store, filter) : StoreLists::ListRead();
+    TaskList previous = std::exchange(m_list, std::move(read.tasks));
+    m_late = read.late;
 
     // The list before keeps its tasks alive while the keys are read, so the same rows are the
     // same tasks.
     const bool sameList = m_list.rows().data() == previous.rows().data() && m_list.size() == previous.size();
-    if (!sameList)
+    const QString needle = ShownList::searchNeedle(search);
+    if (needle.isEmpty() && !m_refine.isActive()) {
+        // The list is shown as it is: its rows come from the list and its late count alone. Keys
+        // read for 50,000 tasks would cost every list switch and every page of the server's
+        // changes milliseconds, and keep alive the records the store replaces.
+        dropKeys();
+    } else if (!sameList || !m_keysRead) {
         m_keyed = m_keys.keyed(m_list.rows(), store ? &store->tasks() : nullptr, m_keyed);
+        m_keysRead = true;
+    }
     // Usually the rows point into it still, and it goes once they no longer do; a list read for
     // rows that were never shown goes now.
     if (previous.rows().data() != m_rowsList.rows().data())
         releaseElsewhere(std::move(previous));
     previous = TaskList();
 
-    const QString needle = ShownList::searchNeedle(search);
     // Text that only grows can only keep fewer tasks: search what the shorter text kept.
     if (needle.isEmpty())
         m_searched.clear();
@@ -220,16 +230,16 @@ void ShownListModel::rebuild(Cause cause)
 
     const auto comments = [store](const TaskItem& task) { return store ? store->commentCount(task.id) : 0; };
     if (m_refine.isActive())
-        m_refined = m_refine.apply(needle.isEmpty() ? m_keyed : m_searched, comments, m_keys);
+        m_refined = RefinedTasks::apply(m_refine, needle.isEmpty() ? m_keyed : m_searched, comments, m_keys);
     else
         m_refined.clear();
 
     const bool fromServer = cause == Cause::Tasks && store && store->mergingPage();
-    // A page of the server's changes to a long list costs its merge the keys of every changed
-    // record, and then the rows and their comparison with the shown ones, each some milliseconds
-    // at 50,000 tasks. The rows are made at the next turn of the event loop and shown at the one
-    // after, so that the window answers and draws between the three; until then the view shows
-    // the rows before the page, whose records the list they came from keeps alive.
+    // A page of the server's changes to a long list costs the rows and their comparison with the
+    // shown ones some milliseconds at 50,000 tasks. The rows are made at the next turn of the
+    // event loop and shown at the one after, so that the window answers and draws between the
+    // three; until then the view shows the rows before the page, whose records the list they came
+    // from keeps alive.
     if (fromServer && qsizetype(m_list.size()) >= deferredPageRows) {
         m_showRows.start();
         return;
@@ -237,6 +247,22 @@ void ShownListModel::rebuild(Cause cause)
     // Another list, search or refinement changes which rows are shown, not their records: a row
     // is then found by its record alone, unless the rows still show records from before a change.
     showRows(cause, fromServer, cause == Cause::Tasks || rowsBehind ? Match::Key : Match::Record);
+}
+
+void ShownListModel::dropKeys()
+{
+    if (!m_keysRead && m_keys.size() == 0)
+        return;
+    m_keyed = {};
+    m_searched = {};
+    m_refined = {};
+    m_keys.clear();
+    m_keysRead = false;
+}
+
+bool ShownListModel::showsKeyed() const
+{
+    return !m_needle.isEmpty() || m_refine.isActive();
 }
 
 const ShownList::Tasks& ShownListModel::refined() const
@@ -257,10 +283,14 @@ ShownListModel::MadeRows ShownListModel::makeRows() const
 {
     const ListFilter filter = m_state ? m_state->filter() : ListFilter::all();
     const QString search = m_state ? m_state->search() : QString();
+    const bool brief = ShownList::showsBrief(filter, search, m_refine);
+    if (!showsKeyed()) {
+        const qsizetype late = ShownList::splitsLate(filter, m_refine) ? m_late : 0;
+        return {ShownList::rows(m_list.rows(), filter, late, brief), m_list, filter, m_list.size()};
+    }
     const ShownList::Tasks& tasks = refined();
     return {
-        ShownList::rows(tasks, filter, ShownList::showsBrief(filter, search, m_refine), m_refine, Environment::now()),
-        m_list, filter, qsizetype(tasks.size())};
+        ShownList::rows(tasks, filter, brief, m_refine, Environment::now()), m_list, filter, qsizetype(tasks.size())};
 }
 
 void ShownListModel::nextPageTurn()
@@ -280,10 +310,20 @@ void ShownListModel::nextPageTurn()
 void ShownListModel::showMadeRows(MadeRows made, Cause cause, bool fromServer, Match match)
 {
     // The store's changes come to the list the user is looking at, and must keep their place in it;
-    // another list, search or refinement starts at its top.
+    // another list, search or refinement starts at its top. A long list changes at once, without
+    // comparing every row first, when another list, search or refinement replaces it, or a page of
+    // the server's changes wrote too many of its tasks to move them row by row.
+    const bool ofTasks = cause == Cause::Tasks;
+    const bool longList = qsizetype(std::max(made.rows.size(), m_rows.size())) >= deferredPageRows;
+    const bool atOnce = longList && (!ofTasks || (fromServer && qsizetype(m_written.size()) > maxOperations));
     const qsizetype operations
-        = applyRows(std::move(made.rows), cause == Cause::Tasks ? LargeChange::Relayout : LargeChange::Reset, match);
-    followChangeSource(fromServer, operations);
+        = applyRows(std::move(made.rows), ofTasks ? LargeChange::Relayout : LargeChange::Replace, match, atOnce);
+    // Replaced at once, like the reset it stands for: the rows the view lets go are at once its
+    // new rows' items.
+    const bool replaced = !ofTasks && operations > maxOperations;
+    followChangeSource(fromServer || replaced, operations);
+    if (replaced)
+        Q_EMIT rowsReplaced();
 
     const ShownList::EmptyState empty = ShownList::emptyState(made.filter, m_refine);
     if (empty != m_empty || (made.taskCount == 0) != (m_taskCount == 0)) {
@@ -333,11 +373,16 @@ void ShownListModel::noteWritten(const QList<TaskChange>& changes, bool replaced
     }
 }
 
-qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Match match)
+qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Match match, bool atOnce)
 {
     const int countBefore = rowCount();
     // The records written hold their replacements until the rows are made.
     const std::vector<std::pair<const TaskItem*, TaskMap::Record>> written = std::exchange(m_written, {});
+    const auto keyOf = [](const ShownList::Row& row) { return row.key(); };
+    if (atOnce) {
+        replaceRows(m_rows, std::span<const ShownList::Row>(next), keyOf, large);
+        return finishRows(countBefore, maxOperations + 1);
+    }
     IdentityIndex replaced(qsizetype(written.size()), m_writtenSlots);
     for (size_t i = 0; i < written.size(); ++i)
         replaced.insert(written[i].first, qsizetype(i));
@@ -355,9 +400,8 @@ qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Mat
         }
         return &written[size_t(at)].second->task;
     };
-    const qsizetype operations = applyKeyedOrder(
-        m_rows, std::span<const ShownList::Row>(next), [](const ShownList::Row& row) { return row.key(); }, large,
-        match, written.empty() ? Successor() : Successor(successor));
+    const qsizetype operations = applyKeyedOrder(m_rows, std::span<const ShownList::Row>(next), keyOf, large, match,
+        written.empty() ? Successor() : Successor(successor));
     // Announced at once, the rows are the new ones already and the view reads them all again:
     // comparing 50,000 rows with themselves would only delay the frame.
     const bool replacedAll = operations > maxOperations;
@@ -382,6 +426,11 @@ qsizetype ShownListModel::applyRows(ShownList::Rows next, LargeChange large, Mat
         if (!roles.isEmpty())
             Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
     }
+    return finishRows(countBefore, operations);
+}
+
+qsizetype ShownListModel::finishRows(int countBefore, qsizetype operations)
+{
     m_orderedIds.reset();
     if (rowCount() != countBefore)
         Q_EMIT countChanged();
@@ -397,21 +446,23 @@ const QStringList& ShownListModel::orderedIds() const
 
 void ShownListModel::touchRoles(const QList<int>& roles, bool datedOnly)
 {
-    // One signal over the task rows; views read only the rows they show.
-    qsizetype first = -1;
-    for (qsizetype row = 0; row <= qsizetype(m_rows.size()); ++row) {
-        bool touched = false;
-        if (row < qsizetype(m_rows.size()) && m_rows[size_t(row)].kind == RowKind::Task) {
-            const TaskItem& task = *m_rows[size_t(row)].task;
-            touched = !datedOnly || task.dueDate || task.remindAt || task.origin;
-        }
-        if (touched && first < 0)
-            first = row;
-        if (!touched && first >= 0) {
-            Q_EMIT dataChanged(index(int(first)), index(int(row - 1)), roles);
-            first = -1;
-        }
-    }
+    // One signal from the first touched row to the last: views read only the rows they show, and
+    // a signal for each run of dated rows cost a minute's tick milliseconds at 50,000 tasks.
+    const auto touched = [this, datedOnly](size_t row) {
+        if (m_rows[row].kind != RowKind::Task)
+            return false;
+        const TaskItem& task = *m_rows[row].task;
+        return !datedOnly || task.dueDate || task.remindAt || task.origin;
+    };
+    size_t first = 0;
+    while (first < m_rows.size() && !touched(first))
+        ++first;
+    if (first == m_rows.size())
+        return;
+    size_t last = m_rows.size() - 1;
+    while (!touched(last))
+        --last;
+    Q_EMIT dataChanged(index(int(first)), index(int(last)), roles);
 }
 
 void ShownListModel::selectionChanged()

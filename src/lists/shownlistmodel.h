@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lists/core/listrefine.h"
 #include "lists/core/shownlist.h"
 #include "store/keyedrowsmodel.h"
+#include "store/listrefine.h"
 #include "store/tasklist.h"
 #include "store/taskmap.h"
 
@@ -140,6 +140,9 @@ Q_SIGNALS:
     void countChanged();
     void pickingChanged();
     void animatedChanged();
+    /// Another list, search or refinement replaced every row at once: a view starts again at the
+    /// top of the new rows (as after a reset, which would also make every row item anew).
+    void rowsReplaced();
 
 private:
     enum class Cause
@@ -169,8 +172,14 @@ private:
     // rows, the next shows them.
     void nextPageTurn();
     const ShownList::Tasks& refined() const;
-    // Returns how many row operations the change took.
-    qsizetype applyRows(ShownList::Rows next, LargeChange large, Match match);
+    // Returns how many row operations the change took; `atOnce` announces it as a large change
+    // without comparing the rows.
+    qsizetype applyRows(ShownList::Rows next, LargeChange large, Match match, bool atOnce);
+    qsizetype finishRows(int countBefore, qsizetype operations);
+    // Whether the rows come from the list's keys (a search or a refinement), not the list alone.
+    bool showsKeyed() const;
+    // Lets go of the keys and what was read through them.
+    void dropKeys();
     void noteWritten(const QList<TaskChange>& changes, bool replaced);
     // Lets go of a list no row points into any more, off the main thread when it is large.
     static void releaseElsewhere(TaskList&& list);
@@ -185,9 +194,11 @@ private:
     QList<QMetaObject::Connection> m_storeConnections;
     ListRefine m_refine;
     TaskKeys m_keys;
-    // The list as last read with its keys, and what the search kept of it: a longer search
-    // narrows that.
+    // The list as last read, with its late count and, while a search or a refinement reads them,
+    // its keys; and what the search kept of it: a longer search narrows that.
     TaskList m_list;
+    qsizetype m_late = 0;
+    bool m_keysRead = false;
     ShownList::Tasks m_keyed;
     QString m_needle;
     ShownList::Tasks m_searched;

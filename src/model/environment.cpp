@@ -24,7 +24,8 @@ Overrides& overrides()
 // The system's zone, resolved once and kept: resolving it reads the TZ variable and the
 // /etc/localtime link and builds the zone, which costs far more than the date arithmetic of the
 // callers (the lists ask once per task). A change of TZ is seen at the next call; a change of the
-// link (the desktop's time-zone setting) within a second.
+// link (the desktop's time-zone setting) within a minute, the step of the lists' clock: looking
+// at the link more often made every poll of an idle app read it.
 class SystemZone
 {
 public:
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    static constexpr qint64 recheckMs = 1000;
+    static constexpr qint64 recheckMs = 60 * 1000;
     std::mutex m_mutex;
     bool m_resolved = false;
     QByteArray m_tz;

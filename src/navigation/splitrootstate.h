@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lists/core/listrefine.h"
 #include "model/area.h"
 #include "store/listfilter.h"
+#include "store/listrefine.h"
 
 #include <QKeySequence>
 #include <QList>

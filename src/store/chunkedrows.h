@@ -29,12 +29,17 @@ public:
         return m_blocks[block][i - m_starts[block]];
     }
 
-    template <typename It> void assign(It first, It last)
+    void clear()
     {
         m_blocks.clear();
         m_starts.clear();
         m_size = 0;
         m_hint = 0;
+    }
+
+    template <typename It> void assign(It first, It last)
+    {
+        clear();
         while (first != last) {
             const size_t taken = std::min(blockSize, size_t(std::distance(first, last)));
             const It end = std::next(first, std::ptrdiff_t(taken));

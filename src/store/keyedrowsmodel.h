@@ -32,8 +32,12 @@ public:
         /// One layout change: a list view keeps its position and its row items, which read their
         /// rows again. For changes that come to the list the user is looking at.
         Relayout,
-        /// A reset: a list view starts again at the top, as for another list.
+        /// A reset: a list view starts again at the top, as for another list, and makes every row
+        /// item anew.
         Reset,
+        /// Every row removed, then the new ones inserted: a list view starts again at the top, as
+        /// for another list, and takes the new rows' items from those it let go.
+        Replace,
     };
 
     /// What makes a row of the new order the same row as one of the old.
@@ -98,6 +102,11 @@ protected:
     template <typename Row, typename KeyOf>
     qsizetype applyKeyedOrder(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf,
         LargeChange large = LargeChange::Relayout, Match match = Match::Key, const Successor& successor = {});
+    /// Brings `rows` to `next` at once, as `applyKeyedOrder` announces a change beyond
+    /// `maxOperations`, without working out which rows stay: for a change its caller knows is that
+    /// large, where comparing every row would only delay it.
+    template <typename Row, typename KeyOf>
+    void replaceRows(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large);
 
 private:
     // Replaces every row with `next` in one layout change, the row count made right at the end
@@ -238,13 +247,7 @@ qsizetype KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<cons
         return kept == shorterEnd ? std::optional<Ranges>(std::move(ranges)) : std::nullopt;
     };
     const auto relayoutAll = [this, &rows, next, keyOf, large](qsizetype operations) {
-        if (large == LargeChange::Relayout) {
-            relayout(rows, next, keyOf);
-        } else {
-            beginResetModel();
-            rows.assign(next.begin(), next.end());
-            endResetModel();
-        }
+        replaceRows(rows, next, keyOf, large);
         return operations;
     };
     if (targetEnd < rowsEnd) {
@@ -343,6 +346,34 @@ qsizetype KeyedRowsModel::applyKeyedOrder(ChunkedRows<Row>& rows, std::span<cons
         i = last;
     }
     return operations;
+}
+
+template <typename Row, typename KeyOf>
+void KeyedRowsModel::replaceRows(ChunkedRows<Row>& rows, std::span<const Row> next, KeyOf keyOf, LargeChange large)
+{
+    switch (large) {
+    case LargeChange::Relayout:
+        relayout(rows, next, keyOf);
+        return;
+    case LargeChange::Reset:
+        beginResetModel();
+        rows.assign(next.begin(), next.end());
+        endResetModel();
+        return;
+    case LargeChange::Replace:
+        // A reset would make the view drop its row items for good and make a screenful anew.
+        if (!rows.empty()) {
+            beginRemoveRows({}, 0, int(rows.size()) - 1);
+            rows.clear();
+            endRemoveRows();
+        }
+        if (!next.empty()) {
+            beginInsertRows({}, 0, int(next.size()) - 1);
+            rows.assign(next.begin(), next.end());
+            endInsertRows();
+        }
+        return;
+    }
 }
 
 template <typename Row, typename KeyOf>

@@ -1,7 +1,7 @@
 #include "preparedpage.h"
 
-#include "lists/core/taskkeys.h"
 #include "store/listmembership.h"
+#include "store/taskkeys.h"
 
 PreparedPage PreparedPage::prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId)
 {
@@ -71,10 +71,45 @@ PreparedPage PreparedPage::prepare(SyncPage page, PageBasis basis)
         if (change.before)
             replaced.push_back(&change.before->task);
     }
-    prepared.keys = std::make_shared<const PreparedKeys>(stored, std::move(replaced), basis.zone);
+    prepared.keys.push_back(std::make_shared<const PreparedKeys>(stored, std::move(replaced), basis.zone));
     // The lists cut from the basis's index go with it; only the collections stay to be compared.
     basis.lists = ListCache();
     merged.basis = std::move(basis);
     prepared.merged = std::move(merged);
     return prepared;
+}
+
+PreparedPage PreparedPage::prepare(SyncPage page, PreparedPage before)
+{
+    Merged& earlier = *before.merged;
+    PageBasis after{
+        earlier.tasks, ListCache(), earlier.basis.me, earlier.basis.pending, earlier.basis.now, earlier.basis.zone};
+    if (earlier.index)
+        after.lists.setIndex(earlier.index);
+    PreparedPage next = prepare(std::move(page), std::move(after));
+    const Merged& later = *next.merged;
+
+    PreparedPage both = std::move(before);
+    both.tasks.append(next.tasks);
+    SyncPage& rest = both.rest;
+    rest.comments.append(next.rest.comments);
+    if (next.rest.notifications) {
+        if (rest.notifications)
+            rest.notifications->append(*next.rest.notifications);
+        else
+            rest.notifications = next.rest.notifications;
+    }
+    rest.users.append(next.rest.users);
+    rest.cursor = next.rest.cursor;
+    rest.hasMore = next.rest.hasMore;
+    Merged& merged = *both.merged;
+    merged.tasks = later.tasks;
+    merged.hashChange ^= later.hashChange;
+    merged.changes.append(later.changes);
+    // An index that nothing wrote since is the earlier one still.
+    if (later.touched)
+        merged.index = later.index;
+    merged.touched = merged.touched || later.touched;
+    both.keys.insert(both.keys.end(), next.keys.begin(), next.keys.end());
+    return both;
 }

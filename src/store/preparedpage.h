@@ -66,11 +66,15 @@ struct PreparedPage
     SyncPage rest;
     std::optional<Merged> merged;
     /// The list keys of the records the page may store, and the records its merge ahead replaced:
-    /// the main thread takes them instead of making them.
-    std::shared_ptr<const PreparedKeys> keys;
+    /// the main thread takes them instead of making them. One set per page read.
+    std::vector<std::shared_ptr<const PreparedKeys>> keys;
 
     /// The page against `stored`, the store's tasks now, for the signed-in user `userId`.
     static PreparedPage prepare(SyncPage page, const TaskMap& stored, const std::optional<QString>& userId);
     /// The page against the store's state `basis`, with its tasks merged ahead.
     static PreparedPage prepare(SyncPage page, PageBasis basis);
+    /// The page after the pages `before` stands for, made ready against the state their merge
+    /// ahead leaves: one page standing for all of them, in order, against the store's state the
+    /// first was made ready against. Merging it is merging each in turn.
+    static PreparedPage prepare(SyncPage page, PreparedPage before);
 };

@@ -1,6 +1,5 @@
 #include "store.h"
 
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "platform/networkreachability.h"
 #include "platform/pushregistrar.h"
@@ -9,6 +8,7 @@
 #include "store/parkedsession.h"
 #include "store/retire.h"
 #include "store/startmarks.h"
+#include "store/taskkeys.h"
 #include "store/testpoints.h"
 
 #include <QCoreApplication>

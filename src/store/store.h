@@ -149,6 +149,9 @@ public:
 
     /// At most this many mutations travel in one push request.
     static constexpr qsizetype pushBatchSize = 200;
+    /// Pages of the server's changes read in one sync are merged together, as one change of the
+    /// store, up to this many tasks.
+    static constexpr qsizetype pageBatchTasks = 16384;
 
     explicit Store(Options options = {}, QObject* parent = nullptr);
     /// Writes a snapshot that is still waiting for its debounce, so a quit keeps the last edits.

@@ -29,14 +29,22 @@ namespace StoreLists {
 
 TaskList listTasks(Store& store, const ListFilter& list)
 {
+    return readList(store, list).tasks;
+}
+
+ListRead readList(Store& store, const ListFilter& list)
+{
     if (!store.me())
         return {};
+    // Brought up to date first: a new index empties the cache, so a cached list is cut from it.
+    const ListMembership& index = membership(store);
+    const qsizetype late = index.counts(list).late;
     const QString key = list.identity();
     if (const auto cached = store.listCache().constFind(key); cached != store.listCache().cend())
-        return *cached;
-    TaskList computed = membership(store).tasks(list);
+        return {*cached, late};
+    TaskList computed = index.tasks(list);
     store.listCache().insert(key, computed);
-    return computed;
+    return {computed, late};
 }
 
 qsizetype listCount(Store& store, const ListFilter& list)

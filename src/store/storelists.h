@@ -17,6 +17,15 @@ namespace StoreLists {
 /// The list's tasks in display order, from the cache when it holds them. Empty when nobody is
 /// signed in. Every list asked after one change shares one copy of the tasks.
 TaskList listTasks(Store& store, const ListFilter& list);
+/// A list's tasks with how many of them, at its head, are late.
+struct ListRead
+{
+    TaskList tasks;
+    /// The list's own order puts late tasks first: these many lead it.
+    qsizetype late = 0;
+};
+/// `listTasks` with its late count, both read from the same state of the lists.
+ListRead readList(Store& store, const ListFilter& list);
 /// How many tasks the list holds (what the sidebar shows), without cutting the list itself.
 qsizetype listCount(Store& store, const ListFilter& list);
 /// How many tasks the list holds and how many of them are late, without cutting the list.

@@ -1,4 +1,3 @@
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "platform/reminderscheduling.h"
 #include "platform/widgetreloader.h"
@@ -10,6 +9,7 @@
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
 #include "store/startmarks.h"
+#include "store/taskkeys.h"
 
 #include <QCoroFuture>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store.h"
 #include "store/retire.h"
+#include "store/taskkeys.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -144,34 +144,58 @@ QCoro::Task<bool> Store::push(APIClient client, quint64 session)
 QCoro::Task<bool> Store::pull(APIClient client, quint64 session)
 {
     QPointer<Store> self(this);
+    // Pages read and made ready but not merged yet, standing as one. A sync that brings thousands
+    // of changes comes in pages of a few hundred: merged one by one, each would cost the window
+    // the lists and rows of the whole account again, and a frame.
+    std::shared_ptr<PreparedPage> waiting;
+    const auto mergeWaiting = [&waiting, this] {
+        if (!waiting)
+            return;
+        applyPage(*waiting);
+        // The state before the pages may be held by nothing else now: freeing a large collection
+        // is left to a worker.
+        retireOnWorker(std::exchange(waiting, nullptr));
+    };
+    qint64 since = m_cursor;
     for (;;) {
-        const qint64 since = m_cursor;
-        auto fetching = client.sendPullSync(since);
-        SyncPage page = co_await std::move(fetching);
-        if (!self || self->m_session != session)
+        SyncPage page;
+        try {
+            auto fetching = client.sendPullSync(since);
+            page = co_await std::move(fetching);
+        } catch (...) {
+            // What was read before the failure is kept, its cursor with it.
+            if (self && self->m_session == session)
+                mergeWaiting();
+            throw;
+        }
+        if (!self || self->m_session != session) {
+            retireOnWorker(std::move(waiting));
             co_return false;
+        }
         // The records are made and compared off the main thread, against the tasks as they are
-        // now; the merge compares again only what the store writes meanwhile.
-        // The page is also merged ahead there, lists included, so that the main thread only takes
-        // the result while nothing has written the store meanwhile.
-        auto preparing = QtConcurrent::run([page = std::move(page), basis = pageBasis()]() mutable {
-            return std::make_shared<const PreparedPage>(PreparedPage::prepare(std::move(page), std::move(basis)));
+        // now (or as the pages before leave them); the merge compares again only what the store
+        // writes meanwhile. The page is also merged ahead there, lists included, so that the main
+        // thread only takes the result while nothing has written the store meanwhile.
+        auto preparing = QtConcurrent::run([page = std::move(page), before = std::move(waiting),
+                                               basis = pageBasis()]() mutable {
+            return std::make_shared<PreparedPage>(before ? PreparedPage::prepare(std::move(page), std::move(*before))
+                                                         : PreparedPage::prepare(std::move(page), std::move(basis)));
         });
         co_await preparing;
         // Taken out of the future, whose last holder (the awaiting watcher) dies later on this
-        // thread: the page is freed where the worker below lets go of it.
-        std::shared_ptr<const PreparedPage> prepared = preparing.takeResult();
+        // thread: the pages are freed where the worker below lets go of them.
+        waiting = preparing.takeResult();
         if (!self || self->m_session != session) {
-            retireOnWorker(std::move(prepared));
+            retireOnWorker(std::move(waiting));
             co_return false;
         }
-        applyPage(*prepared);
-        const bool more = prepared->rest.hasMore && prepared->rest.cursor > since;
-        // The state before the page may be held by nothing else now: freeing a large collection
-        // is left to a worker.
-        retireOnWorker(std::move(prepared));
+        const SyncPage& rest = waiting->rest;
         // A server whose cursor does not move forward (stuck, going back, or swinging between two
         // values) would be asked for pages forever, and every later sync would wait on this one.
+        const bool more = rest.hasMore && rest.cursor > since;
+        since = rest.cursor;
+        if (!more || waiting->tasks.size() >= pageBatchTasks)
+            mergeWaiting();
         if (!more)
             co_return true;
     }

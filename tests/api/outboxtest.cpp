@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -401,6 +402,31 @@ private Q_SLOTS:
         drain();
         QVERIFY(m_server->requests.isEmpty());
         QVERIFY(!QFileInfo::exists(outboxPath()));
+    }
+
+    void aQuietOutboxIsListedAgainOnceItChanges()
+    {
+        // An idle poll leaves a folder alone that has not changed since a drain found it empty.
+        QVERIFY(QDir().mkpath(outboxPath()));
+        const QByteArray folder = QFile::encodeName(outboxPath());
+        const auto setStamp = [&folder](time_t seconds) {
+            const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, folder.constData(), times, 0) == 0);
+        };
+        const time_t quietSince = QDateTime::currentSecsSinceEpoch() - 60;
+        setStamp(quietSince);
+        drain();
+        QVERIFY(m_server->requests.isEmpty());
+
+        drop(u"A.json"_s, captureFile(u"hidden"_s));
+        setStamp(quietSince);
+        drain();
+        QVERIFY(m_server->requests.isEmpty());
+
+        drop(u"B.json"_s, captureFile(u"arrived"_s));
+        drain();
+        QCOMPARE(postedTexts(), (QStringList{u"hidden"_s, u"arrived"_s}));
+        QVERIFY(waiting(outboxPath()).isEmpty());
     }
 
     void filesThatAreNotCaptures_data()

@@ -1,6 +1,7 @@
 // test-labels: unit
-#include "lists/core/listrefine.h"
+#include "store/listrefine.h"
 
+#include "lists/core/refinedtasks.h"
 #include "model/isodates.h"
 #include "store/storetesting.h"
 
@@ -33,7 +34,7 @@ QString appliedIds(const ListRefine& refine, const QList<TaskItem>& tasks)
     TaskKeys keys;
     const auto comments = [](const TaskItem& task) -> qint64 { return task.id == u"b"_s ? 1 : 0; };
     QString ids;
-    for (const TaskKeys::Keyed& task : refine.apply(keys.keyed(rows), comments, keys))
+    for (const TaskKeys::Keyed& task : RefinedTasks::apply(refine, keys.keyed(rows), comments, keys))
         ids += task.task->id;
     return ids;
 }
@@ -203,9 +204,9 @@ private Q_SLOTS:
         std::vector<const TaskItem*> rows{&tasks[0], &tasks[1]};
         TaskKeys keys;
         const ListRefine byTitle = refineOf({}, Sort::Title);
-        QCOMPARE(byTitle.apply(keys.keyed(rows), {}, keys).front().task->id, u"a"_s);
+        QCOMPARE(RefinedTasks::apply(byTitle, keys.keyed(rows), {}, keys).front().task->id, u"a"_s);
         tasks[1].title = u"a"_s;
-        QCOMPARE(byTitle.apply(keys.keyed(rows), {}, keys).front().task->id, u"b"_s);
+        QCOMPARE(RefinedTasks::apply(byTitle, keys.keyed(rows), {}, keys).front().task->id, u"b"_s);
     }
 
     void editsCopies()

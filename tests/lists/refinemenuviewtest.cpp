@@ -1,5 +1,5 @@
 // test-labels: qml
-#include "lists/core/listrefine.h"
+#include "store/listrefine.h"
 #include "navigation/router.h"
 #include "navigation/splitrootstate.h"
 #include "store/store.h"

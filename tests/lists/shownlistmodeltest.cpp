@@ -5,7 +5,9 @@
 #include "model/isodates.h"
 #include "navigation/router.h"
 #include "navigation/splitrootstate.h"
+#include "store/storelists.h"
 #include "store/storetesting.h"
+#include "store/taskkeys.h"
 
 #include <QAbstractItemModelTester>
 #include <QScopeGuard>
@@ -273,7 +275,9 @@ private Q_SLOTS:
     }
 
     // A page of the server's that changes hundreds of rows lands as one layout change, so the view
-    // keeps its place and its rows; a search that does starts again at the top.
+    // keeps its place and its rows; a search that does starts again at the top: every row goes,
+    // then the new ones come, so the view takes their items from those it let go (a reset would
+    // make them anew).
     void largeChangesKeepTheirPlaceOnlyForTheStore()
     {
         QList<TaskItem> tasks;
@@ -287,11 +291,25 @@ private Q_SLOTS:
         ShownListModel fresh;
         QSignalSpy resets(&fixture.model, &QAbstractItemModel::modelReset);
         QSignalSpy layouts(&fixture.model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy removed(&fixture.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy inserted(&fixture.model, &QAbstractItemModel::rowsInserted);
+        // Every row, as (first, last).
+        const auto whole = [](const QSignalSpy& spy, int count) {
+            return spy.size() == 1 && spy.at(0).at(1).toInt() == 0 && spy.at(0).at(2).toInt() == count - 1;
+        };
 
+        const int all = fixture.model.rowCount();
         fixture.state.setSearch(u"a-"_s);
-        QCOMPARE(resets.size(), 1);
+        QVERIFY(whole(removed, all));
+        QVERIFY(whole(inserted, fixture.model.rowCount()));
+        QCOMPARE(fixture.model.rowCount(), 401);
+        removed.clear();
+        inserted.clear();
         fixture.state.setSearch(QString());
-        QCOMPARE(resets.size(), 2);
+        QVERIFY(whole(removed, 401));
+        QVERIFY(whole(inserted, all));
+        QCOMPARE(resets.size(), 0);
+        QVERIFY(layouts.isEmpty());
 
         // Every other task flagged: four hundred rows move to the top.
         SyncPage page;
@@ -301,7 +319,7 @@ private Q_SLOTS:
             page.tasks.append(flagged);
         }
         fixture.store.applyPage(page);
-        QCOMPARE(resets.size(), 2);
+        QCOMPARE(resets.size(), 0);
         QCOMPARE(layouts.size(), 1);
         QVERIFY(!fixture.model.animated());
         fresh.setWindowState(&fixture.state);
@@ -436,6 +454,63 @@ private Q_SLOTS:
         }
     }
 
+    // A list shown as it is takes its rows from the list and its late count alone, without the
+    // list keys a search or a refinement reads: the rows are the same either way.
+    void rowsWithoutKeysAreTheKeyedRows_data()
+    {
+        QTest::addColumn<ListFilter>("list");
+
+        QTest::newRow("All") << ListFilter::all();
+        QTest::newRow("Today") << ListFilter::today();
+        QTest::newRow("Work") << ListFilter::work();
+        QTest::newRow("Flagged") << ListFilter::flagged();
+        QTest::newRow("Repeating") << ListFilter::repeating();
+        QTest::newRow("Completed") << ListFilter::completed();
+    }
+
+    void rowsWithoutKeysAreTheKeyedRows()
+    {
+        QFETCH(ListFilter, list);
+        // 13:30 UTC on March 12 is 14:30 in Paris.
+        Fixture fixture({
+            task(u"plain"_s, 1, R"({"area": "work"})"),
+            task(u"deadline-passed"_s, 2, R"({"dueDate": "2025-03-11", "area": "work"})"),
+            task(u"deadline-today"_s, 3, R"({"dueDate": "2025-03-12", "important": true})"),
+            task(u"reminded-earlier"_s, 4, R"({"remindAt": "2025-03-12T08:00:00Z", "important": true})"),
+            task(u"reminded-later"_s, 5, R"({"remindAt": "2025-03-12T18:00:00Z", "area": "work"})"),
+            task(u"reminded-tomorrow"_s, 6, R"({"remindAt": "2025-03-13T08:00:00Z"})"),
+            task(u"unreadable-reminder"_s, 7, R"({"remindAt": "tomorrow", "area": "work"})"),
+            task(u"repeating-late"_s, 8,
+                R"({"dueDate": "2025-03-10", "repeat": {"freq": "weekly", "interval": 1, "weekdays": [2]}})"),
+            task(u"done"_s, 9, R"({"status": "done", "completedAt": "2025-03-11T10:00:00Z"})"),
+        });
+        fixture.state.setFilter(list);
+        const QStringList shown = keys(fixture.model);
+
+        const TaskList tasks = StoreLists::listTasks(fixture.store, list);
+        TaskKeys taskKeys;
+        const ShownList::Rows keyed = ShownList::rows(taskKeys.keyed(tasks.rows(), &fixture.store.tasks()), list,
+            ShownList::showsBrief(list, {}, {}), ListRefine(), Environment::now());
+        QStringList expected;
+        for (const ShownList::Row& row : keyed)
+            expected.append(row.key().toString());
+        QCOMPARE(shown, expected);
+    }
+
+    // The keys a search reads hold the records they were read for; once nothing searches, the
+    // records the store replaces are let go.
+    void keysGoWithTheSearch()
+    {
+        Fixture fixture({task(u"a"_s, 1, R"({"notes": "call Bob"})"), task(u"b"_s, 2)});
+        fixture.state.setSearch(u"bob"_s);
+        const std::weak_ptr<const TaskMap::Entry> searched = fixture.store.tasks().record(u"a"_s);
+        fixture.store.update(u"a"_s, {{u"title"_s, u"Renamed"_s}});
+        fixture.state.setSearch(QString());
+        fixture.store.update(u"a"_s, {{u"title"_s, u"Renamed again"_s}});
+        QVERIFY(searched.expired());
+        QCOMPARE(keys(fixture.model), (QStringList{u"header:rest"_s, u"b"_s, u"a"_s}));
+    }
+
     void searchTakesAndBringsBackRows()
     {
         Fixture fixture({task(u"a"_s, 1, R"({"notes": "call Bob"})"), task(u"b"_s, 2),
@@ -478,6 +553,27 @@ private Q_SLOTS:
         QCOMPARE(changed.first().at(2).value<QList<int>>(),
             (QList<int>{ShownListModel::SelectedRole, ShownListModel::PickedRole}));
         QVERIFY(fixture.model.data(fixture.model.index(1), ShownListModel::SelectedRole).toBool());
+    }
+
+    // The rows whose chips show a time are told at a new minute, in one signal; the others are not.
+    void aNewMinuteTellsTheDatedRowsTheirChips()
+    {
+        const auto backInTime = qScopeGuard([this] { m_pin.setNow(pinnedNow); });
+        Fixture fixture({task(u"a"_s, 1), task(u"b"_s, 2, R"({"dueDate": "2025-04-01"})"), task(u"c"_s, 3),
+            task(u"d"_s, 4, R"({"remindAt": "2025-04-02T09:00:00.000Z"})"), task(u"e"_s, 5)});
+        const QStringList shown = keys(fixture.model);
+        QSignalSpy changed(&fixture.model, &QAbstractItemModel::dataChanged);
+        m_pin.setNow(pinnedNow.addSecs(60));
+        fixture.store.tick();
+
+        QList<std::pair<int, int>> chipSpans;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            if (signal.at(2).value<QList<int>>().contains(ShownListModel::ChipsRole))
+                chipSpans.append({signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row()});
+        }
+        const int b = int(shown.indexOf(u"b"_s));
+        const int d = int(shown.indexOf(u"d"_s));
+        QCOMPARE(chipSpans, (QList<std::pair<int, int>>{{std::min(b, d), std::max(b, d)}}));
     }
 
     // A view makes a row's chips again whenever it is told they changed: a rename must not tell it.

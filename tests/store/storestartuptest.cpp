@@ -1,10 +1,10 @@
 // test-labels: integration
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
 #include "store/duerule.h"
 #include "store/parkedsession.h"
 #include "store/snapshot.h"
 #include "store/snapshotahead.h"
+#include "store/taskkeys.h"
 #include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"

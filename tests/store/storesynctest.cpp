@@ -1,7 +1,9 @@
 // test-labels: integration
-#include "lists/core/taskkeys.h"
 #include "model/environment.h"
+#include "store/preparedpage.h"
 #include "store/snapshot.h"
+#include "store/storelists.h"
+#include "store/taskkeys.h"
 #include "store/tasklist.h"
 #include "storetesting.h"
 #include "testlib/coro.h"
@@ -63,12 +65,15 @@ Json mergeResult(const Store& store)
 }
 
 // A server whose pull pages come from a function of the requested cursor; every page says there
-// is more. One request per connection.
+// is more. One request per connection. With `failFrom`, that pull and the later ones answer 500;
+// with `withTasks`, each page brings the owner "u-1" a task named after its cursor.
 class PageStub : public QObject
 {
 public:
-    explicit PageStub(std::function<qint64(qint64 since)> nextCursor)
+    explicit PageStub(std::function<qint64(qint64 since)> nextCursor, int failFrom = 0, bool withTasks = false)
         : m_nextCursor(std::move(nextCursor))
+        , m_failFrom(failFrom)
+        , m_withTasks(withTasks)
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -88,18 +93,26 @@ private:
         const QByteArray request = socket->readAll();
         const qsizetype since = request.indexOf("since=");
         ++pulls;
+        const bool failing = m_failFrom > 0 && pulls >= m_failFrom;
         const qint64 cursor
             = m_nextCursor(request.mid(since + 6, request.indexOf(' ', since) - since - 6).toLongLong());
-        const QByteArray body = QByteArray::fromStdString(Json{{"tasks", Json::array()}, {"comments", Json::array()},
-            {"users", Json::array()}, {"cursor", cursor},
-            {"hasMore", true}}.dump());
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+        Json tasks = Json::array();
+        if (m_withTasks)
+            tasks.push_back(pageTask("{\"id\": \"t-" + QByteArray::number(cursor) + "\"}").toJson());
+        const QByteArray body = failing ? QByteArrayLiteral("{}")
+                                        : QByteArray::fromStdString(Json{{"tasks", tasks}, {"comments", Json::array()},
+                                            {"users", Json::array()}, {"cursor", cursor},
+                                            {"hasMore", true}}.dump());
+        socket->write((failing ? "HTTP/1.1 500 Internal Server Error" : "HTTP/1.1 200 OK")
+            + QByteArrayLiteral("\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: ")
             + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
 
     QTcpServer m_server;
     std::function<qint64(qint64)> m_nextCursor;
+    int m_failFrom = 0;
+    bool m_withTasks = false;
 };
 
 } // namespace
@@ -402,6 +415,58 @@ private Q_SLOTS:
         QCOMPARE(store.cursor(), expectedSince);
         QCOMPARE(store.tasks().size(), 5);
         QCOMPARE(store.tasks(), serverTasks(paged, account.token));
+    }
+
+    // The pages of one sync reach the store, and so the lists and the window, as one change.
+    void pull_pagesOfOneSyncAreOneChange()
+    {
+        ServerProcess paged;
+        QVERIFY2(paged.launch({u"--page-size"_s, u"2"_s}), qPrintable(paged.errorText()));
+        Container container;
+        Effects effects;
+        Account account;
+        auto store = signedIn(effects, account, &paged);
+        QVERIFY(store);
+        QList<Mutation> created;
+        for (int i = 0; i < 5; ++i)
+            created.append(upsert(u"00000000-0000-4000-8000-00000000001%1"_s.arg(i), u"Task %1"_s.arg(i)));
+        pushToServer(account.token, created, &paged);
+        RecordingNetwork network;
+        QSignalSpy changes(store.get(), &Store::tasksChanged);
+        QList<qsizetype> writes;
+        connect(store.get(), &Store::taskRecordsWritten, this,
+            [&writes](const QList<TaskChange>& changed, bool) { writes.append(changed.size()); });
+
+        Coro::waitFor(store->sync());
+
+        QCOMPARE(network.pulls().size(), 3);
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(writes, QList<qsizetype>{5});
+        QCOMPARE(store->tasks(), serverTasks(paged, account.token));
+        QCOMPARE(store->cursor(), JsonCodec::decodeDocument<SyncPage>(network.pulls().last().reply).cursor);
+    }
+
+    // A pull that fails after some pages keeps what those pages brought, and their cursor: the next
+    // sync goes on from there.
+    void pull_pagesReadBeforeAFailureAreKept()
+    {
+        PageStub stub([](qint64 since) { return since + 1; }, 3, true);
+        Container container;
+        container.setToken(u"tok"_s);
+        AppGroup::setServerURL(stub.baseUrl());
+        Effects effects;
+        Store store(effects.options());
+        store.setMe(userWithRole(u"owner"_s));
+        store.setPhase(Store::Phase::Ready);
+
+        Coro::waitFor(store.sync(), 10s);
+
+        QCOMPARE(stub.pulls, 3);
+        QVERIFY(!store.online());
+        QCOMPARE(store.cursor(), 2);
+        QCOMPARE(store.tasks().size(), 2);
+        QVERIFY(store.tasks().contains(u"t-1"_s));
+        QVERIFY(store.tasks().contains(u"t-2"_s));
     }
 
     // A pull ends once the cursor stops moving forward, however the server keeps saying there is more.
@@ -721,6 +786,70 @@ private Q_SLOTS:
         // Equal entries cost no cache.
         QCOMPARE(store.listCache().isEmpty(), tasksNotified);
         QCOMPARE(store.queue(), queue);
+    }
+
+    // Pages made ready together, each against what the one before leaves, merge as the pages merged
+    // in turn would, in one change of the store; also when the user edits a task while they are
+    // made ready, which the pages then leave as the user left it.
+    void pagesMadeReadyTogetherMergeAsInTurn_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("nothing") << QString();
+        QTest::newRow("an edit of a task the pages change") << u"t-2"_s;
+        QTest::newRow("an edit of a task the pages leave alone") << u"t-4"_s;
+    }
+
+    void pagesMadeReadyTogetherMergeAsInTurn()
+    {
+        QFETCH(QString, meanwhile);
+        Container container;
+        Effects effects;
+        const auto page = [](const QList<QByteArray>& tasks, qint64 cursor) {
+            SyncPage result;
+            for (const QByteArray& task : tasks)
+                result.tasks.append(pageTask(task));
+            result.cursor = cursor;
+            return result;
+        };
+        const SyncPage first = page({R"({"id": "t-1", "title": "One"})", R"({"id": "t-2", "title": "Two"})"}, 5);
+        const SyncPage second = page(
+            {R"({"id": "t-2", "title": "Two again"})", R"({"id": "t-3", "deletedAt": "2025-03-12T08:00:00.000Z"})",
+                R"({"id": "t-5", "title": "Five"})"},
+            9);
+        const auto made = [&effects] {
+            auto store = std::make_unique<Store>(effects.options());
+            store->setMe(userWithRole(u"owner"_s));
+            QHash<QString, TaskItem> tasks;
+            for (const QString& id : {u"t-1"_s, u"t-2"_s, u"t-3"_s, u"t-4"_s})
+                tasks.insert(id, pageTask("{\"id\": \"" + id.toUtf8() + "\", \"title\": \"Local\"}"));
+            store->setTasks(tasks);
+            // The lists are read, so that the pages bring an index up to date.
+            StoreLists::listTasks(*store, ListFilter::all());
+            return store;
+        };
+        const auto edit = [&meanwhile](Store& store) {
+            if (!meanwhile.isEmpty())
+                store.update(meanwhile, {{u"title"_s, u"Edited here"_s}});
+        };
+
+        auto inTurn = made();
+        edit(*inTurn);
+        inTurn->applyPage(first);
+        inTurn->applyPage(second);
+
+        auto together = made();
+        const PreparedPage prepared
+            = PreparedPage::prepare(second, PreparedPage::prepare(first, together->pageBasis()));
+        edit(*together);
+        QSignalSpy changes(together.get(), &Store::tasksChanged);
+        together->applyPage(prepared);
+
+        const Json result = mergeResult(*together);
+        QVERIFY2(result == mergeResult(*inTurn), result.dump().c_str());
+        QCOMPARE(together->tasks(), inTurn->tasks());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(StoreLists::listTasks(*together, ListFilter::all()).ids(),
+            StoreLists::listTasks(*inTurn, ListFilter::all()).ids());
     }
 
     // A sign-out during a pull: the old account's page must not come back into the store or the file.

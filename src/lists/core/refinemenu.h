@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lists/core/actionitem.h"
-#include "lists/core/listrefine.h"
+#include "store/listrefine.h"
 
 #include <QList>
 

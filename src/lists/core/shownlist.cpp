@@ -81,10 +81,37 @@ bool splitsLate(const ListFilter& list, const ListRefine& refine)
     return list.kind() != ListFilter::Kind::Completed && refine.sort == ListRefine::Sort::Smart;
 }
 
-Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now)
+namespace {
+
+// The rows of `count` tasks, `lateCount` of them late: the brief card, the late section, the rest.
+// `write(rows, lateOnes, at)` writes the section's task rows from `at` and returns where it stopped.
+template <typename WriteSection>
+Rows sectioned(const ListFilter& list, size_t count, size_t lateCount, bool brief, WriteSection write)
 {
     // Every change of the list makes its rows again: at 50,000 tasks they are counted first and
-    // written in place, in one pass per section over the late marks.
+    // written in place.
+    const size_t restCount = count - lateCount;
+    Rows result((brief ? 1 : 0) + (lateCount ? lateCount + 1 : 0) + (restCount ? restCount + 1 : 0));
+    size_t at = 0;
+    if (brief)
+        result[at++] = {nullptr, 0, RowKind::Brief};
+    if (lateCount) {
+        result[at++] = {nullptr, qint32(lateCount), RowKind::LateHeader};
+        at = write(result, true, at);
+    }
+    if (restCount) {
+        const bool padded = at > 0 && result[at - 1].kind == RowKind::Task;
+        result[at++] = {
+            nullptr, qint32(restCount), RowKind::RestHeader, padded, false, list.kind() == ListFilter::Kind::Completed};
+        write(result, false, at);
+    }
+    return result;
+}
+
+} // namespace
+
+Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now)
+{
     std::vector<char> late;
     size_t lateCount = 0;
     if (splitsLate(list, refine)) {
@@ -99,28 +126,25 @@ Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRe
             lateCount += size_t(late[i]);
         }
     }
-    const size_t restCount = refined.size() - lateCount;
-    Rows result((brief ? 1 : 0) + (lateCount ? lateCount + 1 : 0) + (restCount ? restCount + 1 : 0));
-    size_t at = 0;
-    if (brief)
-        result[at++] = {nullptr, 0, RowKind::Brief};
-    const auto section = [&](bool lateOnes) {
+    return sectioned(list, refined.size(), lateCount, brief, [&](Rows& result, bool lateOnes, size_t at) {
         for (size_t i = 0; i < refined.size(); ++i) {
             if (late.empty() || bool(late[i]) == lateOnes)
                 result[at++] = {refined[i].task, 0, RowKind::Task, false, lateOnes};
         }
-    };
-    if (lateCount) {
-        result[at++] = {nullptr, qint32(lateCount), RowKind::LateHeader};
-        section(true);
-    }
-    if (restCount) {
-        const bool padded = at > 0 && result[at - 1].kind == RowKind::Task;
-        result[at++] = {
-            nullptr, qint32(restCount), RowKind::RestHeader, padded, false, list.kind() == ListFilter::Kind::Completed};
-        section(false);
-    }
-    return result;
+        return at;
+    });
+}
+
+Rows rows(std::span<const TaskItem* const> tasks, const ListFilter& list, qsizetype late, bool brief)
+{
+    const size_t lateCount = size_t(std::clamp<qsizetype>(late, 0, qsizetype(tasks.size())));
+    return sectioned(list, tasks.size(), lateCount, brief, [&](Rows& result, bool lateOnes, size_t at) {
+        const size_t from = lateOnes ? 0 : lateCount;
+        const size_t to = lateOnes ? lateCount : tasks.size();
+        for (size_t i = from; i < to; ++i)
+            result[at++] = {tasks[i], 0, RowKind::Task, false, lateOnes};
+        return at;
+    });
 }
 
 EmptyState emptyState(const ListFilter& list, const ListRefine& refine)

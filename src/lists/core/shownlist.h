@@ -1,9 +1,9 @@
 #pragma once
 
-#include "lists/core/listrefine.h"
-#include "lists/core/taskkeys.h"
 #include "model/taskitem.h"
 #include "store/listfilter.h"
+#include "store/listrefine.h"
+#include "store/taskkeys.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -66,6 +66,9 @@ bool splitsLate(const ListFilter& list, const ListRefine& refine);
 
 /// The rows for the refined tasks, split at `now`.
 Rows rows(const Tasks& refined, const ListFilter& list, bool brief, const ListRefine& refine, const QDateTime& now);
+/// The rows of `list` shown as it is, neither searched nor refined: its own order puts its `late`
+/// tasks first (none for a list that is not split). Reads no task.
+Rows rows(std::span<const TaskItem* const> tasks, const ListFilter& list, qsizetype late, bool brief);
 /// The task ids of the rows in screen order; `rows` is any sequence of `Row`s read by place.
 template <typename RowSequence> QStringList orderedIds(const RowSequence& rows)
 {

@@ -185,6 +185,11 @@ ListView {
         id: shown
 
         windowState: pane.windowState
+        // The first row lays out the new rows' place; the top margin comes back into view too.
+        onRowsReplaced: {
+            pane.positionViewAtBeginning()
+            pane.contentY = pane.originY - pane.topMargin
+        }
     }
     Accessible.role: Accessible.List
 

@@ -1,13 +1,8 @@
 #pragma once
 
-#include "lists/core/taskkeys.h"
-#include "model/taskitem.h"
-
+#include <QList>
 #include <QObject>
 #include <QString>
-#include <functional>
-#include <span>
-#include <vector>
 
 /// How the main window narrows and orders whichever list it shows: a set of "Show only" filters
 /// and one order. Kept as JSON text in the settings ("listRefine"), so every window reads the
@@ -58,8 +53,10 @@ public:
     Q_INVOKABLE ListRefine toggled(Show filter) const;
     /// A copy with another order.
     Q_INVOKABLE ListRefine sortedBy(Sort order) const;
+    /// Any filter.
+    bool narrows() const { return m_shows != 0; }
     /// Any filter, or an order other than smart.
-    bool isActive() const { return m_shows != 0 || sort != Sort::Smart; }
+    bool isActive() const { return narrows() || sort != Sort::Smart; }
 
     /// The refinement the text holds, or the default when it is not exactly an object with a
     /// "show" array of known filter names and a known "sort" name.
@@ -75,21 +72,6 @@ public:
     Q_INVOKABLE static QString showLabel(Show filter) { return label(filter); }
     Q_INVOKABLE static QString showIcon(Show filter) { return icon(filter); }
     Q_INVOKABLE static QString sortLabel(Sort order) { return label(order); }
-
-    /// Comment counts by task, read only when the "messages" filter asks.
-    using CommentCount = std::function<qint64(const TaskItem&)>;
-
-    /// Whether the task passes the one filter.
-    static bool matches(Show filter, const TaskKeys::Keyed& task, const CommentCount& comments);
-    /// Whether the task passes every filter of the set (stopping at the first that fails).
-    bool keeps(const TaskKeys::Keyed& task, const CommentCount& comments) const;
-
-    using Rows = TaskKeys::Tasks;
-    /// The tasks that pass every filter, in their order, then stably ordered by `sort`: by date
-    /// the reminder, else noon of the deadline day, else the far future.
-    Rows apply(std::span<const TaskKeys::Keyed> tasks, const CommentCount& comments, TaskKeys& keys) const;
-    /// Orders the rows in place by `sort`; equal keys keep their order.
-    void order(Rows& rows, TaskKeys& keys) const;
 
     friend bool operator==(const ListRefine&, const ListRefine&) = default;
 

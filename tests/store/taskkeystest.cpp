@@ -1,5 +1,5 @@
 // test-labels: unit
-#include "lists/core/taskkeys.h"
+#include "store/taskkeys.h"
 
 #include "model/environment.h"
 #include "model/isodates.h"

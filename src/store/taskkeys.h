@@ -1,8 +1,8 @@
 #pragma once
 
-#include "lists/core/addressindex.h"
-#include "lists/core/foldedtext.h"
 #include "model/taskitem.h"
+#include "store/addressindex.h"
+#include "store/foldedtext.h"
 #include "store/taskmap.h"
 
 #include <QCollator>
@@ -92,12 +92,13 @@ public:
     {
     public:
         explicit Handover(std::shared_ptr<const PreparedKeys> prepared);
+        explicit Handover(std::vector<std::shared_ptr<const PreparedKeys>> prepared);
         ~Handover();
         Handover(const Handover&) = delete;
         Handover& operator=(const Handover&) = delete;
 
     private:
-        std::shared_ptr<const PreparedKeys> m_prepared;
+        std::vector<std::shared_ptr<const PreparedKeys>> m_prepared;
     };
 
     TaskKeys();
@@ -131,6 +132,9 @@ public:
     static QString folded(const QString& text);
     /// Makes `Keys::text` of the rows that have none yet, spread over the pool when there are many.
     static void foldTexts(std::span<const Keyed> rows);
+
+    /// Lets go of every key kept, and of the records they hold.
+    void clear();
 
     /// The tasks whose keys are kept; for tests and measurements.
     qsizetype size() const { return qsizetype(m_kept.size()); }

@@ -1,5 +1,5 @@
 // test-labels: unit
-#include "lists/core/addressindex.h"
+#include "store/addressindex.h"
 
 #include <QRandomGenerator>
 #include <QTest>

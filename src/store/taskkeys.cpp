@@ -135,19 +135,24 @@ const TaskKeys::Keys* PreparedKeys::find(const TaskItem* task) const
 }
 
 TaskKeys::Handover::Handover(std::shared_ptr<const PreparedKeys> prepared)
+    : Handover(std::vector<std::shared_ptr<const PreparedKeys>>{std::move(prepared)})
+{ }
+
+TaskKeys::Handover::Handover(std::vector<std::shared_ptr<const PreparedKeys>> prepared)
     : m_prepared(std::move(prepared))
 {
-    if (!m_prepared)
-        return;
-    local.handedOver.push_back(m_prepared);
-    for (TaskKeys* keys : local.keys)
-        keys->suspect(m_prepared->replaced());
+    std::erase(m_prepared, nullptr);
+    for (const auto& keys : m_prepared) {
+        local.handedOver.push_back(keys);
+        for (TaskKeys* kept : local.keys)
+            kept->suspect(keys->replaced());
+    }
 }
 
 TaskKeys::Handover::~Handover()
 {
-    if (m_prepared)
-        std::erase(local.handedOver, m_prepared);
+    for (const auto& keys : m_prepared)
+        std::erase(local.handedOver, keys);
 }
 
 TaskKeys::TaskKeys()
@@ -392,6 +397,12 @@ void TaskKeys::suspect(const std::vector<const TaskItem*>& replaced)
         if (Kept* kept = m_kept.find(replaced[i]))
             m_suspects.push_back(kept);
     }
+}
+
+void TaskKeys::clear()
+{
+    clearKept();
+    m_passing.clear();
 }
 
 void TaskKeys::clearKept()
