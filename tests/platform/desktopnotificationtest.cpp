@@ -67,7 +67,7 @@ private Q_SLOTS:
         QCOMPARE(arguments.at(5).typeId(), QMetaType::QStringList);
         const QVariantMap sent = arguments.at(6).toMap();
         QCOMPARE(sent, hints);
-        // The urgency goes as a byte, as the specification of the hint says.
+        // The urgency goes as a byte, as the notification protocol defines the hint.
         if (sent.contains(u"urgency"_s))
             QCOMPARE(sent.value(u"urgency"_s).typeId(), QMetaType::UChar);
         QCOMPARE(arguments.at(7).typeId(), QMetaType::Int);
