@@ -44,6 +44,18 @@ QHash<QString, AppNotification> sixtyMentions()
     return notifications;
 }
 
+// One notification of `kind` about "t-1" by `actorId`, two minutes old: the panel's only row.
+QHash<QString, AppNotification> oneNotification(const char* kind, const QString& actorId, const QString& body)
+{
+    Json json = Json::parse(R"({"id": "n-1", "taskId": "t-1"})");
+    json["kind"] = kind;
+    json["actorId"] = actorId.toStdString();
+    json["body"] = body.toStdString();
+    json["createdAt"] = pinnedNow.addSecs(-120).toString(Qt::ISODateWithMs).toStdString();
+    const AppNotification notification = AppNotification::fromJson(json);
+    return {{notification.id, notification}};
+}
+
 // Every item named `name` below `parent` in the visual tree: rows of a view are no child objects.
 QList<QQuickItem*> itemsNamed(QQuickItem* parent, const QString& name)
 {
@@ -208,10 +220,7 @@ private Q_SLOTS:
         Store* store = Store::shared();
         store->setMembers({{u"u-3"_s, memberNamed(u"u-3"_s, u"Maximiliane Oberhausen-Featherstone"_s)}});
         store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)}}));
-        Json json = Json::parse(R"({"id": "n-1", "kind": "assigned", "taskId": "t-1", "actorId": "u-3", "body": ""})");
-        json["createdAt"] = pinnedNow.addSecs(-120).toString(Qt::ISODateWithMs).toStdString();
-        const AppNotification assigned = AppNotification::fromJson(json);
-        store->setNotifications({{assigned.id, assigned}});
+        store->setNotifications(oneNotification("assigned", u"u-3"_s, QString()));
         QQuickItem* view = header();
         QVERIFY(view);
         QQuickItem* panel = openPanel(view);
@@ -252,11 +261,7 @@ private Q_SLOTS:
         QFETCH(bool, truncated);
         Store* store = Store::shared();
         store->setTasks(TaskMap({{u"t-1"_s, task(u"t-1"_s, u"Budget review"_s)}}));
-        Json json = Json::parse(R"({"id": "n-1", "kind": "comment", "taskId": "t-1", "actorId": "u-2"})");
-        json["body"] = body.toStdString();
-        json["createdAt"] = pinnedNow.addSecs(-120).toString(Qt::ISODateWithMs).toStdString();
-        const AppNotification comment = AppNotification::fromJson(json);
-        store->setNotifications({{comment.id, comment}});
+        store->setNotifications(oneNotification("comment", u"u-2"_s, body));
         QQuickItem* view = header();
         QVERIFY(view);
         QQuickItem* panel = openPanel(view);
